@@ -1,0 +1,690 @@
+#include "OraSession.h"
+
+#include "OraPg.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace ora {
+
+namespace {
+
+bool gDefaultUnicodeEnvironment = false;
+
+// Every connection talks to the study schema through the Oracle compatibility objects first, and
+// reads and writes dates day first.
+constexpr const char* kSessionOptions =
+    "-c search_path=compat,oracle,pg_catalog,stdowner,public -c DateStyle=ISO,DMY";
+
+constexpr const char* kLostText = "ORA-03135: connection lost contact";
+
+// Statements kept prepared per connection; the least recently used one is dropped beyond this.
+constexpr int kPreparedLimit = 256;
+// Rows of an array execution sent before the results are read back, so that neither side's socket
+// buffer fills up while the other waits.
+constexpr size_t kPipelineChunk = 256;
+
+QString resultField(const PGresult* r, int field)
+{
+    const char* v = r ? PQresultErrorField(r, field) : nullptr;
+    return v ? QString::fromUtf8(v) : QString();
+}
+
+bool connectionBroken(PGconn* c) { return !c || PQstatus(c) == CONNECTION_BAD; }
+
+}  // namespace
+
+namespace detail {
+
+const TableMeta::Column* TableMeta::column(int attnum) const
+{
+    for (const auto& c : columns)
+        if (c.attnum == attnum)
+            return &c;
+    return nullptr;
+}
+
+const TableMeta::Column* TableMeta::column(const QString& n) const
+{
+    for (const auto& c : columns)
+        if (c.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+EDatabaseError SessionImpl::errorOf(const PGresult* r) const
+{
+    QString msg = resultField(r, PG_DIAG_MESSAGE_PRIMARY);
+    const QString detail = resultField(r, PG_DIAG_MESSAGE_DETAIL);
+    if (msg.isEmpty()) {
+        msg = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString();
+        if (msg.isEmpty() && conn)
+            msg = QString::fromUtf8(PQerrorMessage(conn.get())).trimmed();
+        if (msg.isEmpty())
+            msg = QStringLiteral("unknown database error");
+    }
+    if (!detail.isEmpty())
+        msg += QLatin1Char('\n') + detail;
+    return EDatabaseError(msg, resultField(r, PG_DIAG_SQLSTATE));
+}
+
+EDatabaseError SessionImpl::lostError(const QString& detail) const
+{
+    QString msg = QString::fromLatin1(kLostText);
+    if (!detail.isEmpty())
+        msg += QLatin1Char('\n') + detail;
+    return EDatabaseError(msg, QStringLiteral("08006"));
+}
+
+void SessionImpl::raise(const EDatabaseError& e)
+{
+    if (owner.OnError)
+        owner.OnError(owner, e);
+    throw e;
+}
+
+void SessionImpl::ensureConnected()
+{
+    if (!conn)
+        owner.Connect();
+}
+
+void SessionImpl::beginImplicit()
+{
+    if (!autoCommit && !inTxn) {
+        inTxn = true;
+        implicitTxn = true;
+        beginPending = true;
+    }
+}
+
+void SessionImpl::dropConnection()
+{
+    conn.reset();
+    inTxn = false;
+    implicitTxn = false;
+    beginPending = false;
+    prepared.clear();
+    toDeallocate.clear();
+}
+
+RetryMode SessionImpl::connectionLost(ConnLostCause cause)
+{
+    dropConnection();
+    RetryMode mode = RetryMode::Raise;
+    if (options.LocalFailover && owner.OnConnectionLost)
+        mode = owner.OnConnectionLost(owner, cause);
+    if (owner.AfterDisconnect)
+        owner.AfterDisconnect(owner);
+    if (mode != RetryMode::Raise) {
+        try {
+            owner.Connect();
+        } catch (const EDatabaseError&) {
+            // the caller raises the lost connection itself
+        }
+    }
+    return mode;
+}
+
+QString statementKey(const Statement& st)
+{
+    QString key = st.sql;
+    key.reserve(st.sql.size() + 1 + static_cast<qsizetype>(st.types.size()) * 5);
+    key += QChar(0x1f);
+    for (Oid t : st.types) {
+        key += QString::number(t);
+        key += QLatin1Char(',');
+    }
+    return key;
+}
+
+void SessionImpl::flushDeallocations()
+{
+    QByteArray sql;
+    for (const auto& n : toDeallocate)
+        sql += "DEALLOCATE " + n + ";";
+    toDeallocate.clear();
+    pg::Result r(PQexec(conn.get(), sql.constData()));
+    // A failure here costs nothing but a statement left on the server; a broken connection shows
+    // itself in the statement that follows.
+}
+
+bool SessionImpl::executeOnce(const Statement& st, const QString& key, const std::vector<Oid>& types,
+                              const std::vector<pg::Row>& rows, Outcome& out,
+                              std::optional<EDatabaseError>& error, bool& lost, QString& lostDetail)
+{
+    PGconn* c = conn.get();
+    if (!inTxn && !toDeallocate.empty())
+        flushDeallocations();
+    if (connectionBroken(c)) {
+        lost = true;
+        return false;
+    }
+
+    const int nParams = static_cast<int>(types.size());
+    Prepared* existing = nullptr;
+    if (st.prepare) {
+        auto it = prepared.find(key);
+        if (it != prepared.end())
+            existing = &it.value();
+    }
+    const bool needPrepare = st.prepare && !existing;
+    const QByteArray name = existing ? existing->name
+                            : needPrepare ? "ora_" + QByteArray::number(++nameCounter)
+                                          : QByteArray();
+    const QByteArray sqlUtf8 = needPrepare || !st.prepare ? st.sql.toUtf8() : QByteArray();
+
+    enum class Item { Begin, Savepoint, Prepare, Exec, Release };
+    std::vector<Item> items;
+    size_t readPos = 0;
+    bool prepareOk = false;
+    bool savepointOk = false;
+
+    auto noteLost = [&]() {
+        lost = true;
+        lostDetail = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    };
+
+    // Reads the results of the items sent so far. False when the connection broke.
+    auto consume = [&]() -> bool {
+        while (readPos < items.size()) {
+            const Item item = items[readPos];
+            pg::Result r(PQgetResult(c));
+            if (!r) {
+                if (connectionBroken(c)) {
+                    noteLost();
+                    return false;
+                }
+                // no result for a command: the connection is out of step
+                if (!error)
+                    error = EDatabaseError(QStringLiteral("unexpected end of results"));
+                ++readPos;
+                continue;
+            }
+            const ExecStatusType status = PQresultStatus(r.get());
+            const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+            if (status == PGRES_FATAL_ERROR && connectionBroken(c)) {
+                lostDetail = errorOf(r.get()).message();
+                lost = true;
+                return false;
+            }
+            if (status == PGRES_FATAL_ERROR && !error) {
+                const QString state = resultField(r.get(), PG_DIAG_SQLSTATE);
+                // the server ended the session on purpose (terminated, shutting down)
+                if (state.startsWith(QLatin1String("57P")) || state.startsWith(QLatin1String("08"))) {
+                    lostDetail = errorOf(r.get()).message();
+                    lost = true;
+                    return false;
+                }
+                error = errorOf(r.get());
+            }
+            switch (item) {
+            case Item::Begin:
+                if (ok)
+                    beginPending = false;
+                break;
+            case Item::Savepoint:
+                savepointOk = ok;
+                break;
+            case Item::Prepare:
+                prepareOk = ok;
+                break;
+            case Item::Exec:
+                if (ok) {
+                    const char* n = PQcmdTuples(r.get());
+                    if (n && *n)
+                        out.rowsAffected += QByteArray(n).toLongLong();
+                    out.results.push_back(std::move(r));
+                }
+                break;
+            case Item::Release:
+                break;
+            }
+            // each command's results end with a null
+            pg::Result tail(PQgetResult(c));
+            while (tail) {
+                tail.reset(PQgetResult(c));
+            }
+            ++readPos;
+        }
+        return true;
+    };
+
+    if (!PQenterPipelineMode(c)) {
+        if (connectionBroken(c)) {
+            noteLost();
+            return false;
+        }
+        error = EDatabaseError(QString::fromUtf8(PQerrorMessage(c)).trimmed());
+        return false;
+    }
+
+    bool sendOk = true;
+    auto sendCommand = [&](const char* sql, Item item) {
+        if (!sendOk)
+            return;
+        if (PQsendQueryParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0))
+            items.push_back(item);
+        else
+            sendOk = false;
+    };
+
+    if (inTxn && beginPending)
+        sendCommand("BEGIN", Item::Begin);
+    // Inside a transaction a failing statement must undo only itself.
+    const bool savepoint = inTxn;
+    if (savepoint)
+        sendCommand("SAVEPOINT ora_stmt", Item::Savepoint);
+    if (needPrepare && sendOk) {
+        if (PQsendPrepare(c, name.constData(), sqlUtf8.constData(), nParams,
+                          nParams ? types.data() : nullptr))
+            items.push_back(Item::Prepare);
+        else
+            sendOk = false;
+    }
+
+    std::vector<const char*> values(static_cast<size_t>(nParams));
+    for (size_t i = 0; i < rows.size() && sendOk && !error; ++i) {
+        const pg::Row& row = rows[i];
+        for (int k = 0; k < nParams; ++k) {
+            const auto idx = static_cast<size_t>(k);
+            values[idx] = idx < row.size() && row[idx] ? row[idx]->constData() : nullptr;
+        }
+        const int sent =
+            st.prepare ? PQsendQueryPrepared(c, name.constData(), nParams,
+                                             nParams ? values.data() : nullptr, nullptr, nullptr, 0)
+                       : PQsendQueryParams(c, sqlUtf8.constData(), nParams,
+                                           nParams ? types.data() : nullptr,
+                                           nParams ? values.data() : nullptr, nullptr, nullptr, 0);
+        if (!sent) {
+            sendOk = false;
+            break;
+        }
+        items.push_back(Item::Exec);
+        if ((i + 1) % kPipelineChunk == 0 && i + 1 < rows.size()) {
+            if (!PQsendFlushRequest(c) || PQflush(c) != 0 || !consume()) {
+                if (!lost && connectionBroken(c))
+                    noteLost();
+                if (lost)
+                    return false;
+                sendOk = false;
+            }
+        }
+    }
+    if (savepoint)
+        sendCommand("RELEASE SAVEPOINT ora_stmt", Item::Release);
+
+    if (!sendOk || !PQpipelineSync(c)) {
+        if (connectionBroken(c)) {
+            noteLost();
+            return false;
+        }
+        // A send that failed on a live connection: the connection is no longer usable in step.
+        noteLost();
+        return false;
+    }
+    if (!consume())
+        return false;
+    pg::Result sync(PQgetResult(c));
+    if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
+        if (connectionBroken(c)) {
+            noteLost();
+            return false;
+        }
+    }
+    PQexitPipelineMode(c);
+
+    if (needPrepare && prepareOk) {
+        prepared.insert(key, Prepared{name, types, ++useClock});
+        if (prepared.size() > kPreparedLimit) {
+            auto oldest = prepared.begin();
+            for (auto it = prepared.begin(); it != prepared.end(); ++it)
+                if (it->lastUse < oldest->lastUse)
+                    oldest = it;
+            toDeallocate.push_back(oldest->name);
+            prepared.erase(oldest);
+        }
+    } else if (existing) {
+        existing->lastUse = ++useClock;
+    }
+
+    if (error) {
+        if (savepoint && savepointOk) {
+            pg::Result r(PQexec(c, "ROLLBACK TO SAVEPOINT ora_stmt; RELEASE SAVEPOINT ora_stmt"));
+            if (connectionBroken(c)) {
+                noteLost();
+                return false;
+            }
+        }
+        out = Outcome{};
+        return false;
+    }
+    return true;
+}
+
+Outcome SessionImpl::execute(const Statement& st, const std::vector<pg::Row>& rowsIn,
+                             const ExecOptions& opt)
+{
+    static const std::vector<pg::Row> kOneRow(1);
+    const auto& rows = rowsIn.empty() ? kOneRow : rowsIn;
+    std::vector<Oid> types = st.types;
+    bool reexecuted = false;
+    bool replanned = false;
+    static const QRegularExpression undetermined(
+        QStringLiteral("could not determine data type of parameter \\$(\\d+)"));
+    const QString key = !st.prepare ? QString() : st.key.isEmpty() ? statementKey(st) : st.key;
+
+    for (;;) {
+        ensureConnected();
+        beginImplicit();
+        const bool wasInTxn = inTxn;
+        Outcome out;
+        std::optional<EDatabaseError> error;
+        bool lost = false;
+        QString lostDetail;
+        if (executeOnce(st, key, types, rows, out, error, lost, lostDetail))
+            return out;
+        if (lost) {
+            const RetryMode mode = connectionLost(opt.cause);
+            if (mode == RetryMode::ReconnectExecute && !wasInTxn && !reexecuted && conn) {
+                reexecuted = true;
+                continue;
+            }
+            raise(lostError(lostDetail));
+        }
+        // A bind whose type nothing in the statement decides (":X is null", a bare select list
+        // item): give it the type of its value and prepare again.
+        if (error->sqlState() == QLatin1String("42P18")) {
+            const auto m = undetermined.match(error->message());
+            const int k = m.hasMatch() ? m.captured(1).toInt() : 0;
+            if (k >= 1 && k <= static_cast<int>(types.size()) &&
+                types[static_cast<size_t>(k - 1)] == 0) {
+                const auto idx = static_cast<size_t>(k - 1);
+                const Oid fb = idx < st.fallback.size() ? st.fallback[idx] : 0;
+                // Prepared again under the same key: the key keeps the declared types.
+                types[idx] = fb ? fb : pg::kText;
+                continue;
+            }
+        }
+        // A table changed under a prepared statement: prepare it anew, once.
+        if (error->sqlState() == QLatin1String("0A000") && !replanned &&
+            error->message().contains(QLatin1String("cached plan must not change result type"))) {
+            replanned = true;
+            auto it = prepared.find(key);
+            if (it != prepared.end()) {
+                toDeallocate.push_back(it->name);
+                prepared.erase(it);
+            }
+            continue;
+        }
+        raise(*error);
+    }
+}
+
+void SessionImpl::command(const QByteArray& sql, ConnLostCause cause)
+{
+    ensureConnected();
+    pg::Result r(PQexec(conn.get(), sql.constData()));
+    const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+        return;
+    if (connectionBroken(conn.get())) {
+        const QString detail =
+            r ? errorOf(r.get()).message() : QString::fromUtf8(PQerrorMessage(conn.get())).trimmed();
+        connectionLost(cause);
+        raise(lostError(detail));
+    }
+    raise(errorOf(r.get()));
+}
+
+void SessionImpl::commitInner()
+{
+    if (!inTxn)
+        return;
+    if (!beginPending) {
+        ensureConnected();
+        pg::Result r(PQexec(conn.get(), "COMMIT"));
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK) {
+            if (connectionBroken(conn.get())) {
+                const QString detail = r ? errorOf(r.get()).message() : QString();
+                connectionLost(ConnLostCause::Commit);
+                raise(lostError(detail));
+            }
+            inTxn = implicitTxn = beginPending = false;
+            raise(errorOf(r.get()));
+        }
+    }
+    // The transaction goes on: the next statement opens its successor.
+    beginPending = true;
+}
+
+const TableMeta& SessionImpl::tableByOid(Oid oid)
+{
+    auto it = tables.find(oid);
+    if (it != tables.end())
+        return it.value();
+    Statement st;
+    st.sql = QStringLiteral(
+        "SELECT n.nspname, c.relname, a.attnum, a.attname, a.atttypid,"
+        " COALESCE(a.attnum = ANY (i.indkey), false)"
+        " FROM pg_catalog.pg_class c"
+        " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+        " JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped"
+        " LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary"
+        " WHERE c.oid = $1 ORDER BY a.attnum");
+    st.types = {pg::kOid};
+    Outcome o = execute(st, {pg::Row{QByteArray::number(oid)}}, ExecOptions{});
+    TableMeta meta;
+    meta.oid = oid;
+    PGresult* r = o.results.at(0).get();
+    for (int i = 0; i < PQntuples(r); ++i) {
+        meta.schema = QString::fromUtf8(PQgetvalue(r, i, 0));
+        meta.name = QString::fromUtf8(PQgetvalue(r, i, 1));
+        const int attnum = QByteArray(PQgetvalue(r, i, 2)).toInt();
+        meta.columns.push_back({attnum, QString::fromUtf8(PQgetvalue(r, i, 3)),
+                                static_cast<Oid>(QByteArray(PQgetvalue(r, i, 4)).toUInt())});
+        if (PQgetvalue(r, i, 5)[0] == 't')
+            meta.primaryKey.push_back(attnum);
+    }
+    return tables.insert(oid, std::move(meta)).value();
+}
+
+const TableMeta& SessionImpl::reloadTable(Oid oid)
+{
+    tables.remove(oid);
+    return tableByOid(oid);
+}
+
+const TableMeta* SessionImpl::tableByName(const QString& name)
+{
+    // Oracle names are case-insensitive unless quoted; PostgreSQL keeps unquoted names in lower case.
+    const QString pgName = name.contains(QLatin1Char('"')) ? name : name.toLower();
+    auto it = tableNames.find(pgName);
+    Oid oid = 0;
+    if (it != tableNames.end()) {
+        oid = it.value();
+    } else {
+        Statement st;
+        st.sql = QStringLiteral("SELECT pg_catalog.to_regclass($1)::oid");
+        st.types = {pg::kText};
+        Outcome o = execute(st, {pg::Row{pgName.toUtf8()}}, ExecOptions{});
+        PGresult* r = o.results.at(0).get();
+        if (PQntuples(r) > 0 && !PQgetisnull(r, 0, 0))
+            oid = static_cast<Oid>(QByteArray(PQgetvalue(r, 0, 0)).toUInt());
+        if (oid)
+            tableNames.insert(pgName, oid);
+    }
+    return oid ? &tableByOid(oid) : nullptr;
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+
+TOraSession::TOraSession() : impl_(std::make_shared<detail::SessionImpl>(*this))
+{
+    impl_->options.UnicodeEnvironment = gDefaultUnicodeEnvironment;
+}
+
+TOraSession::~TOraSession()
+{
+    // Closing the connection rolls back whatever is open; no events from a dying session.
+    impl_->dropConnection();
+}
+
+const QString& TOraSession::Username() const { return impl_->username; }
+void TOraSession::SetUsername(const QString& u) { impl_->username = u; }
+const QString& TOraSession::Password() const { return impl_->password; }
+void TOraSession::SetPassword(const QString& p) { impl_->password = p; }
+const QString& TOraSession::Server() const { return impl_->server; }
+void TOraSession::SetServer(const QString& s) { impl_->server = s; }
+
+QString TOraSession::ConnectedUser() const
+{
+    if (!impl_->conn)
+        return {};
+    return QString::fromUtf8(PQuser(impl_->conn.get())).toUpper();
+}
+
+int TOraSession::ServerProcessId() const
+{
+    return impl_->conn ? PQbackendPID(impl_->conn.get()) : 0;
+}
+
+SessionOptions& TOraSession::Options() { return impl_->options; }
+const SessionOptions& TOraSession::Options() const { return impl_->options; }
+bool TOraSession::Debug() const { return impl_->debug; }
+void TOraSession::SetDebug(bool d) { impl_->debug = d; }
+bool TOraSession::LoginPrompt() const { return impl_->loginPrompt; }
+void TOraSession::SetLoginPrompt(bool p) { impl_->loginPrompt = p; }
+bool TOraSession::DefaultUnicodeEnvironment() { return gDefaultUnicodeEnvironment; }
+void TOraSession::SetDefaultUnicodeEnvironment(bool u) { gDefaultUnicodeEnvironment = u; }
+
+void TOraSession::Connect()
+{
+    auto& d = *impl_;
+    if (d.conn)
+        return;
+    if (BeforeConnect)
+        BeforeConnect(*this);
+
+    const QByteArray service = d.server.toUtf8();
+    const QByteArray user = d.username.toLower().toUtf8();
+    const QByteArray password = d.password.toUtf8();
+    const char* keywords[] = {"service", "user", "password", "options", "client_encoding",
+                              "application_name", nullptr};
+    const char* values[] = {service.constData(), user.constData(), password.constData(),
+                            kSessionOptions, "UTF8", "lumo", nullptr};
+    pg::Conn c(PQconnectdbParams(keywords, values, 0));
+    if (!c || PQstatus(c.get()) != CONNECTION_OK) {
+        QString msg = c ? QString::fromUtf8(PQerrorMessage(c.get())).trimmed()
+                        : QStringLiteral("out of memory");
+        d.raise(EDatabaseError(msg, QStringLiteral("08001")));
+    }
+    PQsetNoticeProcessor(c.get(), [](void*, const char*) {}, nullptr);
+    d.dropConnection();
+    d.tables.clear();
+    d.tableNames.clear();
+    d.conn = std::move(c);
+    if (AfterConnect) {
+        try {
+            AfterConnect(*this);
+        } catch (...) {
+            d.dropConnection();
+            throw;
+        }
+    }
+}
+
+void TOraSession::Disconnect()
+{
+    auto& d = *impl_;
+    if (!d.conn)
+        return;
+    d.dropConnection();
+    if (AfterDisconnect)
+        AfterDisconnect(*this);
+}
+
+bool TOraSession::Connected() const { return impl_->conn != nullptr; }
+
+void TOraSession::SetConnected(bool c)
+{
+    if (c)
+        Connect();
+    else
+        Disconnect();
+}
+
+bool TOraSession::AutoCommit() const { return impl_->autoCommit; }
+void TOraSession::SetAutoCommit(bool a) { impl_->autoCommit = a; }
+
+void TOraSession::StartTransaction()
+{
+    auto& d = *impl_;
+    d.ensureConnected();
+    if (d.inTxn) {
+        if (d.implicitTxn) {
+            d.implicitTxn = false;  // the work since the last commit joins the program's transaction
+            return;
+        }
+        d.raise(EDatabaseError(QStringLiteral("Transaction is already active")));
+    }
+    d.inTxn = true;
+    d.beginPending = true;  // sent with the first statement: no round trip of its own
+}
+
+void TOraSession::Commit()
+{
+    auto& d = *impl_;
+    if (!d.inTxn)
+        return;
+    if (d.beginPending) {
+        d.inTxn = d.implicitTxn = d.beginPending = false;
+        return;
+    }
+    pg::Result r(PQexec(d.conn.get(), "COMMIT"));
+    const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK) {
+        if (connectionBroken(d.conn.get())) {
+            const QString detail = r ? d.errorOf(r.get()).message() : QString();
+            d.connectionLost(ConnLostCause::Commit);
+            d.raise(d.lostError(detail));
+        }
+        d.inTxn = d.implicitTxn = d.beginPending = false;
+        d.raise(d.errorOf(r.get()));
+    }
+    d.inTxn = d.implicitTxn = d.beginPending = false;
+    // COMMIT of a transaction that an error left aborted rolls it back instead: report it.
+    if (qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
+        d.raise(EDatabaseError(QStringLiteral("ORA-02091: transaction rolled back"),
+                               QStringLiteral("40000")));
+}
+
+void TOraSession::Rollback()
+{
+    auto& d = *impl_;
+    if (!d.inTxn)
+        return;
+    if (d.beginPending) {
+        d.inTxn = d.implicitTxn = d.beginPending = false;
+        return;
+    }
+    pg::Result r(PQexec(d.conn.get(), "ROLLBACK"));
+    const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    d.inTxn = d.implicitTxn = d.beginPending = false;
+    if (st != PGRES_COMMAND_OK) {
+        if (connectionBroken(d.conn.get())) {
+            const QString detail = r ? d.errorOf(r.get()).message() : QString();
+            d.connectionLost(ConnLostCause::Rollback);
+            d.raise(d.lostError(detail));
+        }
+        d.raise(d.errorOf(r.get()));
+    }
+}
+
+bool TOraSession::InTransaction() const { return impl_->inTxn; }
+
+}  // namespace ora

@@ -1,0 +1,111 @@
+#pragma once
+// The database session: one connection to the study database, with Oracle's transaction model on
+// top of PostgreSQL.
+//
+// - AutoCommit (on by default): a statement run while no transaction is open is committed at once.
+//   StartTransaction opens a transaction; nothing is committed before Commit.
+// - Inside a transaction every statement is atomic on its own: a failing statement undoes only its
+//   own work and the transaction stays usable (a savepoint around each statement, sent in the same
+//   round trip as the statement).
+// - A broken connection makes the failing call raise EDatabaseError with "ORA-03135" in its text,
+//   fires OnConnectionLost once, and leaves the session disconnected. A later statement connects
+//   again on its own, as opening a dataset on a closed session does.
+// - Disconnect rolls an open transaction back.
+
+#include "OraTypes.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace ora {
+
+namespace detail {
+class SessionImpl;
+}
+
+// What the session was doing when it found the connection lost.
+enum class ConnLostCause { Unknown, Execute, Open, TransStart, Commit, Rollback };
+
+// The answer of an OnConnectionLost handler.
+enum class RetryMode {
+    Raise,             // the failing call raises; the session stays disconnected
+    Reconnect,         // connect again, then the failing call raises
+    ReconnectExecute,  // connect again and repeat the call once (outside a transaction only;
+                       // inside one it acts as Reconnect)
+};
+
+// Session options. They are kept as set; the connection always talks UTF-8 (Unicode) and reads
+// integers as 64-bit values whatever they say.
+struct SessionOptions {
+    bool UseUnicode = false;
+    bool UnicodeEnvironment = false;
+    bool EnableIntegers = true;
+    bool EnableLargeint = false;
+    bool LocalFailover = false;
+};
+
+class TOraSession {
+public:
+    TOraSession();
+    ~TOraSession();
+    TOraSession(const TOraSession&) = delete;
+    TOraSession& operator=(const TOraSession&) = delete;
+
+    // User name as the program gives it (the PostgreSQL role is its lower case), password, and the
+    // server alias (a PostgreSQL service name).
+    const QString& Username() const;
+    void SetUsername(const QString& u);
+    const QString& Password() const;
+    void SetPassword(const QString& p);
+    const QString& Server() const;
+    void SetServer(const QString& s);
+    // The signed-in user as Oracle reports it: upper case. Empty while disconnected.
+    QString ConnectedUser() const;
+    // The server's process serving this session (0 while disconnected).
+    int ServerProcessId() const;
+
+    SessionOptions& Options();
+    const SessionOptions& Options() const;
+    bool Debug() const;
+    void SetDebug(bool d);
+    bool LoginPrompt() const;
+    void SetLoginPrompt(bool p);
+    // The default Unicode environment of sessions created later (kept as set).
+    static bool DefaultUnicodeEnvironment();
+    static void SetDefaultUnicodeEnvironment(bool u);
+
+    // BeforeConnect runs first (an exception from it fails the connect), then the connection is
+    // made, then AfterConnect (an exception from it disconnects again and fails the connect).
+    void Connect();
+    // Rolls back an open transaction, closes the connection and fires AfterDisconnect.
+    void Disconnect();
+    bool Connected() const;
+    void SetConnected(bool c);
+
+    bool AutoCommit() const;
+    void SetAutoCommit(bool a);
+    // Throws EDatabaseError when a transaction is already open.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    std::function<void(TOraSession&)> BeforeConnect;
+    std::function<void(TOraSession&)> AfterConnect;
+    std::function<void(TOraSession&)> AfterDisconnect;
+    // Every database failure of the session's statements, before it is raised.
+    std::function<void(TOraSession&, const EDatabaseError&)> OnError;
+    // A lost connection, once per loss; without a handler the answer is Raise.
+    std::function<RetryMode(TOraSession&, ConnLostCause)> OnConnectionLost;
+
+private:
+    friend class TOraQuery;
+    friend class TOraStoredProc;
+    friend class TOraScript;
+    friend class detail::SessionImpl;
+    std::shared_ptr<detail::SessionImpl> impl_;
+};
+
+}  // namespace ora

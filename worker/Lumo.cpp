@@ -1,0 +1,15 @@
+// The worker program: started with a start keyword, a database alias and its timing settings.
+
+#include "_LumoMain.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    // The autostart entry repeats the command line; it needs the executable's full path.
+    if (!args.isEmpty())
+        args[0] = QCoreApplication::applicationFilePath();
+    return lumo::LumoMain(app, args);
+}

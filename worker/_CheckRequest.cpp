@@ -1,0 +1,10 @@
+#include "_CheckRequest.h"
+
+namespace lumo {
+
+QString RequestIdText(const QString& requestId)
+{
+    return QStringLiteral(" (ID žádosti ") + requestId + u')';
+}
+
+}  // namespace lumo
