@@ -8,14 +8,21 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT CASE WHEN a IS NULL THEN b WHEN b IS NULL THEN a ELSE pg_catalog.textcat(a, b) END $$;
 CREATE OPERATOR compat.|| (LEFTARG = text, RIGHTARG = text, FUNCTION = compat.concat_text);
 
+-- A value as Oracle writes it into text: a number without the trailing zeros of its scale
+-- (2 * 1.5 is "3"), anything else in its PostgreSQL text form.
+CREATE FUNCTION compat.as_text(v anynonarray) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT CASE WHEN pg_catalog.pg_typeof(v) = 'numeric'::pg_catalog.regtype
+               THEN pg_catalog.trim_scale(v::text::numeric)::text ELSE v::text END $$;
+
 CREATE FUNCTION compat.concat_text_any(a text, b anynonarray) RETURNS text
 LANGUAGE sql STABLE PARALLEL SAFE AS
-$$ SELECT CASE WHEN a IS NULL THEN b::text WHEN b IS NULL THEN a ELSE pg_catalog.textcat(a, b::text) END $$;
+$$ SELECT compat.concat_text(a, compat.as_text(b)) $$;
 CREATE OPERATOR compat.|| (LEFTARG = text, RIGHTARG = anynonarray, FUNCTION = compat.concat_text_any);
 
 CREATE FUNCTION compat.concat_any_text(a anynonarray, b text) RETURNS text
 LANGUAGE sql STABLE PARALLEL SAFE AS
-$$ SELECT CASE WHEN a IS NULL THEN b WHEN b IS NULL THEN a::text ELSE pg_catalog.textcat(a::text, b) END $$;
+$$ SELECT compat.concat_text(compat.as_text(a), b) $$;
 CREATE OPERATOR compat.|| (LEFTARG = anynonarray, RIGHTARG = text, FUNCTION = compat.concat_any_text);
 
 -- Day arithmetic on date-times: date + n and date - n move by n days (fractions are parts of a day),

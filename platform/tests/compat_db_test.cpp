@@ -49,6 +49,9 @@ TEST_F(CompatDb, OracleExpressionsGiveOracleResults)
         {"select 'x' || 5", "x5"},
         {"select 7 || 'x'", "7x"},
         {"select 'a' || null::numeric || 'b'", "ab"},
+        {"select 'a' || 2 * 1.5", "a3"},
+        {"select 1.50 || 'x'", "1.5x"},
+        {"select 'n' || 12", "n12"},
         // day arithmetic on date-times
         {"select timestamp '2024-01-01 00:00:00' + 1.5", "2024-01-02 12:00:00"},
         {"select timestamp '2024-01-01 00:00:00' + 1", "2024-01-02 00:00:00"},
