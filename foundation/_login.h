@@ -277,13 +277,10 @@ public:
     void LBRoleDblClick() { BOKRoleClick(); }
     void FormActivate();
 
-    // The parts of the sign-in step, public for the window's own use.
+    // The parts of the sign-in step.
     bool ConnectSession(const QString& login, const QString& password, bool transform);
     bool LookUpUser();
     bool BuildRoleList();
-
-    // The lines the role list shows (mirrors the window's list).
-    const QStringList& roleLines() const { return shownRoleLines_; }
 
 private:
     void SetLoginPhase(bool loginPhase);
@@ -299,8 +296,8 @@ private:
     TLoginDatabase& db_;
     bool roleChange_ = false;
     int previousRoleIndex_ = -1;
-    QStringList shownRoleLines_;
-    QStringList facultyItems_;
+    QStringList shownRoleLines_;  // the lines of the window's role list
+    QStringList facultyItems_;    // the items of the window's faculty list
     QString sessionUser_;  // the user name of the session that connected last
 };
 

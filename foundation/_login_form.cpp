@@ -373,11 +373,6 @@ TFLogin& FLogin()
     return *form;
 }
 
-bool FLoginExists()
-{
-    return static_cast<bool>(LoginFormSlot());
-}
-
 void DestroyFLogin()
 {
     LoginFormSlot().reset();

@@ -92,7 +92,6 @@ private:
 
 // The program's one sign-in window, created on first use and kept until the application ends.
 TFLogin& FLogin();
-bool FLoginExists();
 void DestroyFLogin();
 
 // The program's sign-in over Db (see TLoginController::RunLogin).

@@ -71,7 +71,8 @@ StartPlan PlanStart(const WorkerFields& fields, const QDate& today, const Databa
     const std::optional<int> interval = EditInteger(fields.EInterval);
     if (interval && *interval < 1) {
         plan.refused = true;
-        plan.reason = kRefused + QStringLiteral("interval mezi dvěma dotazy musí být alespoň 1 vteřina, zadáno ")
+        plan.reason = kRefused
+                      + QStringLiteral("interval mezi dvěma dotazy musí být alespoň 1 vteřina, zadáno ")
                       + QString::number(*interval) + QStringLiteral(" s");
     }
 

@@ -727,6 +727,11 @@ struct StepFailure {
     QString lastMessage;  // empty: nothing reported by the sign-in itself
 };
 
+void PrintTo(const StepFailure& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
 class SignInStepFailure : public SignIn, public ::testing::WithParamInterface<StepFailure> {};
 
 TEST_P(SignInStepFailure, FailsDisconnectedAndForgetsThePassword)
@@ -856,6 +861,11 @@ struct FacultyCase {
     QString currentFaculty;  // empty: the sign-in fails
     QString attribEvent;
 };
+
+void PrintTo(const FacultyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SignInFaculty : public SignIn, public ::testing::WithParamInterface<FacultyCase> {};
 

@@ -1,5 +1,6 @@
 #pragma once
-// libpq behind the data-access layer. Only the layer's own .cpp files include this header.
+// libpq behind the data-access layer. Private: only the layer's .cpp files (and its white-box tests)
+// include this header.
 
 #include "OraSession.h"
 #include "OraTypes.h"
