@@ -59,7 +59,7 @@ TEST_F(OraSession, ConnectsWithTheLoginFoldedAndReportsTheUserInUpperCase)
 {
     std::vector<std::string> events;
     TOraSession s;
-    s.SetUsername(QString::fromLatin1(oratest::kLogin).toUpper());
+    s.SetUsername(QString::fromStdString(login).toUpper());
     s.SetPassword(QString::fromLatin1(oratest::kPassword));
     s.SetServer(QString::fromStdString(db->service()));
     s.BeforeConnect = [&](TOraSession& x) { events.push_back(x.Connected() ? "before:on" : "before:off"); };
@@ -70,7 +70,7 @@ TEST_F(OraSession, ConnectsWithTheLoginFoldedAndReportsTheUserInUpperCase)
     EXPECT_TRUE(s.ConnectedUser().isEmpty());
     s.Connect();
     ASSERT_TRUE(s.Connected());
-    EXPECT_EQ(s.ConnectedUser(), QString::fromLatin1(oratest::kLogin).toUpper());
+    EXPECT_EQ(s.ConnectedUser(), QString::fromStdString(login).toUpper());
     EXPECT_TRUE(s.AutoCommit());
     EXPECT_FALSE(s.InTransaction());
 
@@ -89,7 +89,7 @@ TEST_F(OraSession, ConnectsWithTheLoginFoldedAndReportsTheUserInUpperCase)
 TEST_F(OraSession, AFailedConnectRaisesTheServersMessageAndStaysDisconnected)
 {
     TOraSession s;
-    s.SetUsername(QString::fromLatin1(oratest::kLogin));
+    s.SetUsername(QString::fromStdString(login));
     s.SetPassword(QStringLiteral("wrong"));
     s.SetServer(QString::fromStdString(db->service()));
     int errors = 0;
@@ -111,7 +111,7 @@ TEST_F(OraSession, ConnectEventsCanRefuseTheConnect)
     base.reset();
 
     TOraSession s;
-    s.SetUsername(QString::fromLatin1(oratest::kLogin));
+    s.SetUsername(QString::fromStdString(login));
     s.SetPassword(QString::fromLatin1(oratest::kPassword));
     s.SetServer(QString::fromStdString(db->service()));
     s.BeforeConnect = [](TOraSession&) { throw EDatabaseError(QStringLiteral("Pokus o znovupripojeni k databazi (ztrata spojeni).")); };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,7 +18,6 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace oratest {
 
-inline constexpr const char* kLogin = "ora_tester";
 inline constexpr const char* kPassword = "ora-tester-pw";
 
 class OraDbTest : public ::testing::Test {
@@ -25,10 +25,14 @@ protected:
     static void SetUpTestSuite()
     {
         if (!db) {
-            db = std::make_unique<lumo::test::TestDb>(::testing::UnitTest::GetInstance()
-                                                          ->current_test_suite()
-                                                          ->name());
-            db->createLogin(kLogin, kPassword);
+            const std::string suite = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
+            db = std::make_unique<lumo::test::TestDb>(suite);
+            // Roles belong to the whole cluster: a login per suite, so that test programs running at
+            // the same time do not change one role at once.
+            login = "ora_";
+            for (char c : suite)
+                login += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            db->createLogin(login, kPassword);
         }
     }
     static void TearDownTestSuite() { db.reset(); }
@@ -37,7 +41,7 @@ protected:
     static std::unique_ptr<ora::TOraSession> connect()
     {
         auto s = std::make_unique<ora::TOraSession>();
-        s->SetUsername(QString::fromLatin1(kLogin).toUpper());
+        s->SetUsername(QString::fromStdString(login).toUpper());
         s->SetPassword(QString::fromLatin1(kPassword));
         s->SetServer(QString::fromStdString(db->service()));
         s->Options().LocalFailover = true;
@@ -54,9 +58,11 @@ protected:
     static std::string admin(const std::string& sql) { return db->exec(sql); }
 
     static std::unique_ptr<lumo::test::TestDb> db;
+    static std::string login;
 };
 
 inline std::unique_ptr<lumo::test::TestDb> OraDbTest::db;
+inline std::string OraDbTest::login;
 
 // A query on the session with the given text.
 inline std::unique_ptr<ora::TOraQuery> query(ora::TOraSession& s, const QString& sql)
