@@ -4,6 +4,7 @@
 #include "_FlistTB.h"
 #include "_Message.h"
 #include "_Prava.h"
+#include "_RunQuery.h"
 #include "_SqlBuild.h"
 #include "_SqlDialect.h"
 #include "db/OraQuery.h"
@@ -59,16 +60,8 @@ void OpenOrThrow(ora::TOraQuery& q)
 
 bool RunStatement(ora::TOraQuery& query, bool open)
 {
-    try {
-        if (open)
-            query.Open();
-        else
-            query.Execute();
-        return true;
-    } catch (const ora::EDatabaseError& e) {
-        ShowMessageBox(QStringLiteral("Chyba: ") + e.message());
-        return false;
-    }
+    // The program's single road: reconnect, error dump and report.
+    return RunQuery(query, !open);
 }
 
 PgGroupSource::PgGroupSource(ora::TOraSession& session) : session_(session) {}

@@ -19,7 +19,8 @@ class TOraSession;
 
 namespace lumo::engine {
 
-// Opens (a select) or executes a query; a database failure is reported and gives false.
+// Opens (a select) or executes a query through RunQuery; a database failure is dumped, reported and
+// gives false.
 bool RunStatement(ora::TOraQuery& query, bool open);
 
 class PgGroupSource : public GroupSource {
