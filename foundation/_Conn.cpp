@@ -3,6 +3,7 @@
 #include "_Message.h"
 #include "_RunQuery.h"
 #include "_SessionGlobals.h"
+#include "_Verze.h"
 
 #include "registry/Registry.h"
 
@@ -157,6 +158,8 @@ void TConn::TimerVerzeTimer()
 {
     if (OnVersionCheck)
         OnVersionCheck(TimerVerze);
+    else
+        PeriodicVersionCheck(DB, TimerVerze, ProgramVersionCheckEnvironment());
 }
 
 void TConn::GetDBMSOutputLines(QStringList& lines, bool append)

@@ -67,8 +67,8 @@ public:
     // Run the character-set check after connecting.
     bool TestovatRegistry = false;
 
-    // The periodic version check that TimerVerze runs; it receives the timer whose interval it
-    // manages. Empty until the version check is wired in.
+    // Replaces the periodic version check that TimerVerze runs (PeriodicVersionCheck on DB with
+    // the program's log and end); it receives the timer whose interval it manages.
     std::function<void(QTimer&)> OnVersionCheck;
 
     void DataModuleCreate();

@@ -1,7 +1,12 @@
 #include "_Prava.h"
 
 #include "_FlistTB.h"
+#include "_RunQuery.h"
 #include "_SqlBuild.h"
+#include "_SqlDialect.h"
+#include "_params.h"
+
+#include "db/OraQuery.h"
 
 #include <limits>
 #include <type_traits>
@@ -248,5 +253,40 @@ QStringList RoleRightsSql() {
 }
 
 std::optional<qint64> RoleIdValue(const QString& roleId) { return DecimalInteger(roleId); }
+
+namespace {
+
+QString FieldText(const ora::TOraQuery& query, const QString& name)
+{
+    const ora::TOraField* f = query.FindField(name);
+    return f ? f->AsString() : QString();
+}
+
+}  // namespace
+
+bool LoadRoleRights(ora::TOraQuery& query, const QString& roleId, bool facultyRestricted)
+{
+    ClearRights();
+    const std::optional<qint64> id = RoleIdValue(roleId);
+    if (!id)
+        return false;
+
+    query.Close();
+    QStringList sql = RoleRightsSql();
+    PrepareSql(sql);
+    query.SQL() = sql;
+    query.ParamByName(kRoleIdParameter.toString()).SetAsInteger(*id);
+    if (!RunQuery(query))
+        return false;
+
+    QList<RightsRow> rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        rows.append({FieldText(query, QStringLiteral("PRNAZEV")), FieldText(query, QStringLiteral("PRHODNOTA")),
+                     FieldText(query, QStringLiteral("PRTEXT"))});
+    }
+    query.Close();
+    UserRights = RightsFromRows(rows, {facultyRestricted, CurrentFaculty, InstallationCode});
+    return true;
+}
 
 }  // namespace lumo

@@ -14,6 +14,10 @@
 #include <optional>
 #include <variant>
 
+namespace ora {
+class TOraQuery;
+}
+
 namespace lumo {
 
 // The tables with a row condition and access bits: the first 16 keys of the table catalogue.
@@ -166,5 +170,12 @@ inline constexpr QStringView kRoleIdParameter = u"PRID";
 // The role id as the number the query binds; none for a text that is not an integer (such a role
 // has no rights).
 std::optional<qint64> RoleIdValue(const QString& roleId);
+
+// Fills UserRights for the role from its ROLEPRAVA rows, read on Query (its text is replaced; it is
+// closed afterwards). FacultyRestricted limits the row conditions to CurrentFaculty unless that is
+// the whole institution (InstallationCode). True when the rights query could be opened; a failure
+// is reported through RunQuery and leaves the cleared record, as does a role id that is not a
+// number (no statement is run for it).
+bool LoadRoleRights(ora::TOraQuery& query, const QString& roleId, bool facultyRestricted);
 
 }  // namespace lumo

@@ -251,6 +251,9 @@ bool RunQuery(ora::TOraQuery& dataSet, bool exec, bool reportError, const QStrin
 
 void DumpSql(ora::TOraQuery& query, const QString& name, const QString& extension)
 {
+    // Without a developer folder the name alone would be a path relative to the working folder.
+    if (DeveloperFolder.isEmpty())
+        return;
     const QStringList script = StatementScript(query, 0);
     if (script.isEmpty())
         return;

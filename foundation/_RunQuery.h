@@ -16,8 +16,9 @@
 
 namespace lumo {
 
-// The developer folder, where DumpSql writes (a setting).
-inline QString DeveloperFolder = QStringLiteral("/tmp/quorel/u_build/");
+// The developer folder, where DumpSql writes: an installation setting, empty by default, and while
+// it is empty nothing is dumped.
+inline QString DeveloperFolder;
 
 inline constexpr char16_t kReconnectQuestion[] =
     u"Nepodařilo se obnovit ztracené spojení s databází. Má se program dále snažit spojení obnovit";
@@ -67,7 +68,8 @@ bool RunQuery(ora::TOraQuery& dataSet, bool exec = false, bool reportError = tru
 
 // Developer aid: the script of the query's current text and values, under a header naming the
 // server, the logins, the role and the faculty, written to DeveloperFolder + Name + Extension. A
-// failure to write it is reported only in DeveloperMode.
+// failure to write it is reported only in DeveloperMode. Nothing is written while DeveloperFolder
+// is empty.
 void DumpSql(ora::TOraQuery& query, const QString& name, const QString& extension);
 
 // Posts the record that the query is editing or inserting and returns its key: when editing the

@@ -1,6 +1,18 @@
 #include "_Verze.h"
 
+#include "_Message.h"
+#include "_RunQuery.h"
 #include "_SessionGlobals.h"
+#include "_SqlDialect.h"
+#include "_params.h"
+
+#include "db/OraQuery.h"
+#include "db/OraSession.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <exception>
 
 #ifndef LUMO_VERSION_PREFIX_K
 #error "LUMO_VERSION_PREFIX_K (the version prefix of identity K) must be set by the build"
@@ -71,8 +83,12 @@ bool InitProgram(const QString& /*server*/, QChar identity, const MessageReporte
     const ProgramStart start = ProgramStartOf(identity, fileVersionText);
     AppKind = start.appKind;
     ProgramVersion = start.programVersion;
-    if (!start.started && report) report(kVersionMismatchMessage.toString());
-    return start.started;
+    if (!start.started) {
+        if (report) report(kVersionMismatchMessage.toString());
+        return false;
+    }
+    RoleList.clear();
+    return true;
 }
 
 QChar GetAppKind() { return AppKind; }
@@ -82,6 +98,10 @@ QString MainCaption(const QString& title, const QString& programVersion,
     QString caption = title + QStringLiteral("   ") + programVersion;
     if (!environmentName.isEmpty()) caption += QStringLiteral("   (") + environmentName + u')';
     return caption;
+}
+
+void SetMainCaption(QWidget& form, const QString& title) {
+    form.setWindowTitle(MainCaption(title, ProgramVersion, EnvironmentName));
 }
 
 QStringList ParinstVersionSql() {
@@ -199,5 +219,59 @@ bool CheckMinimalVersion(VersionCheckCaller caller, const QString& programVersio
 }
 
 bool PeriodicVersionCheckRuns(bool connected, bool signedIn) { return connected && signedIn; }
+
+ParinstVersion ParinstVersionOf(const ora::TOraQuery& query, QChar identity) {
+    ParinstVersion v;
+    try {
+        v.minimum = query.FieldByName(MinimumVersionColumn(identity)).AsString();
+        const ora::TOraField& deadline = query.FieldByName(VersionDeadlineColumn(identity));
+        if (!deadline.IsNull()) v.deadline = deadline.AsDateTime();
+    } catch (const std::exception&) {
+        v.readFailed = true;
+        v.deadline.reset();
+    }
+    return v;
+}
+
+std::optional<ParinstVersion> LoadParinstVersion(ora::TOraSession& session, QChar identity,
+                                                 const std::function<void(const QString&)>& writeLog) {
+    QStringList sql = ParinstVersionSql();
+    PrepareSql(sql);
+    ora::TOraQuery q(&session);
+    q.SQL() = sql;
+    // The worker reports nothing but its own log line; the others see the failure as a message.
+    if (!RunQuery(q, false, identity != u'K', kParinstLoadError.toString())) {
+        // The log line's suffix: the same "; " WriteLogLine puts between a text and its suffix.
+        if (writeLog) writeLog(kParinstLoadError.toString() + QStringLiteral("; ") + q.SQLText());
+        return std::nullopt;
+    }
+    const ParinstVersion v = ParinstVersionOf(q, identity);
+    q.Close();
+    return v;
+}
+
+VersionCheckEnvironment ProgramVersionCheckEnvironment() {
+    VersionCheckEnvironment env;
+    env.now = [] { return QDateTime::currentDateTime(); };
+    env.writeLog = [](const QString& line) { WriteLogLine(LogFileName, line); };
+    // The event loop ends and the program closes as it does after any other end of the loop.
+    env.endProgram = [] { QCoreApplication::quit(); };
+    return env;
+}
+
+bool SignInVersionAllows(const ParinstVersion& version) {
+    return CheckMinimalVersion(VersionCheckCaller::SignIn, ProgramVersion, version, nullptr,
+                               ProgramVersionCheckEnvironment());
+}
+
+bool PeriodicVersionCheck(ora::TOraSession& session, QTimer& timer,
+                          const VersionCheckEnvironment& env) {
+    // Reading PARINST on a closed session would connect it: during the daily pause, or before any
+    // sign-in, that must not happen.
+    if (!PeriodicVersionCheckRuns(session.Connected(), RoleId != 0)) return true;
+    const std::optional<ParinstVersion> row = LoadParinstVersion(session, AppKind, env.writeLog);
+    QTimerVersionCheckTimer t(timer);
+    return CheckMinimalVersion(VersionCheckCaller::Periodic, ProgramVersion, row, &t, env);
+}
 
 }  // namespace lumo

@@ -8,9 +8,10 @@
 // version must stop. The check runs at sign-in and then from a timer whose interval carries the
 // check's state from one run to the next.
 //
-// Apart from InitProgram and GetAppKind, which keep the identity and the version in the session
-// globals, everything here is plain logic over values: the caller reads PARINST, owns the timer
-// and the clock, writes the log lines and ends the program.
+// The decision itself (DecideMinimalVersion, CheckMinimalVersion) is plain logic over values: the
+// caller hands in the PARINST row, the timer, the clock, the log and the way to end the program.
+// The wiring at the end of this header supplies them for the running program: the periodic check's
+// own read of PARINST, the data module's timer, the worker's log and the end of the event loop.
 
 #include <QChar>
 #include <QDateTime>
@@ -21,6 +22,13 @@
 
 #include <functional>
 #include <optional>
+
+class QWidget;
+
+namespace ora {
+class TOraQuery;
+class TOraSession;
+}  // namespace ora
 
 #ifndef LUMO_VERSION
 #error "LUMO_VERSION (the file version of the build) must be set by the build"
@@ -64,8 +72,8 @@ ProgramStart ProgramStartOf(QChar identity, const QString& fileVersionText);
 
 // The start-up gate: sets AppKind and ProgramVersion and, when the version does not belong to the
 // identity, reports "Chyba verzování programu" and returns false (the caller then ends without
-// signing in). The file version is the build's own unless given. Server is accepted for the
-// callers' sake and not used.
+// signing in). A version that passes empties RoleList for the sign-in to fill. The file version is
+// the build's own unless given. Server is accepted for the callers' sake and not used.
 bool InitProgram(const QString& server, QChar identity, const MessageReporter& report,
                  const QString& fileVersionText = QStringLiteral(LUMO_VERSION));
 
@@ -76,6 +84,8 @@ QChar GetAppKind();
 // set three blanks and the name in brackets.
 QString MainCaption(const QString& title, const QString& programVersion,
                     const QString& environmentName);
+// Gives the form that caption with ProgramVersion and EnvironmentName.
+void SetMainCaption(QWidget& form, const QString& title);
 
 // --- minimum version from PARINST ----------------------------------------------------------------
 
@@ -178,5 +188,30 @@ bool CheckMinimalVersion(VersionCheckCaller caller, const QString& programVersio
 // The periodic check runs only while the session is connected and a user is signed in: it never
 // connects by itself (it would reconnect during the daily pause or before any sign-in).
 bool PeriodicVersionCheckRuns(bool connected, bool signedIn);
+
+// --- wiring into the running program --------------------------------------------------------------
+
+// The identity's minimum version and deadline from the current row of an open PARINST query. When
+// either value cannot be read, readFailed is set (and no deadline is given).
+ParinstVersion ParinstVersionOf(const ora::TOraQuery& query, QChar identity);
+
+// The periodic check's own read of PARINST through RunQuery on the session (reported only for the
+// identities other than "K"). A failure writes "Chyba načítání PARINST" with the SQL text as the
+// suffix to the log and gives none, which the check reads as "the query is not open".
+std::optional<ParinstVersion> LoadParinstVersion(ora::TOraSession& session, QChar identity,
+                                                 const std::function<void(const QString&)>& writeLog);
+
+// The running program's side of the check: the local clock, lines into LogFileName, and ending the
+// program by asking the application's event loop to finish.
+VersionCheckEnvironment ProgramVersionCheckEnvironment();
+
+// The sign-in's check against the PARINST row it read (no timer); a refusal is logged.
+bool SignInVersionAllows(const ParinstVersion& version);
+
+// What TimerVerze runs: nothing (true) unless the session is connected and a role has been chosen
+// (RoleId); otherwise PARINST is read on the session and the check runs with the timer. Returns
+// whether the program may continue.
+bool PeriodicVersionCheck(ora::TOraSession& session, QTimer& timer,
+                          const VersionCheckEnvironment& env);
 
 }  // namespace lumo

@@ -1,14 +1,20 @@
 #include "_Lumo.h"
 
 #include "_Conn.h"
+#include "_DirectSql.h"
+#include "_InitSession.h"
 #include "_Message.h"
+#include "_RunQuery.h"
 #include "_SessionGlobals.h"
+#include "_SessionRec.h"
 #include "_Verze.h"
 #include "_params.h"
+#include "_params_load.h"
 
 #include "registry/Registry.h"
 #include "sys/SysInfo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -57,10 +63,55 @@ void colour(QWidget* w, const char* rgb)
     w->setPalette(p);
 }
 
+bool connected()
+{
+    return DbSession && DbSession->Connected();
+}
+
 }  // namespace
+
+TWorkLoopServices& WorkLoopServices()
+{
+    static TWorkLoopServices services;
+    return services;
+}
+
+bool IsTestEnvironment()
+{
+    bool doku = false;
+    for (const QString& a : ProgramArgs)
+        doku = doku || a.compare(QLatin1String("DOKU"), Qt::CaseInsensitive) == 0;
+    const bool documentationMode = doku && IsDeveloperLogin();
+    return (TestInstallation || (IsDeveloperLogin() && DebugMode)) && !documentationMode;
+}
+
+// What the queue pass shows in the window.
+class TFMainLumo::PassWindow : public TQueuePassWindow {
+public:
+    explicit PassWindow(TFMainLumo& w) : w_(w) {}
+    bool running() override { return w_.BStopuj->isEnabled(); }
+    void countRequest() override
+    {
+        w_.LPocitadlo->setText(QString::number(w_.LPocitadlo->text().toLongLong() + 1));
+        w_.LPocitadlo->repaint();
+    }
+    void showError(const QString& message) override
+    {
+        w_.LErr->setText(ErrorLabelText(QDateTime::currentDateTime(), message));
+    }
+    void showErrorPanel() override { w_.PErr->show(); }
+    bool errorPanelVisible() override { return !w_.PErr->isHidden(); }
+    void processEvents() override { QApplication::processEvents(); }
+    void disconnectWithLog(const QString& text) override { w_.DisconnectWithLog(text); }
+    QString intervalText() override { return w_.EInterval->text(); }
+
+private:
+    TFMainLumo& w_;
+};
 
 TFMainLumo::TFMainLumo()
 {
+    serverNow = [] { return ServerNow(); };
     buildComponents();
     FormCreate();
 }
@@ -194,10 +245,10 @@ void TFMainLumo::buildComponents()
     connect(&LumiBudik, &QTimer::timeout, this, [this] { LumiBudikTimer(); });
 
     ora::TOraSession* s = Conn ? &Conn->DB : nullptr;
-    Q = std::make_unique<ora::TOraQuery>(s);
-    QK = std::make_unique<ora::TOraQuery>(s);
-    QZ = std::make_unique<ora::TOraQuery>(s);
-    QZamek = std::make_unique<ora::TOraQuery>(s);
+    Q = std::make_unique<::TOraQuery>(s);
+    QK = std::make_unique<::TOraQuery>(s);
+    QZ = std::make_unique<::TOraQuery>(s);
+    QZamek = std::make_unique<::TOraQuery>(s);
 }
 
 WorkerFields TFMainLumo::fields() const
@@ -244,6 +295,8 @@ void TFMainLumo::FormCreate()
     CheckMode = s.checkMode;
     WorkDirSetting = s.temporary;
 
+    CzechMemo = std::make_unique<QStringList>();
+    EnglishMemo = std::make_unique<QStringList>();
     CzechMemoTail = std::make_unique<QStringList>();
     EnglishMemoTail = std::make_unique<QStringList>();
     ExamRecordList = std::make_unique<QStringList>();
@@ -252,6 +305,14 @@ void TFMainLumo::FormCreate()
     EnrolCheckSubjects = std::make_unique<QStringList>();
     EnrolCheckConditions = std::make_unique<QStringList>();
     HistoryErrors = std::make_unique<QStringList>();
+
+    passWindow_ = std::make_unique<PassWindow>(*this);
+    pass_ = std::make_unique<TRequestQueuePass>(*QK, *QZamek, *Q, *passWindow_);
+    pass_->czechMemo = CzechMemo.get();
+    pass_->englishMemo = EnglishMemo.get();
+    pass_->czechMemoTail = CzechMemoTail.get();
+    pass_->englishMemoTail = EnglishMemoTail.get();
+    pass_->notBuiltReported = &notBuiltReported_;
 
     LTed->clear();
     LErr->clear();
@@ -291,6 +352,8 @@ void TFMainLumo::FormActivate()
         BCyklujClick();
     LVerze->setText(QStringLiteral(" Build:  ") + ProgramVersion);
     setWindowTitle(MainCaption(QString::fromUtf16(kMainTitle), ProgramVersion, EnvironmentName));
+    if (IsTestEnvironment())
+        colour(this, "#bce09d");
 }
 
 void TFMainLumo::BCyklujClick()
@@ -300,10 +363,32 @@ void TFMainLumo::BCyklujClick()
     BZmiz->setEnabled(false);
     BCykluj->setEnabled(false);
     PStop->setEnabled(false);
+
+    const StartPlan plan = PlanStart(fields(), QDate::currentDate(), serverNow);
+    EJakDlouho->setText(plan.EJakDlouho);
+    EHStop->setText(plan.EHStop);
+    EMStop->setText(plan.EMStop);
+    pause = plan.pause;
+    if (plan.refused) {
+        refuseStart(plan.reason);
+        return;
+    }
+
     PStop->repaint();
     SaveWorkerSettings();
-    LumiBudik.setInterval(1000);
+    LumiBudik.setInterval(kStartTickMs);
     LumiBudik.start();
+}
+
+void TFMainLumo::refuseStart(const QString& reason)
+{
+    LumiBudik.stop();
+    BStopuj->setEnabled(false);
+    BZmiz->setEnabled(true);
+    BCykluj->setEnabled(true);
+    PStop->setEnabled(true);
+    LErr->setText(ErrorLabelText(QDateTime::currentDateTime(), reason));
+    WriteLogLine(LogFileName, reason);
 }
 
 void TFMainLumo::BStopujClick()
@@ -321,17 +406,151 @@ void TFMainLumo::BZmizClick()
     close();
 }
 
+void TFMainLumo::DisconnectWithLog(const QString& text)
+{
+    for (::TOraQuery* q : {Q.get(), QK.get(), QZ.get(), QZamek.get()})
+        if (q)
+            q->Close();
+    LogSessionLogout();
+    if (DbSession)
+        DbSession->Disconnect();
+    WriteLogLine(LogFileName, text);
+}
+
+void TFMainLumo::ProcessRequestQueue()
+{
+    if (!pass_)
+        return;
+    pass_->routines = routines;
+    pass_->Run();
+}
+
+void TFMainLumo::showFailure(const QString& message)
+{
+    LErr->setText(ErrorLabelText(QDateTime::currentDateTime(), message));
+    PErr->show();
+}
+
 void TFMainLumo::LumiBudikTimer()
 {
     LumiBudik.stop();
-    if (OnTick)
-        OnTick();
-    if (BStopuj->isEnabled())
-        LumiBudik.start();
+    {
+        // Window messages run inside the pass; a tick they start would run inside this one. The
+        // running tick enables the timer again at its end.
+        ReentryGuard guard(ticking_);
+        if (!guard.entered())
+            return;
+        if (OnTick)
+            OnTick();
+        else
+            tickWork();
+        if (BStopuj->isEnabled() && !closePending_)
+            LumiBudik.start();
+    }
+    if (closePending_) {
+        closePending_ = false;
+        close();
+    }
+}
+
+void TFMainLumo::tickWork()
+{
+    const auto disconnectQuietly = [this](const QString& text) {
+        try {
+            DisconnectWithLog(text);
+        } catch (...) {
+        }
+    };
+
+    // 1. The database time.
+    if (connected()) {
+        try {
+            LTed->setText(ProgramDateTimeText(serverNow()));
+        } catch (const std::exception& e) {
+            const QString message = ErrorMessageOf(e);
+            disconnectQuietly(QString::fromUtf16(kLogTimeFailed) + message);
+            showFailure(message);
+        }
+    } else {
+        LTed->clear();
+    }
+
+    // 2. The daily pause.
+    bool paused = false;
+    switch (CheckDailyPause(pause, connected(), serverNow)) {
+    case PauseCheck::Inside:
+        paused = true;
+        try {
+            DisconnectWithLog(QString::fromUtf16(kLogPauseDisconnect));
+            PErr->show();
+            pause = pause.nextDay();
+            LumiBudik.setInterval(PauseTickMs(EJakDlouho->text()));
+        } catch (...) {
+        }
+        break;
+    case PauseCheck::ClockFailed:
+        paused = true;
+        break;
+    case PauseCheck::Outside:
+        break;
+    }
+
+    // 3. The work, or the reconnect.
+    if (!paused && BStopuj->isEnabled()) {
+        if (connected()) {
+            PErr->hide();
+            try {
+                if (ParamsRefreshDue(eObnovaParams->text(), LastParamsLoad,
+                                     QDateTime::currentDateTime()))
+                    RefreshFacultyParams();
+                ProcessRequestQueue();
+                if (connected() && CheckMode == QLatin1String("1")) {
+                    if (const auto& merge = WorkLoopServices().runMergeJobs)
+                        merge();
+                }
+            } catch (const std::exception& e) {
+                const QString message = ErrorMessageOf(e);
+                disconnectQuietly(QString::fromUtf16(kLogWorkFailed) + message);
+                showFailure(message);
+            }
+        } else {
+            try {
+                if (!DbSession)
+                    throw ora::EDatabaseError(QStringLiteral("No database session"));
+                DbSession->Connect();
+                WriteLogLine(LogFileName, QString::fromUtf16(kLogReconnected));
+                LogSessionLogin();
+                PErr->hide();
+            } catch (const std::exception& e) {
+                const QString message = ErrorMessageOf(e);
+                disconnectQuietly(QString::fromUtf16(kLogReconnectFailed) + message);
+                showFailure(message);
+            }
+        }
+
+        // 4. The next tick.
+        if (connected()) {
+            const NextTick next = NextTickInterval(true, EInterval->text());
+            EInterval->setText(next.intervalText);
+            LumiBudik.setInterval(next.ms);
+        } else {
+            LumiBudik.setInterval(disconnectedTickMs);
+        }
+    }
+
+    QApplication::processEvents();
 }
 
 void TFMainLumo::closeEvent(QCloseEvent* e)
 {
+    if (ticking_ && !closed_) {
+        // The request being processed finishes first; the tick closes the window at its end.
+        closePending_ = true;
+        LumiBudik.stop();
+        BStopuj->setEnabled(false);
+        e->ignore();
+        return;
+    }
     if (!closed_) {
         closed_ = true;
         FormClose();
@@ -353,6 +572,10 @@ void TFMainLumo::FormClose()
         SaveWorkerSettings();
         r.reset();
     }
+    pass_.reset();
+    passWindow_.reset();
+    CzechMemo.reset();
+    EnglishMemo.reset();
     CzechMemoTail.reset();
     EnglishMemoTail.reset();
     ExamRecordList.reset();

@@ -5,6 +5,7 @@
 #include "_LumoStart.h"
 #include "_Message.h"
 #include "_SessionGlobals.h"
+#include "_SessionRec.h"
 #include "_Signals.h"
 #include "_Verze.h"
 #include "_Zprava.h"
@@ -64,6 +65,9 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     }
 
     LastParamsLoad = QDateTime::currentDateTime();
+    // The end of the session when the window closes: its logout record (the code-list service
+    // keeps no caches in this program yet).
+    mainWindow->OnCloseSession = [] { LogSessionLogout(); };
     WriteLogLine(LogFileName, QStringLiteral("Připojeno k databázi ") + Param(args, 2));
     mainWindow->LDatabase->setText(DatabaseLabelText(args));
     mainWindow->LDatabase->setToolTip(DatabaseLabelText(args));

@@ -2,6 +2,7 @@
 
 #include "_SessionGlobals.h"
 #include "_Verze.h"
+#include "_params.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,15 @@ TEST_F(InitProgramTest, ForeignVersionIsReportedOnceAndRefused) {
     // The identity and the version are recorded all the same: the log of the refusal names them.
     EXPECT_EQ(GetAppKind(), QChar(u'K'));
     EXPECT_EQ(ProgramVersion, NormalizeProgramVersion(FileVersion(p.major + 1, 0, 0, 1)));
+}
+
+TEST_F(InitProgramTest, AStartEmptiesTheRoleListARefusalLeavesIt) {
+    const BuiltPrefix p = BuildPrefix();
+    RoleList = QStringList{QStringLiteral("role of an earlier sign-in")};
+    EXPECT_FALSE(InitProgram(QString(), u'K', reporter(), FileVersion(p.major + 1, 0, 0, 1)));
+    EXPECT_EQ(RoleList.size(), 1);
+    EXPECT_TRUE(InitProgram(QString(), u'K', reporter(), FileVersion(p.major, p.minor, 0, 1)));
+    EXPECT_TRUE(RoleList.isEmpty());
 }
 
 TEST_F(InitProgramTest, DefaultsToTheBuildsFileVersion) {

@@ -1,0 +1,187 @@
+#pragma once
+// What the database tests of the queue pass share: a worker session on a test database, the
+// window the pass talks to, the report lists, and the queue and study rows they fill.
+
+#include "_Conn.h"
+#include "_Dispatch.h"
+#include "_LumoStart.h"
+#include "_Message.h"
+#include "_OraQuery.h"
+#include "_RequestQueue.h"
+#include "_SessionGlobals.h"
+#include "_params.h"
+
+#include "TestDb.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace lumo::test {
+
+// The lines of a log file without their time stamps.
+inline QStringList LogTexts(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    for (const QString& l : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        out << l.section(u'\t', 1);
+    return out;
+}
+
+// The window as the pass sees it, recording what it is told.
+class FakePassWindow : public TQueuePassWindow {
+public:
+    bool isRunning = true;
+    int counted = 0;
+    QStringList errors;
+    bool panel = false;
+    QStringList disconnects;
+    std::function<void()> onProcessEvents;
+
+    bool running() override { return isRunning; }
+    void countRequest() override { ++counted; }
+    void showError(const QString& message) override { errors << message; }
+    void showErrorPanel() override { panel = true; }
+    bool errorPanelVisible() override { return panel; }
+    void processEvents() override
+    {
+        if (onProcessEvents)
+            onProcessEvents();
+    }
+    void disconnectWithLog(const QString& text) override
+    {
+        disconnects << text;
+        if (DbSession)
+            DbSession->Disconnect();
+        WriteLogLine(LogFileName, text);
+    }
+    QString intervalText() override { return QStringLiteral("3"); }
+};
+
+// A routine that gives "K" and counts its calls per request id.
+inline CheckRoutine DoneRoutine(QStringList* calls = nullptr)
+{
+    return [calls](const CheckRequest& r, DispatchContext&) {
+        if (calls)
+            calls->append(r.requestId);
+        RoutineOutcome o;
+        o.state = QChar(RequestState::Done);
+        return o;
+    };
+}
+
+// Every slot filled with Routine.
+inline CheckRoutines AllRoutines(const CheckRoutine& routine)
+{
+    CheckRoutines r;
+    r.CheckHonoursAverage = routine;
+    r.CheckScholarshipAverage = routine;
+    r.CheckRecomputeFulfilled = routine;
+    r.CheckStudyFees = routine;
+    r.WriteKlpDeadlines = routine;
+    r.CheckLastExamTerm = routine;
+    r.CheckStudyProgress = routine;
+    r.CheckRequisitesForTerm = routine;
+    r.WriteStateExamConditions = routine;
+    r.EnrolSubjectOnRequest = routine;
+    r.CheckEnrolment = routine;
+    r.UpdateStateExamParts = [](const CheckRequest&, DispatchContext&) { return std::optional<QString>(); };
+    return r;
+}
+
+// A worker session on the database with the pass and its lists.
+struct PassRig {
+    PassRig(TestDb& db, const std::string& login, const std::string& password)
+    {
+        conn = std::make_unique<TConn>(QStringLiteral("NIKDE"));
+        conn->DB.SetUsername(QString::fromStdString(login).toUpper());
+        conn->DB.SetPassword(QString::fromStdString(password));
+        conn->DB.SetServer(QString::fromStdString(db.service()));
+        conn->DB.Connect();
+        DbSession = &conn->DB;
+        QK = std::make_unique<::TOraQuery>(&conn->DB);
+        QZamek = std::make_unique<::TOraQuery>(&conn->DB);
+        Q = std::make_unique<::TOraQuery>(&conn->DB);
+        pass = std::make_unique<TRequestQueuePass>(*QK, *QZamek, *Q, window);
+        pass->czechMemo = &czech;
+        pass->englishMemo = &english;
+        pass->czechMemoTail = &czechTail;
+        pass->englishMemoTail = &englishTail;
+        pass->notBuiltReported = &notBuilt;
+    }
+    ~PassRig()
+    {
+        pass.reset();
+        Q.reset();
+        QZamek.reset();
+        QK.reset();
+        if (DbSession == &conn->DB)
+            DbSession = nullptr;
+        conn.reset();
+    }
+
+    std::unique_ptr<TConn> conn;
+    std::unique_ptr<::TOraQuery> QK, QZamek, Q;
+    FakePassWindow window;
+    QStringList czech, english, czechTail, englishTail;
+    QSet<QString> notBuilt;
+    std::unique_ptr<TRequestQueuePass> pass;
+};
+
+// The rows every test starts from: faculty 55110 with the daily enrolment check, 55210 without,
+// and no studies, calendar or requests.
+inline void ResetStudyData(TestDb& db)
+{
+    db.exec("DELETE FROM stdowner.pzapisk; DELETE FROM stdowner.studium; DELETE FROM stdowner.har;"
+            " DELETE FROM stdowner.params; DELETE FROM stdowner.fak;"
+            " INSERT INTO stdowner.fak (kod, nazev) VALUES ('55110', 'PřF'), ('55210', 'FF');"
+            " INSERT INTO stdowner.params (patag, pawkontrolw, pauniemail, pauniemailphd) VALUES"
+            "  ('55110', 'T', 'studijni@prf', 'phd@prf'), ('55210', 'N', 'studijni@ff', NULL)");
+}
+
+inline std::string Quoted(const std::string& v)
+{
+    if (v == "NULL")
+        return v;
+    std::string out = "'";
+    for (char c : v) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
+inline void AddStudy(TestDb& db, int sident, const std::string& faculty, const std::string& sstav,
+                     const std::string& snstav = "NULL", const std::string& extra = {})
+{
+    db.exec("INSERT INTO stdowner.studium (sident, soident, sfak, sstav, snstav, sskr, sroc) VALUES ("
+            + std::to_string(sident) + ", " + std::to_string(sident + 100000) + ", " + Quoted(faculty)
+            + ", " + Quoted(sstav) + ", " + Quoted(snstav) + ", 2024, 1)");
+    if (!extra.empty())
+        db.exec("UPDATE stdowner.studium SET " + extra + " WHERE sident = " + std::to_string(sident));
+}
+
+inline void AddRequest(TestDb& db, int id, int sident, const std::string& type,
+                       const std::string& state = "Z", const std::string& year = "2024",
+                       const std::string& semester = "1")
+{
+    db.exec("INSERT INTO stdowner.pzapisk (pkidzadosti, pksident, pktyp, pkstav, pkskr, pksem, pktermin,"
+            " pkterminid, pkpovinn, pkkdo, pkdt) VALUES (" + std::to_string(id) + ", "
+            + std::to_string(sident) + ", " + Quoted(type) + ", " + Quoted(state) + ", " + Quoted(year)
+            + ", " + Quoted(semester) + ", '---', 0, '---', 'STUDIJNI', localtimestamp(0))");
+}
+
+inline std::string StateOf(TestDb& db, int id)
+{
+    return db.exec("SELECT pkstav FROM stdowner.pzapisk WHERE pkidzadosti = " + std::to_string(id));
+}
+
+}  // namespace lumo::test
