@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -216,7 +219,14 @@ TEST_F(ConnDb, DestructionDisconnects)
     conn.reset();
     EXPECT_EQ(DbSession, nullptr);
     EXPECT_EQ(Conn, nullptr);
-    EXPECT_EQ(db->exec("select count(*) from pg_stat_activity where pid = " + std::to_string(pid)), "0");
+    // The server lists a backend for a moment after its client has gone: give it up to 5 s.
+    const std::string alive = "select count(*) from pg_stat_activity where pid = " + std::to_string(pid);
+    std::string count = db->exec(alive);
+    for (int i = 0; i < 100 && count != "0"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        count = db->exec(alive);
+    }
+    EXPECT_EQ(count, "0");
 }
 
 }  // namespace
