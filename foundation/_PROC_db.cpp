@@ -121,8 +121,8 @@ bool SelectList(const QString& table, const QString& column, const QString& cond
                 const SelectListOptions& options, QString& result)
 {
     result.clear();
-    const bool plainColumn = options.columnList.contains(u',') ||
-                             column.contains(u"NVL"_s, Qt::CaseInsensitive);
+    const bool plainColumn =
+        options.columnList.contains(u',') || column.contains(u"NVL"_s, Qt::CaseInsensitive);
     const QString select = plainColumn ? u"Select "_s + column + u" from "_s + table
                                        : u"Select NVL("_s + column + u", \"\") from "_s + table;
     ::TOraQuery q(connSession());

@@ -36,8 +36,8 @@ struct SelectListOptions {
     // When given, each row's text is its first N columns each followed by "~" (N of 2 or more),
     // N being CountChar(ColumnList + Separator, the separator's first character).
     QString columnList;
-    QString separator;      // written with a blank before each further text
-    QString dumpName;       // for DumpSql (developer login)
+    QString separator;  // written with a blank before each further text
+    QString dumpName;   // for DumpSql (developer login)
 };
 
 // The number of columns that make a row's text; 0 when ColumnList is empty (the first column).

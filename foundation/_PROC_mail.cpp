@@ -122,8 +122,8 @@ QString SaveMailText(const QString& subject, const QString& text, bool reportErr
 
 bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
 {
-    const bool toSomebody = !r.toId.isEmpty() || !r.toStudyId.isEmpty() || !r.toWebId.isEmpty() ||
-                            !r.toUId.isEmpty();
+    const bool toSomebody =
+        !r.toId.isEmpty() || !r.toStudyId.isEmpty() || !r.toWebId.isEmpty() || !r.toUId.isEmpty();
     const QString toAddress = toSomebody ? QString() : r.toAddress;
     const auto& valid = MailAddressCheck();
     const bool sender = !r.fromId.isEmpty() || (valid && valid(r.fromAddress));
@@ -141,10 +141,10 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
     try {
         const auto id = [](const QString& v) { return SqlValue(v.trimmed()); };
         const QString priority = QString::number(r.priorityOffset + 3);
-        setDialect(q, {
+        const QStringList sql{
             u"insert into JOB_MAIL (MAIL_ID, MAIL, OD, OD_OIDENT, KOMU, KOMU_OIDENT, DTPRIJATO,"_s,
-            u"  PRIORITY, KOMU_SIDENT, KOMU_UWEBID, KOMU_UIDENT, KOMU_ZPUSOB, REPLY, STORNOVATELNY,"_s,
-            u"  OIDENT_PACHATELE)"_s,
+            u"  PRIORITY, KOMU_SIDENT, KOMU_UWEBID, KOMU_UIDENT, KOMU_ZPUSOB, REPLY,"_s,
+            u"  STORNOVATELNY, OIDENT_PACHATELE)"_s,
             u"values (0, "_s + id(r.mailId) + u", "_s + SqlValue(r.fromAddress) + u", "_s +
                 id(r.fromId) + u", "_s + SqlValue(toAddress) + u", "_s + id(r.toId) + u", "_s +
                 SqlDateTime(ServerNow()) + u","_s,
@@ -153,7 +153,8 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
                 SqlValue(r.reply.isEmpty() ? u"T"_s : r.reply) + u", "_s +
                 SqlValue(r.cancellable ? u"T"_s : QString()) + u","_s,
             u"  "_s + id(UserOident) + u')',
-        });
+        };
+        setDialect(q, sql);
         if (IsDeveloperLogin())
             DumpSql(q, QString::fromUtf16(kMailDumpName), u"txt"_s);
         if (HasUnpreparedLines(q.SQL()))
@@ -193,8 +194,9 @@ bool CanMergePersons(ora::TOraQuery* query, const QString& keptId, const QString
     const std::optional<qint64> job = wholeNumber(jobId);
     const bool withJob = !jobId.trimmed().isEmpty();
     if (!kept || !removed || (withJob && !job)) {
+        const QString& bad = !kept ? keptId : (!removed ? removedId : jobId);
         ShowMessageBox(QString::fromUtf16(kMergeQueryFailed) + table + u":\r\n"_s +
-                       u"neplatné číslo: "_s + (!kept ? keptId : !removed ? removedId : jobId));
+                       u"neplatné číslo: "_s + bad);
         return false;
     }
 
@@ -243,10 +245,10 @@ bool CanMergePersons(ora::TOraQuery* query, const QString& keptId, const QString
         }
         query->Close();
         if (!failure.isEmpty()) {
-            const QString what = check.joinsLogins
-                                     ? QString::fromUtf16(kMergeLoginQueryFailed) + table +
-                                           u" a OSOBALOGIN:"_s
-                                     : QString::fromUtf16(kMergeQueryFailed) + table + u':';
+            const QString what =
+                check.joinsLogins
+                    ? QString::fromUtf16(kMergeLoginQueryFailed) + table + u" a OSOBALOGIN:"_s
+                    : QString::fromUtf16(kMergeQueryFailed) + table + u':';
             ShowMessageBox(what + u"\r\n"_s + failure);
             return false;
         }

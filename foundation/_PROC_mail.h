@@ -17,7 +17,8 @@ class TOraQuery;
 namespace lumo {
 
 inline constexpr char16_t kMailTextFailed[] = u"Nepodařilo se uložit text e-mailu: ";
-inline constexpr char16_t kMailValueMissing[] = u"Někerá hodnota chybí nebo není správně vyplněna...";
+inline constexpr char16_t kMailValueMissing[] =
+    u"Někerá hodnota chybí nebo není správně vyplněna...";
 inline constexpr char16_t kMailRecipientFailed[] = u"Nepodařilo se vložit adresáta: ";
 inline constexpr char16_t kMailDumpName[] = u"SendMailN2_stav";
 
@@ -45,8 +46,8 @@ struct TMailRecipient {
     QString toStudyId;
     QString toWebId;
     QString toUId;
-    QString toChannel;     // the delivery way (KOMU_ZPUSOB)
-    QString reply;         // "T" when empty
+    QString toChannel;  // the delivery way (KOMU_ZPUSOB)
+    QString reply;      // "T" when empty
     bool cancellable = false;
     int priorityOffset = 0;  // PRIORITY is 3 + this
 };

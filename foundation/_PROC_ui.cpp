@@ -155,9 +155,8 @@ void ApplyZoom(QWidget& form, int n)
 {
     QMenuBar* menu = form.findChild<QMenuBar*>();
     const int menuFont = menu ? menu->font().pointSize() : 0;
-    const TZoomPlan plan =
-        PlanZoom(intProperty(form, kFormZoomProperty), intProperty(form, kMenuZoomProperty),
-                 menuFont, n);
+    const TZoomPlan plan = PlanZoom(intProperty(form, kFormZoomProperty),
+                                    intProperty(form, kMenuZoomProperty), menuFont, n);
     if (plan.steps == 0)
         return;
     QFont font = form.font();

@@ -103,8 +103,8 @@ QString tableColumnOf(const QString& list, const QString& code, const QString& c
     return firstValue(q).value_or(QString());
 }
 
-QString answer(const std::function<QString(const QString&, const QString&)>& fn, const QString& list,
-               const QString& code)
+QString answer(const std::function<QString(const QString&, const QString&)>& fn,
+               const QString& list, const QString& code)
 {
     return fn ? fn(list, code) : QString();
 }
@@ -116,8 +116,9 @@ QString answer(const std::function<QString(const QString&, const QString&)>& fn,
 QString wconfigColumn(const QString& modul, const QString& name, const QString& fallback,
                       const QString& alias, const QString& level1 = {})
 {
-    QString select = u"(select Max(w.CVALUE) from WCONFIG w where w.CFAK = PARAMS.PATAG and w.CMODUL = "_s
-                     + DialectLiteral(modul) + u" and w.CNAME = "_s + DialectLiteral(name);
+    QString select =
+        u"(select Max(w.CVALUE) from WCONFIG w where w.CFAK = PARAMS.PATAG and w.CMODUL = "_s +
+        DialectLiteral(modul) + u" and w.CNAME = "_s + DialectLiteral(name);
     if (!level1.isEmpty())
         select += u" and w.CLEVEL1 = "_s + DialectLiteral(level1);
     select += u')';
@@ -140,7 +141,8 @@ public:
     }
     QString name(const QString& code)
     {
-        return cached(names_, code, [&] { return answer(ParamsCodeLists().text, u"ZVYSL"_s, code); });
+        return cached(names_, code,
+                      [&] { return answer(ParamsCodeLists().text, u"ZVYSL"_s, code); });
     }
     QString nameEnglish(const QString& code)
     {
@@ -176,8 +178,8 @@ class SideQueries {
 public:
     explicit SideQueries(ora::TOraQuery& q) : q_(q)
     {
-        identityRegister_ = InstallationCode == u"11000"_s &&
-                            TableHasColumn(u"TAV_WHOIS2WIB"_s, u"KOD_FAKULTY"_s);
+        identityRegister_ =
+            InstallationCode == u"11000"_s && TableHasColumn(u"TAV_WHOIS2WIB"_s, u"KOD_FAKULTY"_s);
     }
 
     void fill(const QString& faculty, TParamsF& p)
@@ -188,17 +190,20 @@ public:
         if (RunQuery(q_, false, false))
             p.pmWebStazTypyPriloh = AttachmentTypesText(columnTexts(q_));
 
-        setDialect(q_, {u"Select CLEVEL1 from WCONFIG, PARINST"_s,
-                        u" where CMODUL = \"dipl_uc\" and CNAME = \"vedouci2_studia\" and CVALUE = \"1\""_s,
-                        u"   and (CFAK = "_s + SqlValue(faculty) + u" or PIMULTI is null)"_s,
-                        u" order by CLEVEL1"_s});
+        setDialect(
+            q_,
+            {u"Select CLEVEL1 from WCONFIG, PARINST"_s,
+             u" where CMODUL = \"dipl_uc\" and CNAME = \"vedouci2_studia\" and CVALUE = \"1\""_s,
+             u"   and (CFAK = "_s + SqlValue(faculty) + u" or PIMULTI is null)"_s,
+             u" order by CLEVEL1"_s});
         if (RunQuery(q_, false, false))
             p.pmWVedouci2 = SecondSupervisorsText(columnTexts(q_));
 
         if (identityRegister_) {
             setDialect(q_, {u"select * from stdowner.TAV_Whois2Wib"_s,
                             u" where KOD_FAKULTY = "_s + SqlValue(faculty)});
-            if (!RunQuery(q_, false, reportRegisterError_, QString::fromUtf16(kIdentityRegisterTitle)))
+            if (!RunQuery(q_, false, reportRegisterError_,
+                          QString::fromUtf16(kIdentityRegisterTitle)))
                 reportRegisterError_ = false;
             else if (!q_.IsEmpty())
                 ApplyIdentityRegisterSync(p, currentRow(q_));
@@ -278,11 +283,20 @@ QStringList FacultyParamsSql()
 {
     QStringList sql{
         u"Select PARAMS.*, FAK.fis as PMFIS,"_s,
-        u"  (select count(*) from FDOP2PRILOHY p where p.fpid in (select d.fid from FDOPARAM d where d.fakulta = PARAMS.PATAG) and p.fppovinna <> \"0\") as uchPovPril,"_s,
-        u"  Nvl((select Max(h.SKR) from HAR h where h.ENUM = \"WPRIJSTAZ\" and h.OD <= sysdate and sysdate <= h.DDO and h.fak = PARAMS.PATAG), 0) as WStazUchSkr,"_s,
-        u"  (select count(*) from NUMKODFAK n where n.NKFNUM = \"ZTYPV\" and n.NKFFAK = PARAMS.PATAG) as OMEZZTYP,"_s,
-        u"  (select r.RID from ROLEWEB r where r.RID = PARAMS.PAROLEUCIT and r.RUCIT = \"T\") as PAROLEUCIT2,"_s,
-        u"  (select Decode(count(*), 0, 0, 1) from ROLEWEB r, ROLEWEBPRAVA rp where rp.RID = r.RID and rp.RMODUL = \"wstip_uc\" and rp.RHODNOTA > 0 and r.RFAKULTA = PARAMS.PATAG) as WSTIPUC,"_s,
+        u"  (select count(*) from FDOP2PRILOHY p where p.fpid in"_s
+        u" (select d.fid from FDOPARAM d where d.fakulta = PARAMS.PATAG)"_s
+        u" and p.fppovinna <> \"0\") as uchPovPril,"_s,
+        u"  Nvl((select Max(h.SKR) from HAR h where h.ENUM = \"WPRIJSTAZ\""_s
+        u" and h.OD <= sysdate and sysdate <= h.DDO and h.fak = PARAMS.PATAG), 0)"_s
+        u" as WStazUchSkr,"_s,
+        u"  (select count(*) from NUMKODFAK n where n.NKFNUM = \"ZTYPV\""_s
+        u" and n.NKFFAK = PARAMS.PATAG) as OMEZZTYP,"_s,
+        u"  (select r.RID from ROLEWEB r where r.RID = PARAMS.PAROLEUCIT"_s
+        u" and r.RUCIT = \"T\") as PAROLEUCIT2,"_s,
+        u"  (select Decode(count(*), 0, 0, 1) from ROLEWEB r, ROLEWEBPRAVA rp"_s
+        u" where rp.RID = r.RID"_s
+        u" and rp.RMODUL = \"wstip_uc\" and rp.RHODNOTA > 0 and r.RFAKULTA = PARAMS.PATAG)"_s
+        u" as WSTIPUC,"_s,
     };
     sql << wconfigColumn(u"dipl_uc"_s, u"kontrola_poctu_praci_vedouci"_s, u"vakadroce"_s,
                          u"KONTRPOCPRACVED"_s)
@@ -418,13 +432,12 @@ QString CurrentSemesterOfStudent(const QString& faculty, const QString& enumList
                                  const QString& year, const QString& studyId)
 {
     ::TOraQuery periods(connSession());
-    setDialect(periods,
-               {u"Select SEM, FILTR, DO, #SYSDATE DNES from HAR, HARFY"_s,
-                u" where HARFY.HARID (+)= HAR.HARID and HARFY.TABULKA (+) like "_s
-                    + DialectLiteral(u"STUD%"_s),
-                u"   and OD <= #SYSDATE and ENUM in "_s + enumList.toUpper(),
-                u"   and SKR = "_s + SqlValue(year) + u" and FAK = "_s + SqlValue(faculty),
-                u" order by SEM desc, DO desc"_s});
+    setDialect(periods, {u"Select SEM, FILTR, DO, #SYSDATE DNES from HAR, HARFY"_s,
+                         u" where HARFY.HARID (+)= HAR.HARID and HARFY.TABULKA (+) like "_s +
+                             DialectLiteral(u"STUD%"_s),
+                         u"   and OD <= #SYSDATE and ENUM in "_s + enumList.toUpper(),
+                         u"   and SKR = "_s + SqlValue(year) + u" and FAK = "_s + SqlValue(faculty),
+                         u" order by SEM desc, DO desc"_s});
     TSemesterWalk walk;
     if (!RunQuery(periods, false, false))
         return walk.ResultAfterError();

@@ -89,7 +89,7 @@ bool IsTestEnvironment()
 class TFMainLumo::PassWindow : public TQueuePassWindow {
 public:
     explicit PassWindow(TFMainLumo& w) : w_(w) {}
-    bool running() override { return w_.BStopuj->isEnabled(); }
+    bool running() override { return w_.BStopuj->isEnabled() && !w_.closePending_; }
     void countRequest() override
     {
         w_.LPocitadlo->setText(QString::number(w_.LPocitadlo->text().toLongLong() + 1));
@@ -358,6 +358,8 @@ void TFMainLumo::FormActivate()
 
 void TFMainLumo::BCyklujClick()
 {
+    if (closePending_)
+        return;  // the window closes once the running tick ends
     WriteLogLine(LogFileName, QStringLiteral("Spuštěna kontrola"));
     BStopuj->setEnabled(true);
     BZmiz->setEnabled(false);

@@ -191,11 +191,11 @@ TEST_F(ParamsLoadDb, TwoFacultiesLoadWithTheirSpecialCases)
     EXPECT_EQ(a.pmRid[8], 0);
     EXPECT_EQ(a.pmStudSl[2], u"prospěchové"_s);
     EXPECT_EQ(a.pmFIS, u"AB1"_s);
-    EXPECT_EQ(a.pmDPtyp, u'0');      // NULL
-    EXPECT_TRUE(a.pmNGpulObor);      // NULL
-    EXPECT_TRUE(a.pmFakMail);        // mail_zpusob "sident"
-    EXPECT_TRUE(a.pmWKontrol);       // kontrola "enforced"
-    EXPECT_TRUE(a.pmWKPracVedAkr);   // no row: "vakadroce"
+    EXPECT_EQ(a.pmDPtyp, u'0');              // NULL
+    EXPECT_TRUE(a.pmNGpulObor);              // NULL
+    EXPECT_TRUE(a.pmFakMail);                // mail_zpusob "sident"
+    EXPECT_TRUE(a.pmWKontrol);               // kontrola "enforced"
+    EXPECT_TRUE(a.pmWKPracVedAkr);           // no row: "vakadroce"
     EXPECT_EQ(a.pmRokZapocetNP, u"9999"_s);  // no row: "0"
     // the grade conversion from the code list where PARAMS has nothing
     EXPECT_DOUBLE_EQ(a.pmZkPrepocetStip[u'B'], 1.5);
@@ -203,18 +203,18 @@ TEST_F(ParamsLoadDb, TwoFacultiesLoadWithTheirSpecialCases)
     EXPECT_EQ(a.pmZkPrepocetANazev[u'C'], u"Good"_s);
     EXPECT_EQ(a.pmZkPrepocetNazev[u'F'], QString());  // not in the code list
     // the computed columns
-    EXPECT_TRUE(a.uchPovPril);                         // B1 has a compulsory attachment
-    EXPECT_EQ(a.pmWStazUchSkr, 2024);                  // the period that has begun
+    EXPECT_TRUE(a.uchPovPril);         // B1 has a compulsory attachment
+    EXPECT_EQ(a.pmWStazUchSkr, 2024);  // the period that has begun
     EXPECT_FALSE(a.pavOmezZTYP);
-    EXPECT_EQ(a.pmRoleUcit, u"7"_s);                   // a teachers' role
-    EXPECT_FALSE(a.pmWStipUc);                         // its value is 0
+    EXPECT_EQ(a.pmRoleUcit, u"7"_s);  // a teachers' role
+    EXPECT_FALSE(a.pmWStipUc);        // its value is 0
     // the side queries
     EXPECT_EQ(a.pmWebStazTypyPriloh, u"\"hodnoceni\",\"smlouva\""_s);
     EXPECT_EQ(a.pmWVedouci2, u"*M*N*"_s);
 
     const TParamsF& b = *FacultyParams(u"11310"_s);
     EXPECT_EQ(b.pmAktSkr, 2025);
-    EXPECT_EQ(b.pmAktSem, 2);        // 300 does not fit a byte: the default, reported below
+    EXPECT_EQ(b.pmAktSem, 2);  // 300 does not fit a byte: the default, reported below
     EXPECT_EQ(b.pmNoveZkSkr, 2023);
     EXPECT_EQ(b.pmZkMaxZapis, 1);
     EXPECT_EQ(b.pmZkMaxZapisP, 4);
@@ -227,15 +227,15 @@ TEST_F(ParamsLoadDb, TwoFacultiesLoadWithTheirSpecialCases)
     EXPECT_EQ(b.pmFIS, QString());
     EXPECT_EQ(b.pmDPtyp, u'X');
     EXPECT_FALSE(b.pmNGpulObor);
-    EXPECT_FALSE(b.pmFakMail);      // no row: "oident"
-    EXPECT_FALSE(b.pmWKontrol);     // no row: "normal"
+    EXPECT_FALSE(b.pmFakMail);   // no row: "oident"
+    EXPECT_FALSE(b.pmWKontrol);  // no row: "normal"
     EXPECT_FALSE(b.pmWKPracVedAkr);
     EXPECT_TRUE(b.pmWKPracOpoAkr);
     EXPECT_EQ(b.pmWMusiBytVedouci, u"vedouci_prace"_s);  // only the CLEVEL1 "vedouci" row
     EXPECT_TRUE(b.uchElimPrihl);
     EXPECT_TRUE(b.pmWRoleExtOponent);
     EXPECT_EQ(b.pmRokZapocetNP, u"2019"_s);
-    EXPECT_FALSE(b.uchPovPril);     // its attachments are not compulsory
+    EXPECT_FALSE(b.uchPovPril);  // its attachments are not compulsory
     EXPECT_EQ(b.pmWStazUchSkr, 0);
     EXPECT_TRUE(b.pavOmezZTYP);
     EXPECT_EQ(b.pmRoleUcit, QString());
@@ -336,10 +336,11 @@ TEST_F(ParamsLoadDb, TheDemoInstallationLoads)
 TEST_F(ParamsLoadDb, IdentityRegisterFlagsAndItsFailureReportedOnce)
 {
     open();
-    db->exec("SET ROLE stdowner; CREATE TABLE stdowner.tav_whois2wib (kod_fakulty varchar(5), "
-             "synchronizovat_osobni_udaje varchar(1), prepsat_email varchar(1), "
-             "synchronizovat_ucitnum varchar(1), synchronizovat_priznak_externi varchar(1)); "
-             "INSERT INTO stdowner.tav_whois2wib VALUES ('11310', '1', '0', '1', NULL); RESET ROLE");
+    db->exec(
+        "SET ROLE stdowner; CREATE TABLE stdowner.tav_whois2wib (kod_fakulty varchar(5), "
+        "synchronizovat_osobni_udaje varchar(1), prepsat_email varchar(1), "
+        "synchronizovat_ucitnum varchar(1), synchronizovat_priznak_externi varchar(1)); "
+        "INSERT INTO stdowner.tav_whois2wib VALUES ('11310', '1', '0', '1', NULL); RESET ROLE");
 
     ASSERT_TRUE(LoadFacultyParams());
     EXPECT_FALSE(FacultyParams(u"11310"_s)->pmSyncOsob) << "only at installation 11000";
@@ -365,8 +366,9 @@ TEST_F(ParamsLoadDb, IdentityRegisterFlagsAndItsFailureReportedOnce)
 TEST_F(ParamsLoadDb, GroupNamesByLanguage)
 {
     open();
-    db->exec("insert into stdowner.tv_skupina (id, nazev, anazev) values (12, 'Povinné', 'Compulsory');"
-             "insert into stdowner.szskup (id, nazev, anazev) values (5, 'Státnice', 'State exam')");
+    db->exec(
+        "insert into stdowner.tv_skupina (id, nazev, anazev) values (12, 'Povinné', 'Compulsory');"
+        "insert into stdowner.szskup (id, nazev, anazev) values (5, 'Státnice', 'State exam')");
     EXPECT_EQ(PlanGroupName(nullptr, u"12"_s, QString()), u"Povinné"_s);
     EXPECT_EQ(PlanGroupName(nullptr, u"12"_s, u"CZE"_s), u"Povinné"_s);
     EXPECT_EQ(PlanGroupName(nullptr, u"12"_s, u"ENG"_s), u"Compulsory"_s);
@@ -384,9 +386,10 @@ TEST_F(ParamsLoadDb, GroupNamesByLanguage)
 TEST_F(ParamsLoadDb, SubjectNamesOfTheValidVersion)
 {
     open();
-    db->exec("insert into stdowner.povinn (povinn, vplatiod, vplatido, pnazev, panazev, pcnazev, pfakulta) values"
-             " ('MAT1', '2000', '2019', 'Matematika stará', 'Old maths', NULL, '11210'),"
-             " ('MAT1', '2020', '9999', 'Matematika', NULL, 'Matematika I', '11310')");
+    db->exec(
+        "insert into stdowner.povinn (povinn, vplatiod, vplatido, pnazev, panazev, pcnazev, pfakulta) values"
+        " ('MAT1', '2000', '2019', 'Matematika stará', 'Old maths', NULL, '11210'),"
+        " ('MAT1', '2020', '9999', 'Matematika', NULL, 'Matematika I', '11310')");
     EXPECT_EQ(SubjectNameAndFaculty(nullptr, u"MAT1"_s, u"ENG"_s, 2010),
               std::make_pair(u"Old maths"_s, u"11210"_s));
     EXPECT_EQ(SubjectNameAndFaculty(nullptr, u"MAT1"_s, u"ENG"_s, 2024),
@@ -404,11 +407,12 @@ TEST_F(ParamsLoadDb, SubjectNamesOfTheValidVersion)
 TEST_F(ParamsLoadDb, LatestHarYearOfThePeriodsThatHaveBegun)
 {
     open();
-    db->exec("insert into stdowner.har (harid, enum, skr, sem, fak, od) values"
-             " (0, 'AKADSEM', 2023, '1', '11210', sysdate() - 400),"
-             " (0, 'AKADSEM', 2024, '1', '11210', sysdate() - 30),"
-             " (0, 'AKADSEM', 2025, '1', '11210', sysdate() + 30),"
-             " (0, 'AKADSEM', 2026, '1', '11310', sysdate() - 1)");
+    db->exec(
+        "insert into stdowner.har (harid, enum, skr, sem, fak, od) values"
+        " (0, 'AKADSEM', 2023, '1', '11210', sysdate() - 400),"
+        " (0, 'AKADSEM', 2024, '1', '11210', sysdate() - 30),"
+        " (0, 'AKADSEM', 2025, '1', '11210', sysdate() + 30),"
+        " (0, 'AKADSEM', 2026, '1', '11310', sysdate() - 1)");
     const QString kinds = u'(' + DialectLiteral(u"akadsem"_s) + u')';
     EXPECT_EQ(LatestHarYear(u"11210"_s, kinds, 1), 2024);
     EXPECT_EQ(LatestHarYear(QString(), kinds, 1), 2026);
@@ -430,8 +434,9 @@ struct SemesterCase {
 TEST_F(ParamsLoadDb, CurrentSemesterOfStudent)
 {
     open();
-    db->exec("insert into stdowner.studium (sident, soident, sfak, sdruh) values"
-             " (3001, 2001, '11210', 'B'), (3002, 2002, '11210', 'N')");
+    db->exec(
+        "insert into stdowner.studium (sident, soident, sfak, sdruh) values"
+        " (3001, 2001, '11210', 'B'), (3002, 2002, '11210', 'N')");
     const SemesterCase cases[] = {
         {"the first semester runs", "('1', current_date - 20, current_date + 20, NULL)", "1"},
         {"the first semester ended yesterday", "('1', current_date - 100, current_date - 1, NULL)",
@@ -463,14 +468,15 @@ TEST_F(ParamsLoadDb, CurrentSemesterOfStudent)
         SCOPED_TRACE(c.name);
         db->exec("delete from stdowner.harfy; delete from stdowner.har");
         if (*c.periods) {
-            db->exec(std::string("create temporary table p (sem varchar(1), od timestamp(0), "
-                                 "konec timestamp(0), filtr varchar(200)); insert into p values ") +
-                     c.periods +
-                     "; insert into stdowner.har (harid, enum, skr, sem, fak, od, \"do\") "
-                     "select 0, 'AKADSEM', 2024, sem, '11210', od, konec from p; "
-                     "insert into stdowner.harfy (harid, tabulka, filtr) select h.harid, 'STUD', "
-                     "p.filtr from stdowner.har h join p on h.sem = p.sem where p.filtr is not null; "
-                     "drop table p");
+            db->exec(
+                std::string("create temporary table p (sem varchar(1), od timestamp(0), "
+                            "konec timestamp(0), filtr varchar(200)); insert into p values ") +
+                c.periods +
+                "; insert into stdowner.har (harid, enum, skr, sem, fak, od, \"do\") "
+                "select 0, 'AKADSEM', 2024, sem, '11210', od, konec from p; "
+                "insert into stdowner.harfy (harid, tabulka, filtr) select h.harid, 'STUD', "
+                "p.filtr from stdowner.har h join p on h.sem = p.sem where p.filtr is not null; "
+                "drop table p");
         }
         EXPECT_EQ(CurrentSemesterOfStudent(u"11210"_s, u"(\"akadsem\")"_s, u"2024"_s, u"3001"_s),
                   QString::fromLatin1(c.expected));
@@ -483,11 +489,12 @@ TEST_F(ParamsLoadDb, CurrentSemesterOfStudent)
 TEST_F(ParamsLoadDb, CurrentSemesterWithAStudyIdThatIsNoNumber)
 {
     open();
-    db->exec("insert into stdowner.studium (sident, soident, sfak) values (3001, 2001, '11210');"
-             "insert into stdowner.har (harid, enum, skr, sem, fak, od, \"do\") values"
-             " (0, 'AKADSEM', 2024, '1', '11210', sysdate() - 20, sysdate() + 20)");
-    EXPECT_EQ(CurrentSemesterOfStudent(u"11210"_s, u"(\"AKADSEM\")"_s, u"2024"_s, u"3001"_s), u"1"_s);
-    EXPECT_EQ(CurrentSemesterOfStudent(u"11210"_s, u"(\"AKADSEM\")"_s, u"2024"_s,
-                                       u"3001 or 1=1"_s),
+    db->exec(
+        "insert into stdowner.studium (sident, soident, sfak) values (3001, 2001, '11210');"
+        "insert into stdowner.har (harid, enum, skr, sem, fak, od, \"do\") values"
+        " (0, 'AKADSEM', 2024, '1', '11210', sysdate() - 20, sysdate() + 20)");
+    EXPECT_EQ(CurrentSemesterOfStudent(u"11210"_s, u"(\"AKADSEM\")"_s, u"2024"_s, u"3001"_s),
+              u"1"_s);
+    EXPECT_EQ(CurrentSemesterOfStudent(u"11210"_s, u"(\"AKADSEM\")"_s, u"2024"_s, u"3001 or 1=1"_s),
               u"3"_s);
 }

@@ -70,9 +70,10 @@ protected:
         savedWorkDir = WorkDir;
         WorkDir = tmp.path() + u'/';
         UserOident = u"1001"_s;
-        db->exec("delete from stdowner.job_mail; delete from stdowner.job_mail_text;"
-                 "delete from stdowner.job_osoba_sluc; delete from stdowner.osobalogin;"
-                 "delete from stdowner.osobauziv");
+        db->exec(
+            "delete from stdowner.job_mail; delete from stdowner.job_mail_text;"
+            "delete from stdowner.job_osoba_sluc; delete from stdowner.osobalogin;"
+            "delete from stdowner.osobauziv");
         conn = std::make_unique<TConn>(u"NIKDE"_s);
         conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
         conn->DB.SetPassword(QString::fromLatin1(kPassword));
@@ -120,13 +121,15 @@ std::string str(const QString& s)
 
 TEST_F(ProcMailDb, SaveMailTextWritesTheBodyUnderTheNextSequenceValue)
 {
-    const std::string next = db->exec("select case when is_called then last_value + 1 else last_value end from stdowner.job_mail_gen");
+    const std::string next = db->exec(
+        "select case when is_called then last_value + 1 else last_value end from stdowner.job_mail_gen");
     QStringList errors;
     const QString id = SaveMailText(u"Vaše žádost"_s, u"Zrušen oident: 5\r\nPonechán oident: 4"_s,
                                     false, false, &errors);
     EXPECT_TRUE(errors.isEmpty()) << str(errors.join(u'\n'));
     EXPECT_EQ(str(id), next);
-    EXPECT_EQ(db->exec("select subject || '|' || text from stdowner.job_mail_text where mail = " + str(id)),
+    EXPECT_EQ(db->exec("select subject || '|' || text from stdowner.job_mail_text where mail = " +
+                       str(id)),
               "Vaše žádost|Zrušen oident: 5\r\nPonechán oident: 4");
     // committed: another session sees it
     EXPECT_EQ(db->exec("select count(*) from stdowner.job_mail_text"), "1");
@@ -148,7 +151,8 @@ TEST_F(ProcMailDb, AFailedBodyIsReportedWhereAskedAndLeavesNothing)
     QStringList errors;
     EXPECT_EQ(SaveMailText(u"Předmět"_s, u"Text"_s, false, false, &errors), u"-1"_s);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(QString::fromUtf16(kMailTextFailed))) << str(errors.first());
+    EXPECT_TRUE(errors.first().startsWith(QString::fromUtf16(kMailTextFailed)))
+        << str(errors.first());
     EXPECT_TRUE(log().isEmpty());
     EXPECT_FALSE(conn->DB.InTransaction()) << "the own transaction is rolled back";
 
@@ -164,7 +168,8 @@ TEST_F(ProcMailDb, AFailedBodyIsReportedWhereAskedAndLeavesNothing)
     errors.clear();
     EXPECT_EQ(SaveMailText(u"Předmět"_s, u"Text"_s, false, false, &errors), u"-1"_s);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(u"Chyba při získávání kódu z generátoru: "_s)) << str(errors.first());
+    EXPECT_TRUE(errors.first().startsWith(u"Chyba při získávání kódu z generátoru: "_s))
+        << str(errors.first());
     db->exec("grant usage, select, update on sequence stdowner.job_mail_gen to lumo_users");
 }
 
@@ -192,11 +197,12 @@ TEST_F(ProcMailDb, AddMailRecipientWritesTheRowWithTheTimeOfDay)
     QStringList errors;
     ASSERT_TRUE(AddMailRecipient(r, &errors)) << str(errors.join(u'\n'));
     EXPECT_TRUE(errors.isEmpty());
-    EXPECT_EQ(db->exec("select concat_ws('|', mail, od, coalesce(od_oident::text, '-'), "
-                       "coalesce(komu, '-'), komu_oident, priority, coalesce(komu_sident::text, '-'), "
-                       "komu_zpusob, reply, coalesce(stornovatelny, '-'), oident_pachatele) "
-                       "from stdowner.job_mail"),
-              str(mail) + "|spravce@demo.example|-|-|2001|3|-|0|T|-|1001");
+    EXPECT_EQ(
+        db->exec("select concat_ws('|', mail, od, coalesce(od_oident::text, '-'), "
+                 "coalesce(komu, '-'), komu_oident, priority, coalesce(komu_sident::text, '-'), "
+                 "komu_zpusob, reply, coalesce(stornovatelny, '-'), oident_pachatele) "
+                 "from stdowner.job_mail"),
+        str(mail) + "|spravce@demo.example|-|-|2001|3|-|0|T|-|1001");
     EXPECT_NE(db->exec("select mail_id from stdowner.job_mail"), "0") << "the table gives the key";
     // the server's time of the insert, to the second: not the day alone
     const auto stamp = [&](const std::string& expression) {
@@ -208,7 +214,8 @@ TEST_F(ProcMailDb, AddMailRecipientWritesTheRowWithTheTimeOfDay)
     const QDateTime queued = stamp("dtprijato");
     const QDateTime now = stamp("localtimestamp(0)");
     ASSERT_TRUE(queued.isValid());
-    EXPECT_LE(std::abs(queued.secsTo(now)), 5) << str(queued.toString()) << " / " << str(now.toString());
+    EXPECT_LE(std::abs(queued.secsTo(now)), 5)
+        << str(queued.toString()) << " / " << str(now.toString());
 }
 
 TEST_F(ProcMailDb, AddMailRecipientOptions)
@@ -251,7 +258,8 @@ TEST_F(ProcMailDb, ARecipientWithoutAValidAddressOrIdIsRefused)
     const QString mail = storedMail();
     const RefusedRecipient cases[] = {
         {"no recipient", u"spravce@demo.example", u"", u"", u"", u""},
-        {"an invalid recipient address", u"spravce@demo.example", u"", u"student.demo.example", u"", u""},
+        {"an invalid recipient address", u"spravce@demo.example", u"", u"student.demo.example", u"",
+         u""},
         {"no sender", u"", u"", u"student@demo.example", u"", u""},
         {"an invalid sender address", u"spravce@", u"", u"student@demo.example", u"", u""},
         {"a study id is no recipient", u"spravce@demo.example", u"", u"", u"", u"3001"},
@@ -282,7 +290,8 @@ TEST_F(ProcMailDb, AFailedInsertNamesTheRecipient)
     QStringList errors;
     EXPECT_FALSE(AddMailRecipient(r, &errors));
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(u"Nepodařilo se vložit adresáta: student@demo.example ("_s))
+    EXPECT_TRUE(
+        errors.first().startsWith(u"Nepodařilo se vložit adresáta: student@demo.example ("_s))
         << str(errors.first());
     EXPECT_TRUE(errors.first().endsWith(u')'));
 }
@@ -299,12 +308,14 @@ struct MergeCase {
 
 TEST_F(ProcMailDb, CanMergePersonsRefusesWhatAnOpenJobAlreadyTouches)
 {
-    db->exec("insert into stdowner.osobauziv (oident) values (1), (2), (3), (4), (9);"
-             "insert into stdowner.osobalogin (oident, dblogin) values (9, 'T')");
+    db->exec(
+        "insert into stdowner.osobauziv (oident) values (1), (2), (3), (4), (9);"
+        "insert into stdowner.osobalogin (oident, dblogin) values (9, 'T')");
     // the pair to propose: keep 1, remove 2
     const MergeCase cases[] = {
         {"no job", "", "", false, nullptr},
-        {"the pair proposed the other way round", "(10, 2, 1, 'N')", "", false, kMergeAlreadyProposed},
+        {"the pair proposed the other way round", "(10, 2, 1, 'N')", "", false,
+         kMergeAlreadyProposed},
         {"the pair proposed the same way", "(10, 1, 2, 'S')", "", false, kMergeAlreadyProposed},
         {"the job itself does not count", "(10, 2, 1, 'N')", "10", false, nullptr},
         {"finished jobs do not count", "(10, 2, 1, 'R'), (11, 1, 2, 'E')", "", false, nullptr},
@@ -323,8 +334,10 @@ TEST_F(ProcMailDb, CanMergePersonsRefusesWhatAnOpenJobAlreadyTouches)
         SCOPED_TRACE(c.name);
         db->exec("delete from stdowner.job_osoba_sluc");
         if (*c.jobs)
-            db->exec(std::string("insert into stdowner.job_osoba_sluc (jid, joident_nech, joident_zrus, "
-                                 "jstav) values ") + c.jobs);
+            db->exec(
+                std::string("insert into stdowner.job_osoba_sluc (jid, joident_nech, joident_zrus, "
+                            "jstav) values ") +
+                c.jobs);
         QFile::remove(LogFileName);
         EXPECT_EQ(CanMergePersons(nullptr, u"1"_s, u"2"_s, QString::fromLatin1(c.jobId),
                                   u"JOB_OSOBA_SLUC"_s, false, c.removedIsUser),
@@ -342,9 +355,11 @@ TEST_F(ProcMailDb, CanMergePersonsRefusesWhatAnOpenJobAlreadyTouches)
 
 TEST_F(ProcMailDb, CanMergePersonsRefusesTwoUsersAndReportsAFailedQuery)
 {
-    EXPECT_FALSE(CanMergePersons(nullptr, u"1"_s, u"2"_s, QString(), u"JOB_OSOBA_SLUC"_s, true, true));
+    EXPECT_FALSE(
+        CanMergePersons(nullptr, u"1"_s, u"2"_s, QString(), u"JOB_OSOBA_SLUC"_s, true, true));
     ASSERT_EQ(log().size(), 1);
-    EXPECT_TRUE(log().first().startsWith(u"Nelze sloučit, obě osoby máte zavedené jako uživatele"_s));
+    EXPECT_TRUE(
+        log().first().startsWith(u"Nelze sloučit, obě osoby máte zavedené jako uživatele"_s));
 
     QFile::remove(LogFileName);
     db->exec("revoke select on stdowner.osobalogin from lumo_users");
@@ -352,7 +367,8 @@ TEST_F(ProcMailDb, CanMergePersonsRefusesTwoUsersAndReportsAFailedQuery)
     EXPECT_FALSE(CanMergePersons(&q, u"1"_s, u"2"_s, QString(), u"JOB_OSOBA_SLUC"_s, false, true));
     db->exec("grant select on stdowner.osobalogin to lumo_users");
     ASSERT_EQ(log().size(), 1);
-    EXPECT_TRUE(log().first().startsWith(u"Nepodařil se dotaz na tabulky JOB_OSOBA_SLUC a OSOBALOGIN:  "_s))
+    EXPECT_TRUE(
+        log().first().startsWith(u"Nepodařil se dotaz na tabulky JOB_OSOBA_SLUC a OSOBALOGIN:  "_s))
         << str(log().first());
 
     QFile::remove(LogFileName);
@@ -362,6 +378,7 @@ TEST_F(ProcMailDb, CanMergePersonsRefusesTwoUsersAndReportsAFailedQuery)
         << str(log().first());
 
     QFile::remove(LogFileName);
-    EXPECT_FALSE(CanMergePersons(&q, u"1 or 1=1"_s, u"2"_s, QString(), u"JOB_OSOBA_SLUC"_s, false, false));
+    EXPECT_FALSE(
+        CanMergePersons(&q, u"1 or 1=1"_s, u"2"_s, QString(), u"JOB_OSOBA_SLUC"_s, false, false));
     EXPECT_EQ(log().size(), 1);
 }

@@ -58,10 +58,11 @@ protected:
         app = std::make_unique<QCoreApplication>(argc, argv);
         db = std::make_unique<TestDb>("proc_queries");
         db->createLogin(kLogin, kPassword);
-        db->exec("SET ROLE stdowner;"
-                 "CREATE TABLE stdowner.pq_hodnoty (id integer PRIMARY KEY, kod varchar(10), "
-                 "  nazev varchar(20), castka numeric(8,2), pocet numeric(5), poznamka varchar(20));"
-                 "RESET ROLE");
+        db->exec(
+            "SET ROLE stdowner;"
+            "CREATE TABLE stdowner.pq_hodnoty (id integer PRIMARY KEY, kod varchar(10), "
+            "  nazev varchar(20), castka numeric(8,2), pocet numeric(5), poznamka varchar(20));"
+            "RESET ROLE");
     }
     static void TearDownTestSuite()
     {
@@ -76,11 +77,12 @@ protected:
         LogFileName = tmp.filePath(u"lumo.log"_s);
         savedWorkDir = WorkDir;
         WorkDir = tmp.path() + u'/';
-        db->exec("delete from stdowner.pq_hodnoty; delete from stdowner.har;"
-                 "delete from stdowner.osobalogin; delete from stdowner.osobauziv;"
-                 "insert into stdowner.pq_hodnoty (id, kod, nazev, castka, pocet) values"
-                 " (1, 'A', 'jedna', 10.5, 3), (2, 'B', NULL, NULL, NULL), (3, 'A', 'tři', 1, 1),"
-                 " (4, 'C', 'čtyři', 2, 2)");
+        db->exec(
+            "delete from stdowner.pq_hodnoty; delete from stdowner.har;"
+            "delete from stdowner.osobalogin; delete from stdowner.osobauziv;"
+            "insert into stdowner.pq_hodnoty (id, kod, nazev, castka, pocet) values"
+            " (1, 'A', 'jedna', 10.5, 3), (2, 'B', NULL, NULL, NULL), (3, 'A', 'tři', 1, 1),"
+            " (4, 'C', 'čtyři', 2, 2)");
         conn = std::make_unique<TConn>(u"NIKDE"_s);
         conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
         conn->DB.SetPassword(QString::fromLatin1(kPassword));
@@ -139,7 +141,8 @@ TEST_F(ProcQueriesDb, AFailingSelectValueIsReportedAndGivesNothing)
     EXPECT_FALSE(SelectValue(u"PQ_HODNOTY"_s, u"NEMA_SLOUPEC"_s, QString(), value));
     EXPECT_EQ(value, QString());
     ASSERT_EQ(log().size(), 1);
-    EXPECT_TRUE(log().first().contains(u"nema_sloupec"_s, Qt::CaseInsensitive)) << log().first().toStdString();
+    EXPECT_TRUE(log().first().contains(u"nema_sloupec"_s, Qt::CaseInsensitive))
+        << log().first().toStdString();
 }
 
 TEST_F(ProcQueriesDb, TheDeveloperLoginDumpsTheStatement)
@@ -154,7 +157,8 @@ TEST_F(ProcQueriesDb, TheDeveloperLoginDumpsTheStatement)
     SelectValue(u"PQ_HODNOTY"_s, u"NAZEV"_s, u"ID = 1"_s, value, u"hodnota"_s);
     QFile dump(tmp.filePath(u"hodnota.txt"_s));
     ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(dump.readAll()).contains(u"SELECT NAZEV FROM PQ_HODNOTY WHERE ID = 1"_s));
+    EXPECT_TRUE(
+        QString::fromUtf8(dump.readAll()).contains(u"SELECT NAZEV FROM PQ_HODNOTY WHERE ID = 1"_s));
     EXPECT_EQ(value, u"jedna"_s);
 }
 
@@ -186,8 +190,8 @@ TEST_F(ProcQueriesDb, SelectListJoinsTheRows)
     // several columns, each followed by "~"
     SelectListOptions columns = all;
     columns.columnList = u"KOD,NAZEV"_s;
-    EXPECT_TRUE(SelectList(u"PQ_HODNOTY"_s, u"KOD, NVL(NAZEV, \"-\")"_s, u"ID in (1, 2) order by ID"_s,
-                           columns, list));
+    EXPECT_TRUE(SelectList(u"PQ_HODNOTY"_s, u"KOD, NVL(NAZEV, \"-\")"_s,
+                           u"ID in (1, 2) order by ID"_s, columns, list));
     EXPECT_EQ(list, u"A~jedna~, B~-~"_s);
 
     EXPECT_TRUE(SelectList(u"PQ_HODNOTY"_s, u"KOD"_s, u"ID = 99"_s, all, list));
@@ -201,7 +205,8 @@ TEST_F(ProcQueriesDb, SelectListJoinsTheRows)
 TEST_F(ProcQueriesDb, DeleteRowsDeletesWhatTheConditionSelects)
 {
     EXPECT_TRUE(DeleteRows(u"PQ_HODNOTY"_s, u"KOD = "_s + SqlValue(u"A"_s)));
-    EXPECT_EQ(db->exec("select string_agg(id::text, ',' order by id) from stdowner.pq_hodnoty"), "2,4");
+    EXPECT_EQ(db->exec("select string_agg(id::text, ',' order by id) from stdowner.pq_hodnoty"),
+              "2,4");
     EXPECT_TRUE(log().isEmpty());
 }
 
@@ -211,8 +216,9 @@ TEST_F(ProcQueriesDb, DeleteRowsRefusesAnEmptyCondition)
     EXPECT_FALSE(DeleteRows(u"PQ_HODNOTY"_s, u"   "_s, false));
     EXPECT_EQ(db->exec("select count(*) from stdowner.pq_hodnoty"), "4");
     ASSERT_EQ(log().size(), 1) << "reported only when asked to";
-    EXPECT_EQ(log().first(),
-              u"Nepodařilo se smazat záznam v tabulce PQ_HODNOTY: chybí podmínka, nic nebylo smazáno"_s);
+    EXPECT_EQ(
+        log().first(),
+        u"Nepodařilo se smazat záznam v tabulce PQ_HODNOTY: chybí podmínka, nic nebylo smazáno"_s);
 }
 
 TEST_F(ProcQueriesDb, AFailingDeleteIsReportedUnderItsTitle)
@@ -228,9 +234,10 @@ TEST_F(ProcQueriesDb, AFailingDeleteIsReportedUnderItsTitle)
 
 TEST_F(ProcQueriesDb, HarDateFoundNoneAndFailed)
 {
-    db->exec("insert into stdowner.har (harid, enum, skr, sem, fak, od, ddo) values"
-             " (0, 'AKADSEM', 2024, '1', '11210', timestamp '2024-10-01 08:30:00', NULL),"
-             " (0, 'AKADSEM', 2024, '1', '11310', timestamp '2024-09-23 00:00:00', NULL)");
+    db->exec(
+        "insert into stdowner.har (harid, enum, skr, sem, fak, od, ddo) values"
+        " (0, 'AKADSEM', 2024, '1', '11210', timestamp '2024-10-01 08:30:00', NULL),"
+        " (0, 'AKADSEM', 2024, '1', '11310', timestamp '2024-09-23 00:00:00', NULL)");
     MultiFaculty = true;
     EXPECT_EQ(HarDate(u"OD"_s, u"AKADSEM"_s, u"2024"_s, u"11310"_s, u"sem = \"1\""_s),
               QDateTime(QDate(2024, 9, 23), QTime(0, 0)));
@@ -245,7 +252,8 @@ TEST_F(ProcQueriesDb, HarDateFoundNoneAndFailed)
 
     // a single-faculty installation does not ask for the faculty
     MultiFaculty = false;
-    const QDateTime single = HarDate(u"OD"_s, u"AKADSEM"_s, u"2024"_s, u"99999"_s, u"fak = \"11310\""_s);
+    const QDateTime single =
+        HarDate(u"OD"_s, u"AKADSEM"_s, u"2024"_s, u"99999"_s, u"fak = \"11310\""_s);
     EXPECT_EQ(single, QDateTime(QDate(2024, 9, 23), QTime(0, 0)));
     // the values stay values
     EXPECT_EQ(HarDate(u"OD"_s, u"AKADSEM\" or \"1\"=\"1"_s, u"2024"_s, u"11210"_s), HarDateNone());
@@ -255,8 +263,9 @@ TEST_F(ProcQueriesDb, HarDateFoundNoneAndFailed)
 
 TEST_F(ProcQueriesDb, HasDbLogin)
 {
-    db->exec("insert into stdowner.osobauziv (oident) values (1), (2), (3);"
-             "insert into stdowner.osobalogin (oident, dblogin) values (1, 'T'), (2, 'N')");
+    db->exec(
+        "insert into stdowner.osobauziv (oident) values (1), (2), (3);"
+        "insert into stdowner.osobalogin (oident, dblogin) values (1, 'T'), (2, 'N')");
     ::TOraQuery q(&conn->DB);
     EXPECT_TRUE(HasDbLogin(q, u"1"_s));
     EXPECT_FALSE(HasDbLogin(q, u"2"_s));
@@ -272,7 +281,8 @@ TEST_F(ProcQueriesDb, HasDbLogin)
 
 TEST_F(ProcQueriesDb, TrimFieldsTrimsTheTextsOfAnEditedRecord)
 {
-    db->exec("update stdowner.pq_hodnoty set nazev = '  jedna  ', poznamka = '   ', kod = ' A' where id = 1");
+    db->exec(
+        "update stdowner.pq_hodnoty set nazev = '  jedna  ', poznamka = '   ', kod = ' A' where id = 1");
     ::TOraQuery q(&conn->DB);
     q.SetSQLText(u"select ID, KOD, NAZEV, POZNAMKA, CASTKA from PQ_HODNOTY where ID = 1"_s);
     q.Open();

@@ -88,7 +88,11 @@ TEST(SelectListRows, Joining)
         {"distinct texts with blanks", {u"a b"_s, u"ab"_s, u"a b"_s}, true, true, u"", u"a b, ab"},
         {"a text inside another is no duplicate", {u"ab"_s, u"b"_s}, true, true, u"", u"ab, b"},
         {"the suffix after the last element", {u"ab"_s, u"b"_s}, true, false, u"!", u"ab, b!"},
-        {"the suffix when the last row was a duplicate", {u"b"_s, u"c"_s, u"b"_s}, true, true, u"!",
+        {"the suffix when the last row was a duplicate",
+         {u"b"_s, u"c"_s, u"b"_s},
+         true,
+         true,
+         u"!",
          u"b, c!"},
         {"empty texts count", {u""_s, u"x"_s, u""_s}, true, true, u"", u", x"},
     };

@@ -218,8 +218,10 @@ TEST_F(WorkLoop, AStartThatTheSettingsOrTheClockRefuseDoesNotRun)
     } cases[] = {
         {"interval 0", {"", "", "60", "0", "", false}, false,
          "Kontrolu nelze spustit: interval mezi dvěma dotazy musí být alespoň 1 vteřina, zadáno 0 s"},
-        {"a pause of a whole day", {"2", "0", "1440", "3", "", false}, false,
-         "Kontrolu nelze spustit: přestávka musí trvat 0 až 1439 minut, zadáno 1440 min."},
+        {"a negative pause length", {"2", "0", "-10", "3", "", false}, false,
+         "Kontrolu nelze spustit: přestávka musí trvat 0 až 1439 minut, zadáno -10 min."},
+        {"a negative minute", {"2", "-5", "60", "3", "", false}, false,
+         "Kontrolu nelze spustit: minuta začátku přestávky nesmí být záporná, zadáno -5"},
         {"the database time cannot be read", {"2", "0", "60", "3", "", false}, true,
          "Kontrolu nelze spustit: nepodařilo se zjistit čas databáze. bez spojení"},
     };
@@ -279,8 +281,7 @@ TEST_F(WorkLoop, ParametersOlderThanTheRefreshPeriodAreReloadedBeforeThePass)
     window->BCyklujClick();
     LastParamsLoad = QDateTime::currentDateTime().addSecs(-4 * 60);
     window->LumiBudikTimer();
-    EXPECT_LT(LastParamsLoad.secsTo(QDateTime::currentDateTime()), 4 * 60);  // not due yet: kept
-    EXPECT_GE(LastParamsLoad.secsTo(QDateTime::currentDateTime()), 4 * 60 - 5);
+    EXPECT_GE(LastParamsLoad.secsTo(QDateTime::currentDateTime()), 4 * 60);  // not due yet: kept
     LastParamsLoad = QDateTime::currentDateTime().addSecs(-6 * 60);
     window->LumiBudikTimer();
     EXPECT_LT(LastParamsLoad.secsTo(QDateTime::currentDateTime()), 60);
