@@ -170,6 +170,14 @@ bool InitSessionState(const QString& catalogueColumn)
                                      DeveloperWorkstation);
 
     LoadCodeListCatalogue(catalogueColumn);
+    // From here on the parameter load asks the code-list service, which keeps the cached lists.
+    ParamsCodeLists() = TParamsCodeLists{
+        [](const QString& list, const QString& code, const QString& column) {
+            return CodeColumnValue(list, code, column);
+        },
+        [](const QString& list, const QString& code) { return CodeText(list, code); },
+        [](const QString& list, const QString& code) { return CodeTextEnglish(list, code); },
+    };
     // The item index below -1 makes the answer come from the table, whether STAV is cached or not.
     StudyStateVExpired = CodeValidity(u"STAV"_s, u"V"_s, {}, -9) == QChar(kCodeExpired);
 
