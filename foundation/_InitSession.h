@@ -20,7 +20,8 @@ class TOraQuery;
 namespace lumo {
 
 // --- installation settings -----------------------------------------------------------------------
-// Empty by default, so that no installation runs with developer behaviour unless it says so.
+// Filled by ApplyInstallSettings (_InstallSettings.h); empty by default, so that no installation runs
+// with developer behaviour unless it says so.
 
 // The developers' login (compared with LoginUser).
 inline QString DeveloperLogin;

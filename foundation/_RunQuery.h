@@ -16,8 +16,8 @@
 
 namespace lumo {
 
-// The developer folder, where DumpSql writes: an installation setting, empty by default, and while
-// it is empty nothing is dumped.
+// The developer folder, where DumpSql writes: an installation setting (ApplyInstallSettings in
+// _InstallSettings.h), empty by default, and while it is empty nothing is dumped.
 inline QString DeveloperFolder;
 
 inline constexpr char16_t kReconnectQuestion[] =

@@ -1,6 +1,7 @@
 #include "_login.h"
 
 #include "_Conn.h"
+#include "_InitSession.h"
 #include "_PROC_text.h"
 #include "_Prava.h"
 #include "_StrUtil.h"
@@ -173,7 +174,7 @@ TLoginController::TLoginController(TLoginView& view, TLoginDatabase& db) : view_
 void TLoginController::FormCreate()
 {
     view_.setAboutText(AboutText(ProgramVersion, plat::computerName(),
-                                 LoginSettings().developerWorkstation, db_.serverAlias()));
+                                 DeveloperWorkstation, db_.serverAlias()));
 }
 
 bool TLoginController::OwnerAccount() const

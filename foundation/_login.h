@@ -44,13 +44,12 @@ struct TLoginSettings {
     QString privilegedLogins;
     // The host name of the developers' database server; empty for none.
     QString developerServer;
-    // The developers' workstation: there the window also names the database.
-    QString developerWorkstation;
     // The password transformation; without one a typed password is used as it is.
     std::shared_ptr<const TDatabasePasswordRule> passwordRule;
 };
 
-// The settings of this run (filled by the start-up from the deployment's configuration).
+// The settings of this run (filled from the installation's settings, _InstallSettings.h). The
+// developers' workstation, where the window also names the database, is DeveloperWorkstation.
 TLoginSettings& LoginSettings();
 
 // The database password for a password typed in the window (LoginSettings' rule).

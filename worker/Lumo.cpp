@@ -1,6 +1,7 @@
 // The worker program: started with a start keyword, a database alias and its timing settings.
 
 #include "_LumoMain.h"
+#include "_login_db.h"
 
 #include <QApplication>
 
@@ -11,5 +12,7 @@ int main(int argc, char** argv)
     // The autostart entry repeats the command line; it needs the executable's full path.
     if (!args.isEmpty())
         args[0] = QCoreApplication::applicationFilePath();
-    return lumo::LumoMain(app, args);
+    lumo::LumoStartOptions options;
+    options.runLogin = lumo::SignIn;
+    return lumo::LumoMain(app, args, options);
 }

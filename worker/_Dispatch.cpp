@@ -1,6 +1,11 @@
 #include "_Dispatch.h"
 
+#include "_Conn.h"
 #include "_LumoStart.h"
+
+#include "Averages.h"
+
+#include <stdexcept>
 
 namespace lumo {
 
@@ -234,8 +239,19 @@ bool FeatureSwitchOn(const QStringList& switches, const QString& key)
 
 CheckRoutines BuiltCheckRoutines()
 {
-    // No check routine is part of this build yet: every request that needs one waits.
-    return {};
+    CheckRoutines routines;
+    routines.CheckHonoursAverage = [](const CheckRequest& request, DispatchContext& context) {
+        RoutineOutcome out;
+        if (!DbSession)
+            throw std::runtime_error("no database session");
+        const auto honours = engine::CheckHonoursAverage(
+            *DbSession, engine::HonoursRequest{request.PKSIDENT, request.SFAK},
+            engine::ReportPair{context.czechMemo, context.englishMemo});
+        out.state = honours.state;
+        out.average = honours.average;
+        return out;
+    };
+    return routines;
 }
 
 const CheckRoutine* RoutineFor(const CheckRoutines& routines, CheckRoutineKind kind)

@@ -514,6 +514,10 @@ void TFMainLumo::tickWork()
                 const QString message = ErrorMessageOf(e);
                 disconnectQuietly(QString::fromUtf16(kLogWorkFailed) + message);
                 showFailure(message);
+            } catch (...) {
+                const QString message = QStringLiteral("unknown exception");
+                disconnectQuietly(QString::fromUtf16(kLogWorkFailed) + message);
+                showFailure(message);
             }
         } else {
             try {

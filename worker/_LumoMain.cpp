@@ -4,6 +4,7 @@
 #include "_Lumo.h"
 #include "_LumoStart.h"
 #include "_Message.h"
+#include "_Num.h"
 #include "_SessionGlobals.h"
 #include "_SessionRec.h"
 #include "_Signals.h"
@@ -67,7 +68,8 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     LastParamsLoad = QDateTime::currentDateTime();
     // The end of the session when the window closes: its logout record (the code-list service
     // keeps no caches in this program yet).
-    mainWindow->OnCloseSession = [] { LogSessionLogout(); };
+    // Signs the session record off and closes the code-list service's session.
+    mainWindow->OnCloseSession = [] { CloseSession(); };
     WriteLogLine(LogFileName, QStringLiteral("Připojeno k databázi ") + Param(args, 2));
     mainWindow->LDatabase->setText(DatabaseLabelText(args));
     mainWindow->LDatabase->setToolTip(DatabaseLabelText(args));

@@ -17,6 +17,7 @@
 #include "db/OraSession.h"
 
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace lumo {
@@ -39,11 +40,23 @@ private:
     QString message_;
 };
 
-void setPrepared(ora::TOraQuery& q, const QString& dialect)
+QStringList prepared(const QString& dialect)
 {
     QStringList lines = dialect.split(u'\n');
     PrepareSql(lines);
-    q.SQL() = lines;
+    return lines;
+}
+
+void setPrepared(ora::TOraQuery& q, const QString& dialect)
+{
+    q.SQL() = prepared(dialect);
+}
+
+// The same text again keeps the query's prepared statement.
+void setLines(ora::TOraQuery& q, const QStringList& lines)
+{
+    if (q.SQL() != lines)
+        q.SQL() = lines;
 }
 
 ora::TOraSession& session()
@@ -87,13 +100,13 @@ QString text(const ora::TOraQuery& q, const char* column)
 
 // --- statements -----------------------------------------------------------------------------------
 
-QString RequestLockSql(const QString& requestId)
+QString RequestLockSql()
 {
-    return QStringLiteral("select PKIDZADOSTI from PZAPISK where PKIDZADOSTI = ") + requestId
-           + QStringLiteral(" and PKSTAV = \"Z\" for update skip locked");
+    return QStringLiteral(
+        "select PKIDZADOSTI from PZAPISK where PKIDZADOSTI = :ID and PKSTAV = \"Z\" for update skip locked");
 }
 
-QString RequestReadSql(const QString& requestId, bool multiFaculty)
+QString RequestReadSql(bool multiFaculty)
 {
     QString sql = QStringLiteral(
         "select PZAPISK.PKSTAV, PZAPISK.PKDTKONTROLA, SYSDATE ZACATEK,\n"
@@ -107,9 +120,8 @@ QString RequestReadSql(const QString& requestId, bool multiFaculty)
         "       STUDIUM.SSTUPR, STUDIUM.SETAPA, STUDIUM.SDIPLOBOR, STUDIUM.SROKP, STUDIUM.SFINANCE,\n"
         "       PARAMS.PAUNIEMAIL, PARAMS.PAUNIEMAILPHD, Nvl(HAR.SKR, STUDIUM.SSKR) SKR\n"
         "  from PZAPISK, STUDIUM, PARAMS, HAR\n"
-        " where PZAPISK.PKIDZADOSTI = ");
-    sql += requestId;
-    sql += QStringLiteral("\n   and PZAPISK.PKSIDENT = STUDIUM.SIDENT(+)");
+        " where PZAPISK.PKIDZADOSTI = :ID\n"
+        "   and PZAPISK.PKSIDENT = STUDIUM.SIDENT(+)");
     if (multiFaculty)
         sql += QStringLiteral("\n   and STUDIUM.SFAK = PARAMS.PATAG(+)");
     sql += QStringLiteral(
@@ -118,7 +130,7 @@ QString RequestReadSql(const QString& requestId, bool multiFaculty)
     return sql;
 }
 
-QStringList RequestWriteBackSql(QChar state, const QString& resultText, const QString& requestId)
+QStringList RequestWriteBackSql(QChar state, const QString& resultText)
 {
     return {
         QStringLiteral("update PZAPISK set PKSTAV = ") + SqlValue(QString(state))
@@ -127,7 +139,7 @@ QStringList RequestWriteBackSql(QChar state, const QString& resultText, const QS
         QStringLiteral("PKMEMO = :memo,"),
         QStringLiteral("PKAMEMO = :Amemo,"),
         QStringLiteral("PKDTKONTROLAZAC = :Zacatek"),
-        QStringLiteral("where PKIDZADOSTI = ") + requestId,
+        QStringLiteral("where PKIDZADOSTI = :ID"),
     };
 }
 
@@ -275,6 +287,8 @@ void TRequestQueuePass::Run()
         }
 
         if (selected) {
+            lockSql_ = prepared(RequestLockSql());
+            readSql_ = prepared(RequestReadSql(MultiFaculty));
             outcome_.selected = QK_.RecordCount();
             CheckRequest r;
             r.params = FacultyParams(InstallationCode);
@@ -292,6 +306,8 @@ void TRequestQueuePass::Run()
         }
     } catch (const std::exception& e) {
         unexpected(ErrorMessageOf(e), ctx);
+    } catch (...) {
+        unexpected(QStringLiteral("unknown exception"), ctx);
     }
 
     // Wrap-up.
@@ -340,7 +356,8 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
     bool skip = false;
     try {
         QZamek_.Close();
-        setPrepared(QZamek_, RequestLockSql(id));
+        setLines(QZamek_, lockSql_);
+        QZamek_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
         RunDirect(QZamek_, false);
         skip = QZamek_.Eof() || QString::number(QZamek_.Fields(0).AsLargeInt()) != id;
         QZamek_.Close();
@@ -355,7 +372,8 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
     if (!skip) {
         try {
             Q_.Close();
-            setPrepared(Q_, RequestReadSql(id, MultiFaculty));
+            setLines(Q_, readSql_);
+            Q_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
             RunDirect(Q_, false);
             skip = !FillCheckRequest(r, Q_);
             if (!skip && !r.noStudy)
@@ -373,10 +391,16 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
 
     DispatchResult result;
     if (ctx.passContinues && !skip) {
+        std::optional<QString> failure;
         try {
             result = DispatchCheckRequest(r, routines, ctx);
         } catch (const std::exception& e) {
-            const QString message = ErrorMessageOf(e);
+            failure = ErrorMessageOf(e);
+        } catch (...) {
+            failure = QStringLiteral("unknown exception");
+        }
+        if (failure) {
+            const QString message = *failure;
             r.inTransaction = false;
             if (lostConnection(message)) {
                 // Rolled back with the connection; the next tick connects again and the request
@@ -432,7 +456,7 @@ void TRequestQueuePass::writeBack(QChar state, const QString& resultText, const 
                                   const QDateTime& checkStart)
 {
     QString stage = QStringLiteral("P1");
-    QStringList sql = RequestWriteBackSql(state, resultText, id);
+    QStringList sql = RequestWriteBackSql(state, resultText);
     lastWriteBack_ = sql.join(u'\n');
     try {
         // The request's work lives in its transaction; with the connection lost it is gone, and the
@@ -450,6 +474,7 @@ void TRequestQueuePass::writeBack(QChar state, const QString& resultText, const 
         amemo.SetDataType(ora::DataType::Clob);
         amemo.SetAsString(ReportText(englishMemo ? *englishMemo : QStringList()));
         q.ParamByName(QStringLiteral("Zacatek")).SetAsDateTime(checkStart);
+        q.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
         stage = QStringLiteral("P2");
         RunDirect(q, true);
     } catch (const std::exception& e) {
@@ -466,7 +491,8 @@ TRequestQueuePass::Step TRequestQueuePass::writeBackFailedCheck(const QString& i
     window_.showError(message);
     try {
         SessionStartTransaction();
-        setPrepared(QZamek_, RequestLockSql(id));
+        setLines(QZamek_, lockSql_);
+        QZamek_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
         RunDirect(QZamek_, false);
         const bool ours = !QZamek_.Eof() && QString::number(QZamek_.Fields(0).AsLargeInt()) == id;
         QZamek_.Close();

@@ -48,14 +48,15 @@ public:
     virtual QString intervalText() = 0;
 };
 
-// The statements of one request, in the SQL dialect (for PrepareSql).
-QString RequestLockSql(const QString& requestId);
+// The statements of one request, in the SQL dialect (for PrepareSql). The request id is the bind
+// ID, so that each text is prepared once per session.
+QString RequestLockSql();
 // MultiFaculty adds the join of the parameters on the study's faculty; without it every PARAMS
 // row joins and the first row returned is used.
-QString RequestReadSql(const QString& requestId, bool multiFaculty);
+QString RequestReadSql(bool multiFaculty);
 // The write-back: the state as a literal, the result text by SqlValue, the check time by the
 // database's clock; the reports and the check start are the binds memo, Amemo and Zacatek.
-QStringList RequestWriteBackSql(QChar state, const QString& resultText, const QString& requestId);
+QStringList RequestWriteBackSql(QChar state, const QString& resultText);
 
 // The first character of a text, the null character for an empty one.
 QChar FirstChar(const QString& text);
@@ -122,6 +123,7 @@ private:
     TQueuePassWindow& window_;
     Outcome outcome_;
     QString lastWriteBack_;  // the write-back statement last built, for the log
+    QStringList lockSql_, readSql_;  // prepared once per pass
 };
 
 }  // namespace lumo

@@ -109,8 +109,10 @@ SET search_path = compat, oracle, pg_catalog, stdowner, public;
 CREATE TABLE stdowner.call_log (id serial PRIMARY KEY, what text, a text, b text, c text);
 CREATE TABLE stdowner.work_log (what text);
 
+DROP PROCEDURE IF EXISTS stdowner.ASERP_SESSION_LOGIN_UZIV;
 CREATE PROCEDURE stdowner.ASERP_SESSION_LOGIN_UZIV(p_osoba varchar, p_program varchar, p_verze varchar)
 LANGUAGE sql AS $$ INSERT INTO stdowner.call_log (what, a, b, c) VALUES ('login', p_osoba, p_program, p_verze) $$;
+DROP PROCEDURE IF EXISTS stdowner.ASP_SESSION_LOGOUT_DB;
 CREATE PROCEDURE stdowner.ASP_SESSION_LOGOUT_DB()
 LANGUAGE sql AS $$ INSERT INTO stdowner.call_log (what) VALUES ('logout') $$;
 CREATE PROCEDURE stdowner.note(p_text varchar)

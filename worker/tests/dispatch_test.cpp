@@ -323,9 +323,11 @@ TEST(Dispatch, EmptyTypeGivesNoStateAndLogsNothing)
 TEST(Dispatch, TypesWithoutABuiltRoutineStayWaitingWithOneLineNamingTheType)
 {
     const CheckRoutines built = BuiltCheckRoutines();
-    EXPECT_EQ(ProcessedRequestTypes(built), "");
+    EXPECT_EQ(ProcessedRequestTypes(built), "A");
     for (const char16_t* t = kRequestTypes; *t; ++t) {
         const QChar type(*t);
+        if (IsBuilt(built, RoutineKindOf(type)))
+            continue;
         SCOPED_TRACE(QString(type).toStdString());
         Recorder rec;
         const CheckRequest r = requestOf(type, false);

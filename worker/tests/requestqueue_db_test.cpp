@@ -530,7 +530,7 @@ TEST_F(RequestQueue, ALostConnectionInACheckRollsBackDisconnectsAndLeavesTheRequ
 TEST_F(RequestQueue, TypesWithoutARoutineStayWaitingWithOneLineEach)
 {
     AddStudy(*db, 1, "55110", "S");
-    AddRequest(*db, 1, 1, "A");
+    AddRequest(*db, 1, 1, "B");
     AddRequest(*db, 2, 1, "W", "Z");
     rig->pass->routines = BuiltCheckRoutines();
     rig->pass->Run();
@@ -538,7 +538,7 @@ TEST_F(RequestQueue, TypesWithoutARoutineStayWaitingWithOneLineEach)
     EXPECT_EQ(StateOf(*db, 1), "Z");
     EXPECT_EQ(rig->window.counted, 0);
     const QStringList lines = log();
-    EXPECT_EQ(lines.count("Kontrola typu A pro STUDIUM.SIDENT = 1 (ID žádosti 1) není v této verzi k dispozici,"
+    EXPECT_EQ(lines.count("Kontrola typu B pro STUDIUM.SIDENT = 1 (ID žádosti 1) není v této verzi k dispozici,"
                           " žádost zůstává čekající"),
               1)
         << lines.join('\n').toStdString();
