@@ -1,6 +1,7 @@
 #include "_Dispatch.h"
 
 #include "_Conn.h"
+#include "_InitSession.h"
 #include "_LumoStart.h"
 
 #include "Averages.h"
@@ -232,11 +233,6 @@ FeeReportLines FeeReport(const FeeOutcome& fee, const QString& czechCaption,
     return lines;
 }
 
-bool FeatureSwitchOn(const QStringList& switches, const QString& key)
-{
-    return switches.contains(key + QStringLiteral("=A"));
-}
-
 CheckRoutines BuiltCheckRoutines()
 {
     CheckRoutines routines;
@@ -378,7 +374,7 @@ DispatchResult DispatchCheckRequest(const CheckRequest& r, const CheckRoutines& 
         const QString czech = caption(2);
         const FeeReportLines lines =
             FeeReport(outcome.fee, czech, caption(6), ctx.today,
-                      FeatureSwitchOn(ctx.featureSwitches, QStringLiteral("15541-0")));
+                      SessionSwitchOn(ctx.featureSwitches, QStringLiteral("15541-0")));
         engine::AddReportLine(ctx.czechMemo, lines.czech);
         engine::AddReportLine(ctx.englishMemo, lines.english);
         feeSentence = FeeSentence(czech, outcome.fee.feeDate, ctx.today);

@@ -116,9 +116,6 @@ struct FeeReportLines {
 FeeReportLines FeeReport(const FeeOutcome& fee, const QString& czechCaption,
                          const QString& englishCaption, const QDate& today, bool longerStudyNotice);
 
-// True when FeatureSwitches holds Key with the value "A" ("15541-0=A").
-bool FeatureSwitchOn(const QStringList& switches, const QString& key);
-
 // --- the dispatcher -------------------------------------------------------------------------------
 
 // What the dispatcher and its routines share with the queue pass for one request.

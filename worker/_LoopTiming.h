@@ -26,7 +26,6 @@ inline constexpr char16_t kLogPauseDisconnect[] = u"Odpojeno od databáze [2]!";
 inline constexpr char16_t kLogWorkFailed[] = u"Odpojeno od databáze [3]. ";
 inline constexpr char16_t kLogReconnectFailed[] = u"Nepodařilo se znovu připojit k DB. ";
 inline constexpr char16_t kLogReconnected[] = u"Připojeno k databázi";
-inline constexpr char16_t kLogParamsRefresh[] = u"Aktualizace parametrů z PARAMS";
 
 // The database time (ServerNow); throws a std::exception when it cannot be read.
 using DatabaseClock = std::function<QDateTime()>;

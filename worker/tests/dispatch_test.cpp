@@ -2,6 +2,7 @@
 // need no check routine, the waiting of types this build does not process, and the fee report.
 
 #include "_Dispatch.h"
+#include "_InitSession.h"
 
 #include "QtPrinters.h"
 
@@ -525,10 +526,10 @@ TEST(FeeReport, TenseNoticeAndDates)
 TEST(FeeReport, FeatureSwitchIsOnOnlyWithTheValueA)
 {
     const QStringList switches{"15541-0=N", "15541-1=A", "21873-0=A", "15541-00=A"};
-    EXPECT_FALSE(FeatureSwitchOn(switches, "15541-0"));
-    EXPECT_TRUE(FeatureSwitchOn(switches, "15541-1"));
-    EXPECT_TRUE(FeatureSwitchOn({"15541-0=A"}, "15541-0"));
-    EXPECT_FALSE(FeatureSwitchOn({}, "15541-0"));
+    EXPECT_FALSE(SessionSwitchOn(switches, "15541-0"));
+    EXPECT_TRUE(SessionSwitchOn(switches, "15541-1"));
+    EXPECT_TRUE(SessionSwitchOn({"15541-0=A"}, "15541-0"));
+    EXPECT_FALSE(SessionSwitchOn({}, "15541-0"));
 }
 
 TEST(Dispatch, FeeCheckRunsWithoutAStudyAndWritesItsReport)
