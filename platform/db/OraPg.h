@@ -110,6 +110,10 @@ public:
     bool inTxn = false;        // the program's transaction (or the implicit one of AutoCommit off)
     bool implicitTxn = false;  // opened because AutoCommit is off
     bool beginPending = false; // BEGIN is sent with the next statement
+    // The program's transaction died with its connection. Until the program ends it (Rollback,
+    // Commit or Disconnect) every statement raises the lost connection again: work that follows
+    // on a new connection would otherwise be committed piecemeal outside the transaction.
+    bool txnLost = false;
 
     // Server-side prepared statements by text and declared types.
     struct Prepared {

@@ -18,6 +18,8 @@ constexpr const char* kSessionOptions =
     "-c search_path=compat,oracle,pg_catalog,stdowner,public -c DateStyle=ISO,DMY";
 
 constexpr const char* kLostText = "ORA-03135: connection lost contact";
+constexpr const char* kTxnLostDetail =
+    "the open transaction was lost with its connection; roll it back before the next statement";
 
 // Statements kept prepared per connection; the least recently used one is dropped beyond this.
 constexpr int kPreparedLimit = 256;
@@ -86,6 +88,8 @@ void SessionImpl::raise(const EDatabaseError& e)
 
 void SessionImpl::ensureConnected()
 {
+    if (txnLost)
+        raise(lostError(QString::fromLatin1(kTxnLostDetail)));
     if (!conn)
         owner.Connect();
 }
@@ -111,6 +115,7 @@ void SessionImpl::dropConnection()
 
 RetryMode SessionImpl::connectionLost(ConnLostCause cause)
 {
+    const bool programTxnLost = inTxn && !implicitTxn;
     dropConnection();
     RetryMode mode = RetryMode::Raise;
     if (options.LocalFailover && owner.OnConnectionLost)
@@ -124,6 +129,8 @@ RetryMode SessionImpl::connectionLost(ConnLostCause cause)
             // the caller raises the lost connection itself
         }
     }
+    if (programTxnLost)
+        txnLost = true;
     return mode;
 }
 
@@ -567,6 +574,8 @@ void TOraSession::Connect()
     auto& d = *impl_;
     if (d.conn)
         return;
+    if (d.txnLost)
+        d.raise(d.lostError(QString::fromLatin1(kTxnLostDetail)));
     if (BeforeConnect)
         BeforeConnect(*this);
 
@@ -601,6 +610,7 @@ void TOraSession::Connect()
 void TOraSession::Disconnect()
 {
     auto& d = *impl_;
+    d.txnLost = false;
     if (!d.conn)
         return;
     d.dropConnection();
@@ -639,6 +649,10 @@ void TOraSession::StartTransaction()
 void TOraSession::Commit()
 {
     auto& d = *impl_;
+    if (d.txnLost) {
+        d.txnLost = false;
+        d.raise(d.lostError(QString::fromLatin1(kTxnLostDetail)));
+    }
     if (!d.inTxn)
         return;
     if (d.beginPending) {
@@ -666,6 +680,7 @@ void TOraSession::Commit()
 void TOraSession::Rollback()
 {
     auto& d = *impl_;
+    d.txnLost = false;
     if (!d.inTxn)
         return;
     if (d.beginPending) {

@@ -273,11 +273,52 @@ TEST_F(OraSession, ALostConnectionRaisesOra03135FiresTheEventOnceAndDisconnects)
     EXPECT_FALSE(q->Active());
     EXPECT_EQ(count(), "0");  // the transaction died with the connection
 
-    // the session connects again for the next statement; the event stays quiet
+    // The program still thinks it is inside its transaction: a statement that ran now on a new
+    // connection would be committed on its own. Until the program ends the transaction every
+    // statement, and a connect, raises the loss again.
+    EXPECT_THROW(insert(*s, 2), EDatabaseError);
+    EXPECT_FALSE(s->Connected());
+    try {
+        s->Connect();
+        FAIL() << "connected inside the lost transaction";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("ORA-03135"))) << e.what();
+    }
+    EXPECT_FALSE(s->Connected());
+    EXPECT_THROW(s->StartTransaction(), EDatabaseError);
+    EXPECT_EQ(count(), "0");
+
+    // The rollback ends it; the session works again and the event stayed quiet.
+    s->Rollback();
     insert(*s, 2);
     EXPECT_TRUE(s->Connected());
     EXPECT_EQ(lost.size(), 1u);
     EXPECT_EQ(ids(), "2");
+}
+
+TEST_F(OraSession, ALostTransactionIsEndedByCommitWithAnErrorOrByDisconnect)
+{
+    auto s = connect();
+    s->StartTransaction();
+    insert(*s, 1);
+    terminate(*s);
+    EXPECT_THROW(insert(*s, 2), EDatabaseError);
+    EXPECT_THROW(s->Commit(), EDatabaseError);  // the work is gone: a commit must not look done
+    insert(*s, 3);
+
+    s->StartTransaction();
+    insert(*s, 4);
+    terminate(*s);
+    EXPECT_THROW(insert(*s, 5), EDatabaseError);
+    s->Disconnect();
+    insert(*s, 6);
+    EXPECT_EQ(ids(), "3,6");
+
+    // A loss outside a transaction leaves nothing to end: the next statement connects again.
+    terminate(*s);
+    EXPECT_THROW(insert(*s, 7), EDatabaseError);
+    insert(*s, 8);
+    EXPECT_EQ(ids(), "3,6,8");
 }
 
 TEST_F(OraSession, ALostConnectionAtCommitIsReportedAsLost)

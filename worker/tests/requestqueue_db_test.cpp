@@ -465,10 +465,11 @@ TEST_F(RequestQueue, ALostConnectionInACheckRollsBackDisconnectsAndLeavesTheRequ
     struct {
         const char* name;
         bool routineCatches;  // the routine reports the lost statement as "E" itself
-        bool reconnects;      // and runs a statement through RunQuery, which connects again
+        bool reconnects;      // and runs a statement through RunQuery, which may not connect
+                              // again inside the lost transaction
     } cases[] = {{"the error escapes the routine", false, false},
                  {"the routine answers E", true, false},
-                 {"the routine answers E on a new connection", true, true}};
+                 {"the routine tries a statement after the loss", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         db->exec("UPDATE stdowner.pzapisk SET pkstav = 'Z', pkmemo = NULL");
@@ -495,7 +496,9 @@ TEST_F(RequestQueue, ALostConnectionInACheckRollsBackDisconnectsAndLeavesTheRequ
                 if (c.reconnects) {
                     ::TOraQuery again(&rig->conn->DB);
                     again.SetSQLText(QStringLiteral("select 1 from dual"));
-                    EXPECT_TRUE(RunQuery(again, false, false));
+                    // Its work would be committed on its own on a new connection.
+                    EXPECT_FALSE(RunQuery(again, false, false));
+                    EXPECT_FALSE(rig->conn->DB.Connected());
                 }
             }
             return o;
