@@ -4,6 +4,7 @@
 
 #include "Averages.h"
 #include "QtPrinters.h"
+#include "foundation/tests/FoundationDbFixture.h"
 #include "TestDb.h"
 
 #include "_OraQuery.h"
@@ -20,6 +21,7 @@
 using namespace lumo::engine;
 using namespace Qt::StringLiterals;
 using lumo::test::TestDb;
+using lumo::test::signIn;
 
 namespace {
 
@@ -114,10 +116,7 @@ protected:
         lumo::InstallationCode = u"11000"_s;
         lumo::CurrentFaculty = u"11210"_s;
         session = std::make_unique<ora::TOraSession>();
-        session->SetUsername(QString::fromLatin1(kLogin).toUpper());
-        session->SetPassword(QString::fromLatin1(kPassword));
-        session->SetServer(QString::fromStdString(db->service()));
-        session->Connect();
+        signIn(*session, *db, kLogin, kPassword);
         query = std::make_unique<::TOraQuery>(session.get());
     }
     void TearDown() override

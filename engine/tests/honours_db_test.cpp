@@ -3,6 +3,7 @@
 
 #include "Averages.h"
 #include "QtPrinters.h"
+#include "foundation/tests/FoundationDbFixture.h"
 #include "TestDb.h"
 
 #include "_params.h"
@@ -19,6 +20,7 @@
 using namespace lumo::engine;
 using namespace Qt::StringLiterals;
 using lumo::test::TestDb;
+using lumo::test::signIn;
 
 namespace {
 
@@ -85,10 +87,7 @@ protected:
         // The reports must not follow the machine's locale.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         session = std::make_unique<ora::TOraSession>();
-        session->SetUsername(QString::fromLatin1(kLogin).toUpper());
-        session->SetPassword(QString::fromLatin1(kPassword));
-        session->SetServer(QString::fromStdString(db->service()));
-        session->Connect();
+        signIn(*session, *db, kLogin, kPassword);
     }
     void TearDown() override
     {

@@ -5,19 +5,12 @@
 #include "_SqlDialect.h"
 #include "_params.h"
 
+#include "QStringPrintTo.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
-
-// Readable failure messages for texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace lumo;
 using namespace Qt::StringLiterals;

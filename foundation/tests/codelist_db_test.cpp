@@ -11,6 +11,8 @@
 #include "_SqlDialect.h"
 #include "_params.h"
 
+#include "FoundationDbFixture.h"
+#include "QStringPrintTo.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +23,9 @@
 
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 using namespace lumo;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
@@ -120,10 +115,7 @@ class CodeListDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "codelist_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        app = makeApp<QApplication>("codelist_db_test");
         db = std::make_unique<TestDb>("codelist");
         db->createLogin(kLogin, kPassword);
         db->exec(kFixture);
@@ -137,18 +129,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        AppKind = u'K';
-        LogFileName = tmp.filePath(u"lumo.log"_s);
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u'/';
+        tmp.enter();
         InstallationCode = u"11000"_s;
         MultiFaculty = false;
         CurrentFaculty = u"11110"_s;
-        conn = std::make_unique<TConn>(u"NIKDE"_s);
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-        conn->DB.Connect();
+        conn = connectAs(*db, kLogin, kPassword);
         ASSERT_TRUE(LoadCodeListCatalogue(u"TFRELEC"_s));
         QFile::remove(LogFileName);
     }
@@ -156,9 +141,7 @@ protected:
     {
         CloseSession();
         conn.reset();
-        WorkDir = savedWorkDir;
-        LogFileName.clear();
-        AppKind = u' ';
+        tmp.leave();
         InstallationCode.clear();
         MultiFaculty = false;
         CurrentFaculty.clear();
@@ -202,8 +185,7 @@ protected:
 
     static inline std::unique_ptr<QApplication> app;
     static inline std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    QString savedWorkDir;
+    TempLogEnv tmp;
     std::unique_ptr<TConn> conn;
 };
 

@@ -4,6 +4,7 @@
 #include "_Conn.h"
 #include "_SessionGlobals.h"
 
+#include "FoundationDbFixture.h"
 #include "TestDb.h"
 #include "registry/Registry.h"
 
@@ -19,7 +20,7 @@
 #include <memory>
 
 using namespace lumo;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
@@ -37,10 +38,7 @@ class ConnDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "conn_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = makeApp<QCoreApplication>("conn_db_test");
         db = std::make_unique<TestDb>("conn");
         db->createLogin("conn_user", "conn-heslo");
         // A second database whose character set is not Unicode.

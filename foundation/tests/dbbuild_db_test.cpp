@@ -5,6 +5,8 @@
 #include "_SessionGlobals.h"
 #include "_SqlBuildDb.h"
 
+#include "FoundationDbFixture.h"
+#include "QStringPrintTo.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +18,9 @@
 
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 using namespace lumo;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
@@ -48,10 +43,7 @@ class DbBuild : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "dbbuild_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = makeApp<QCoreApplication>("dbbuild_db_test");
         db = std::make_unique<TestDb>("dbbuild");
         db->createLogin("dbb_user", "dbb-heslo");
         db->exec("SET ROLE stdowner; create table stdowner.rq_velikost (kod varchar(10), "
@@ -67,10 +59,7 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         qputenv("XDG_CONFIG_HOME", tmp.path().toUtf8());
-        AppKind = u'K';
-        LogFileName = tmp.filePath(u"lumo.log"_s);
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u'/';
+        tmp.enter();
         conn = std::make_unique<TConn>(u"NIKDE"_s);
         conn->DB.SetUsername(u"DBB_USER"_s);
         conn->DB.SetPassword(u"dbb-heslo"_s);
@@ -81,9 +70,7 @@ protected:
     {
         conn.reset();
         DebugMode = true;
-        WorkDir = savedWorkDir;
-        LogFileName.clear();
-        AppKind = u' ';
+        tmp.leave();
         qunsetenv("XDG_CONFIG_HOME");
     }
     QString logText() const
@@ -94,8 +81,7 @@ protected:
 
     static std::unique_ptr<QCoreApplication> app;
     static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    QString savedWorkDir;
+    TempLogEnv tmp;
     std::unique_ptr<TConn> conn;
 };
 std::unique_ptr<QCoreApplication> DbBuild::app;

@@ -9,6 +9,7 @@
 #include "_SessionGlobals.h"
 #include "_params.h"
 
+#include "FoundationDbFixture.h"
 #include "TestDb.h"
 #include "sys/SysInfo.h"
 
@@ -23,7 +24,7 @@
 
 using namespace lumo;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
@@ -34,10 +35,7 @@ class InitSessionDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "initsession_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = makeApp<QCoreApplication>("initsession_db_test");
         db = std::make_unique<TestDb>("initsession", TestDb::Content::Demo);
         db->createLogin(kLogin, kPassword);
     }
@@ -62,11 +60,7 @@ protected:
         InstallationCode = u"55000"_s;
         FeatureSwitches = {u"21873-0=N"_s};  // as the sign-in reads the demo's KETOLREAL
         AllowConnect = true;
-        conn = std::make_unique<TConn>(u"NIKDE"_s);
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-        conn->DB.Connect();
+        conn = connectAs(*db, kLogin, kPassword);
         DbSession = &conn->DB;
     }
     void TearDown() override

@@ -17,6 +17,7 @@
 #include "_login_form.h"
 #include "_params.h"
 
+#include "FoundationDbFixture.h"
 #include "TestDb.h"
 #include "registry/Registry.h"
 
@@ -33,7 +34,7 @@
 
 using namespace lumo;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
@@ -128,10 +129,7 @@ protected:
     {
         // The sign-in window exists in the start-up's sign-in; nobody can answer it here.
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "login_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        app = makeApp<QApplication>("login_db_test");
         db = std::make_unique<TestDb>("login", TestDb::Content::Demo);
         db->createLogin(kNovak, kNovakAccount);
         db->createLogin(kNoRole, kNoRolePassword);
@@ -279,7 +277,7 @@ protected:
 
     static std::unique_ptr<QApplication> app;
     static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
+    QTemporaryDir tmp;  // its own work folder (prace/) below the temporary one
     QString savedWorkDir;
     QByteArray savedTemp;
     std::unique_ptr<TConn> conn;

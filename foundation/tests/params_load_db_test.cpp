@@ -11,6 +11,8 @@
 #include "_params.h"
 #include "_params_load.h"
 
+#include "FoundationDbFixture.h"
+#include "QStringPrintTo.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
@@ -21,33 +23,14 @@
 
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 using namespace lumo;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
 constexpr const char* kLogin = "pl_user";
 constexpr const char* kPassword = "pl-heslo";
-
-// The lines of the log, without their time stamps.
-QStringList logTexts(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out;
-    for (const QString& l : QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
-        out << l.section(u'\t', 1);
-    return out;
-}
 
 int countContaining(const QStringList& lines, const QString& part)
 {
@@ -106,10 +89,7 @@ class ParamsLoadDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "params_load_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = makeApp<QCoreApplication>("params_load_db_test");
         TestDb::connectAdmin("postgres");  // fails early when the cluster is not there
     }
     static void TearDownTestSuite() { app.reset(); }
@@ -117,10 +97,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        AppKind = u'K';
-        LogFileName = tmp.filePath(u"lumo.log"_s);
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u'/';
+        tmp.enter();
         ResetFacultyParams();
         EnrolmentYearDefault = 1996;
         CreditCountCap5 = false;
@@ -134,9 +111,7 @@ protected:
         ResetFacultyParams();
         CreditCountCap5 = false;
         InstallationCode.clear();
-        WorkDir = savedWorkDir;
-        LogFileName.clear();
-        AppKind = u' ';
+        tmp.leave();
     }
 
     void open(TestDb::Content content = TestDb::Content::Empty, const char* setup = kTwoFaculties)
@@ -145,19 +120,14 @@ protected:
         db->createLogin(kLogin, kPassword);
         if (setup)
             db->exec(setup);
-        conn = std::make_unique<TConn>(u"NIKDE"_s);
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-        conn->DB.Connect();
+        conn = connectAs(*db, kLogin, kPassword);
         DbSession = &conn->DB;
     }
 
-    QStringList log() const { return logTexts(LogFileName); }
+    QStringList log() const { return tmp.log(); }
 
     static std::unique_ptr<QCoreApplication> app;
-    QTemporaryDir tmp;
-    QString savedWorkDir;
+    TempLogEnv tmp;
     std::unique_ptr<TestDb> db;
     std::unique_ptr<TConn> conn;
 };

@@ -7,6 +7,8 @@
 #include "_SessionGlobals.h"
 #include "_params.h"
 
+#include "FoundationDbFixture.h"
+#include "QStringPrintTo.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
@@ -18,41 +20,20 @@
 #include <cstdlib>
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 using namespace lumo;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
 constexpr const char* kLogin = "pm_user";
 constexpr const char* kPassword = "pm-heslo";
 
-QStringList logTexts(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out;
-    for (const QString& l : QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
-        out << l.section(u'\t', 1);
-    return out;
-}
-
 class ProcMailDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "proc_mail_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = makeApp<QCoreApplication>("proc_mail_db_test");
         db = std::make_unique<TestDb>("proc_mail");
         db->createLogin(kLogin, kPassword);
     }
@@ -65,20 +46,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        AppKind = u'K';
-        LogFileName = tmp.filePath(u"lumo.log"_s);
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u'/';
+        tmp.enter();
         UserOident = u"1001"_s;
         db->exec(
             "delete from stdowner.job_mail; delete from stdowner.job_mail_text;"
             "delete from stdowner.job_osoba_sluc; delete from stdowner.osobalogin;"
             "delete from stdowner.osobauziv");
-        conn = std::make_unique<TConn>(u"NIKDE"_s);
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-        conn->DB.Connect();
+        conn = connectAs(*db, kLogin, kPassword);
         DbSession = &conn->DB;
     }
     void TearDown() override
@@ -86,12 +60,10 @@ protected:
         DbSession = nullptr;
         conn.reset();
         UserOident.clear();
-        WorkDir = savedWorkDir;
-        LogFileName.clear();
-        AppKind = u' ';
+        tmp.leave();
     }
 
-    QStringList log() const { return logTexts(LogFileName); }
+    QStringList log() const { return tmp.log(); }
 
     // A stored body to address.
     QString storedMail()
@@ -103,8 +75,7 @@ protected:
 
     static std::unique_ptr<QCoreApplication> app;
     static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    QString savedWorkDir;
+    TempLogEnv tmp;
     std::unique_ptr<TConn> conn;
 };
 std::unique_ptr<QCoreApplication> ProcMailDb::app;

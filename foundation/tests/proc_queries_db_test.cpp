@@ -10,6 +10,8 @@
 #include "_SqlBuild.h"
 #include "_params.h"
 
+#include "FoundationDbFixture.h"
+#include "QStringPrintTo.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
@@ -21,41 +23,20 @@
 
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 using namespace lumo;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
 constexpr const char* kLogin = "pq_user";
 constexpr const char* kPassword = "pq-heslo";
 
-QStringList logTexts(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out;
-    for (const QString& l : QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
-        out << l.section(u'\t', 1);
-    return out;
-}
-
 class ProcQueriesDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "proc_queries_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = makeApp<QCoreApplication>("proc_queries_db_test");
         db = std::make_unique<TestDb>("proc_queries");
         db->createLogin(kLogin, kPassword);
         db->exec(
@@ -73,21 +54,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        AppKind = u'K';
-        LogFileName = tmp.filePath(u"lumo.log"_s);
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u'/';
+        tmp.enter();
         db->exec(
             "delete from stdowner.pq_hodnoty; delete from stdowner.har;"
             "delete from stdowner.osobalogin; delete from stdowner.osobauziv;"
             "insert into stdowner.pq_hodnoty (id, kod, nazev, castka, pocet) values"
             " (1, 'A', 'jedna', 10.5, 3), (2, 'B', NULL, NULL, NULL), (3, 'A', 'tři', 1, 1),"
             " (4, 'C', 'čtyři', 2, 2)");
-        conn = std::make_unique<TConn>(u"NIKDE"_s);
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-        conn->DB.Connect();
+        conn = connectAs(*db, kLogin, kPassword);
         DbSession = &conn->DB;
     }
     void TearDown() override
@@ -98,17 +72,14 @@ protected:
         DeveloperLogin.clear();
         DeveloperFolder.clear();
         LoginUser.clear();
-        WorkDir = savedWorkDir;
-        LogFileName.clear();
-        AppKind = u' ';
+        tmp.leave();
     }
 
-    QStringList log() const { return logTexts(LogFileName); }
+    QStringList log() const { return tmp.log(); }
 
     static std::unique_ptr<QCoreApplication> app;
     static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    QString savedWorkDir;
+    TempLogEnv tmp;
     std::unique_ptr<TConn> conn;
 };
 std::unique_ptr<QCoreApplication> ProcQueriesDb::app;

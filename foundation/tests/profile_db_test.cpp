@@ -6,6 +6,8 @@
 #include "_OraQuery.h"
 #include "_SessionGlobals.h"
 
+#include "FoundationDbFixture.h"
+#include "QStringPrintTo.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +18,9 @@
 
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 using namespace lumo;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
@@ -36,10 +31,7 @@ class ProfileDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "profile_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        app = makeApp<QApplication>("profile_db_test");
         db = std::make_unique<TestDb>("profile");
         db->createLogin(kLogin, kPassword);
     }
@@ -52,15 +44,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        AppKind = u'K';
-        LogFileName = tmp.filePath(u"lumo.log"_s);
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u'/';
-        conn = std::make_unique<TConn>(u"NIKDE"_s);
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-        conn->DB.Connect();
+        tmp.enter();
+        conn = connectAs(*db, kLogin, kPassword);
         db->exec("delete from stdowner.eprofil; grant select, insert, update, delete on stdowner.eprofil to lumo_users");
         query = std::make_unique<::TOraQuery>(&conn->DB);
     }
@@ -68,9 +53,7 @@ protected:
     {
         query.reset();
         conn.reset();
-        WorkDir = savedWorkDir;
-        LogFileName.clear();
-        AppKind = u' ';
+        tmp.leave();
     }
 
     QStringList log() const
@@ -91,8 +74,7 @@ protected:
 
     static inline std::unique_ptr<QApplication> app;
     static inline std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    QString savedWorkDir;
+    TempLogEnv tmp;
     std::unique_ptr<TConn> conn;
     std::unique_ptr<::TOraQuery> query;
 };

@@ -9,6 +9,7 @@
 #include "_SqlBuild.h"
 #include "_params.h"
 
+#include "FoundationDbFixture.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@
 
 using namespace lumo;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
@@ -32,10 +33,7 @@ class RightsDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "rights_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = makeApp<QCoreApplication>("rights_db_test");
         db = std::make_unique<TestDb>("rights");
         db->createLogin(kLogin, kPassword);
         db->exec("insert into stdowner.role (rid, rnazev) values (7, 'Studijni'), (8, 'Jina'), "
@@ -62,16 +60,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        AppKind = u'K';
-        LogFileName = tmp.filePath(u"lumo.log"_s);
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u'/';
+        tmp.enter();
         AllowConnect = true;
-        conn = std::make_unique<TConn>(u"NIKDE"_s);
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-        conn->DB.Connect();
+        conn = connectAs(*db, kLogin, kPassword);
         DbSession = &conn->DB;
         CurrentFaculty = u"55110"_s;
         InstallationCode = u"55000"_s;
@@ -83,9 +74,7 @@ protected:
         ClearRights();
         CurrentFaculty.clear();
         InstallationCode.clear();
-        WorkDir = savedWorkDir;
-        LogFileName.clear();
-        AppKind = u' ';
+        tmp.leave();
     }
 
     QString logText() const
@@ -96,8 +85,7 @@ protected:
 
     static std::unique_ptr<QCoreApplication> app;
     static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    QString savedWorkDir;
+    TempLogEnv tmp;
     std::unique_ptr<TConn> conn;
 };
 std::unique_ptr<QCoreApplication> RightsDb::app;

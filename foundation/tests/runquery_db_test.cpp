@@ -12,6 +12,8 @@
 #include "_Zprava.h"
 #include "_params.h"
 
+#include "FoundationDbFixture.h"
+#include "QStringPrintTo.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +28,6 @@
 #include <memory>
 #include <stdexcept>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 // The forms' grid, as far as the query needs to know it.
 class TDBGrid {
 public:
@@ -42,7 +37,7 @@ public:
 
 using namespace lumo;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
@@ -56,25 +51,11 @@ QString readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : u"<missing>"_s;
 }
 
-// The lines of the log, without their time stamps.
-QStringList logTexts(const QString& path)
-{
-    QStringList out;
-    if (!QFile::exists(path))
-        return out;
-    for (const QString& l : readFile(path).split(u"\r\n"_s, Qt::SkipEmptyParts))
-        out << l.section(u'\t', 1);
-    return out;
-}
-
 class RunQueryDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "runquery_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        app = makeApp<QApplication>("runquery_db_test");
         db = std::make_unique<TestDb>("runquery");
         db->createLogin(kLogin, kPassword);
         gService = db->service();
@@ -104,17 +85,10 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         qputenv("XDG_CONFIG_HOME", tmp.path().toUtf8());
-        AppKind = u'K';
-        LogFileName = tmp.filePath(u"lumo.log"_s);
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u'/';
+        tmp.enter();
         UnicodeFlag.clear();
         ConnectionLost = false;
-        conn = std::make_unique<TConn>(u"NIKDE"_s);
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-        conn->DB.Connect();
+        conn = connectAs(*db, kLogin, kPassword);
         DbSession = &conn->DB;
         asOwner("delete from stdowner.rq_osoba; delete from stdowner.rq_bezklice; delete from stdowner.rq_osobni; delete from stdowner.har");
     }
@@ -125,14 +99,12 @@ protected:
         ForceCanShowWindows(-1);
         AllowConnect = true;
         PersonalIdSessions = false;
-        WorkDir = savedWorkDir;
-        LogFileName.clear();
-        AppKind = u' ';
+        tmp.leave();
         qunsetenv("XDG_CONFIG_HOME");
     }
 
     QString dumpPath() const { return tmp.filePath(u"Err_K.TXT"_s); }
-    QStringList log() const { return logTexts(LogFileName); }
+    QStringList log() const { return tmp.log(); }
 
     // The statement as the program writes it: prepared from the dialect.
     static void setDialect(ora::TOraQuery& q, const QString& dialect)
@@ -154,8 +126,7 @@ protected:
 
     static std::unique_ptr<QApplication> app;
     static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    QString savedWorkDir;
+    TempLogEnv tmp;
     std::unique_ptr<TConn> conn;
     QStringList asked;
 };

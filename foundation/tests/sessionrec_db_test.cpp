@@ -8,6 +8,7 @@
 #include "_login_db.h"
 #include "_params.h"
 
+#include "FoundationDbFixture.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@
 
 using namespace lumo;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
@@ -30,10 +31,7 @@ class SessionRecDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "sessionrec_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = makeApp<QCoreApplication>("sessionrec_db_test");
         db = std::make_unique<TestDb>("sessionrec");
         db->createLogin(kLogin, kPassword);
     }
@@ -51,11 +49,7 @@ protected:
         LogFileName = tmp.filePath(u"lumo.log"_s);
         ProgramVersion = u"17.00.0.1"_s;
         AllowConnect = true;
-        conn = std::make_unique<TConn>(u"NIKDE"_s);
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-        conn->DB.Connect();
+        conn = connectAs(*db, kLogin, kPassword);
         DbSession = &conn->DB;
         db->exec("truncate stdowner.session_record_calls");
         SessionRecords().reset();

@@ -10,6 +10,7 @@
 #include "_Validate.h"
 #include "_params.h"
 
+#include "FoundationDbFixture.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@
 
 using namespace lumo;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
@@ -34,10 +35,7 @@ class ValidateDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "validate_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        app = makeApp<QApplication>("validate_db_test");
         db = std::make_unique<TestDb>("validate");
         db->createLogin(kLogin, kPassword);
         db->exec(R"(
@@ -74,16 +72,9 @@ insert into stdowner.regexp_kontroly (rkod, rexpr, rexprmatch, rpopischyby) valu
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        AppKind = u'K';
-        LogFileName = tmp.filePath(u"lumo.log"_s);
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u'/';
+        tmp.enter();
         AllowConnect = true;
-        conn = std::make_unique<TConn>(u"NIKDE"_s);
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-        conn->DB.Connect();
+        conn = connectAs(*db, kLogin, kPassword);
         DbSession = &conn->DB;
     }
     void TearDown() override
@@ -91,22 +82,11 @@ insert into stdowner.regexp_kontroly (rkod, rexpr, rexprmatch, rpopischyby) valu
         DbSession = nullptr;
         conn.reset();
         ClearRights();
-        WorkDir = savedWorkDir;
-        LogFileName.clear();
-        AppKind = u' ';
+        tmp.leave();
     }
 
     // The texts of the log's lines, without their time stamps.
-    QStringList log() const
-    {
-        QFile f(LogFileName);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QStringList out;
-        for (const QString& l : QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
-            out << l.section(u'\t', 1);
-        return out;
-    }
+    QStringList log() const { return tmp.log(); }
 
     // Runs Body with the table renamed away, so that every statement on it fails.
     template <typename F>
@@ -119,8 +99,7 @@ insert into stdowner.regexp_kontroly (rkod, rexpr, rexprmatch, rpopischyby) valu
 
     static std::unique_ptr<QApplication> app;
     static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    QString savedWorkDir;
+    TempLogEnv tmp;
     std::unique_ptr<TConn> conn;
 };
 std::unique_ptr<QApplication> ValidateDb::app;

@@ -6,6 +6,8 @@
 #include "_Verze.h"
 #include "_params.h"
 
+#include "FoundationDbFixture.h"
+#include "QStringPrintTo.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +20,9 @@
 
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 using namespace lumo;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
+using namespace lumo::test;
 
 namespace {
 
@@ -44,10 +39,7 @@ class VersionDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "version_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        app = makeApp<QApplication>("version_db_test");
         db = std::make_unique<TestDb>("version");
         db->createLogin(kLogin, kPassword);
     }
@@ -60,26 +52,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        AppKind = u'K';
+        tmp.enter();
         ProgramVersion = u"17.01.0.1"_s;
         RoleId = 5;
-        LogFileName = tmp.filePath(u"lumo.log"_s);
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u'/';
         db->exec("delete from stdowner.parinst; grant select on stdowner.parinst to lumo_users");
-        conn = std::make_unique<TConn>(u"NIKDE"_s);
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-        conn->DB.Connect();
+        conn = connectAs(*db, kLogin, kPassword);
     }
     void TearDown() override
     {
         conn.reset();
-        WorkDir = savedWorkDir;
-        LogFileName.clear();
+        tmp.leave();
         RoleId = 0;
-        AppKind = u' ';
         ProgramVersion = u"1.0.0.1"_s;
         EnvironmentName.clear();
     }
@@ -113,8 +96,7 @@ protected:
 
     static inline std::unique_ptr<QApplication> app;
     static inline std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    QString savedWorkDir;
+    TempLogEnv tmp;
     std::unique_ptr<TConn> conn;
     QStringList lines;
     int ends = 0;

@@ -3,6 +3,7 @@
 // activation, the passes of check mode "1" and "0", and the stop by SIGTERM.
 
 #include "PassTestSupport.h"
+#include "foundation/tests/FoundationDbFixture.h"
 
 #include "_Lumo.h"
 #include "_LumoMain.h"
@@ -30,10 +31,7 @@ class LumoProgram : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "lumomain_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        app = makeApp<QApplication>("lumomain_db_test");
         db = std::make_unique<TestDb>("lumomain", TestDb::Content::Demo);
     }
     static void TearDownTestSuite()

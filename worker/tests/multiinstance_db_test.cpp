@@ -3,6 +3,7 @@
 // stays waiting, and an instance killed in the middle of a request leaves that request to another.
 
 #include "PassTestSupport.h"
+#include "foundation/tests/FoundationDbFixture.h"
 
 #include "QtPrinters.h"
 
@@ -104,10 +105,7 @@ class MultiInstance : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "multiinstance_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = makeApp<QCoreApplication>("multiinstance_db_test");
         db = std::make_unique<TestDb>("multiinstance");
         db->createLogin(kLogin, kPassword);
         // Every committed update of a request leaves one row here, with the backend that made it.

@@ -3,6 +3,7 @@
 // the requests whose check fails with an error of its own or loses the connection.
 
 #include "PassTestSupport.h"
+#include "foundation/tests/FoundationDbFixture.h"
 
 #include "_InitSession.h"
 #include "_RunQuery.h"
@@ -28,10 +29,7 @@ class RequestQueue : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "requestqueue_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = makeApp<QCoreApplication>("requestqueue_db_test");
         db = std::make_unique<TestDb>("requestqueue");
         db->createLogin(kLogin, kPassword);
     }
@@ -45,10 +43,7 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         ResetStudyData(*db);
-        AppKind = u'K';
-        LogFileName = tmp.filePath(QStringLiteral("lumo.log"));
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u'/';
+        tmp.enter();
         CheckMode = QStringLiteral("0");
         LastWDay = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0));
         LoginUser = QStringLiteral("LUMO_TEST");
@@ -59,15 +54,13 @@ protected:
     void TearDown() override
     {
         rig.reset();
-        WorkDir = savedWorkDir;
-        LogFileName.clear();
+        tmp.leave();
         LoginUser.clear();
         CheckMode = QStringLiteral("0");
         MultiFaculty = false;
-        AppKind = u' ';
     }
 
-    QStringList log() const { return LogTexts(LogFileName); }
+    QStringList log() const { return tmp.log(); }
     std::string column(int id, const std::string& col)
     {
         return db->exec("SELECT " + col + " FROM stdowner.pzapisk WHERE pkidzadosti = " + std::to_string(id));
@@ -75,8 +68,7 @@ protected:
 
     static std::unique_ptr<QCoreApplication> app;
     static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    QString savedWorkDir;
+    TempLogEnv tmp;
     std::unique_ptr<PassRig> rig;
 };
 std::unique_ptr<QCoreApplication> RequestQueue::app;

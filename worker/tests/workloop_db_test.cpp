@@ -3,6 +3,7 @@
 // the settings refuse, and what window messages may do while a pass runs.
 
 #include "PassTestSupport.h"
+#include "foundation/tests/FoundationDbFixture.h"
 
 #include "_Lumo.h"
 #include "_LoopTiming.h"
@@ -35,10 +36,7 @@ class WorkLoop : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "workloop_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        app = makeApp<QApplication>("workloop_db_test");
         db = std::make_unique<TestDb>("workloop");
         db->createLogin(kLogin, kPassword);
         db->exec("SET ROLE stdowner;"
@@ -62,20 +60,14 @@ protected:
         qputenv("XDG_CONFIG_HOME", (tmp.path() + "/home").toUtf8());
         qputenv("XDG_CONFIG_DIRS", (tmp.path() + "/etc").toUtf8());
         ProgramArgs = {tmp.path() + "/lumo", "LUMO", "LOOP"};
-        AppKind = u'K';
+        tmp.enter(u'K', QStringLiteral("#lumo_LOOP.log"));  // the log of instance LOOP
         ProgramVersion = "17.00.0.1";
-        LogFileName = tmp.filePath("#lumo_LOOP.log");
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u'/';
         CheckMode = "0";
         LastWDay = {};
         LoginUser.clear();
         conn = std::make_unique<TConn>("NIKDE");
         window = std::make_unique<TFMainLumo>();  // disconnects the session
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-        conn->DB.Connect();
+        signIn(conn->DB, *db, kLogin, kPassword);
         LastParamsLoad = QDateTime::currentDateTime();
         window->setFields({"", "", "60", "1", "", false});
         window->disconnectedTickMs = 300;
@@ -84,15 +76,13 @@ protected:
     {
         window.reset();
         conn.reset();
-        WorkDir = savedWorkDir;
-        LogFileName.clear();
-        AppKind = u' ';
+        tmp.leave();
         ProgramArgs.clear();
         qunsetenv("XDG_CONFIG_HOME");
         qunsetenv("XDG_CONFIG_DIRS");
     }
 
-    QStringList log() const { return LogTexts(LogFileName); }
+    QStringList log() const { return tmp.log(); }
     static bool runUntil(const std::function<bool()>& condition, int ms = 20000)
     {
         QElapsedTimer t;
@@ -115,8 +105,7 @@ protected:
 
     static std::unique_ptr<QApplication> app;
     static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    QString savedWorkDir;
+    TempLogEnv tmp;
     std::unique_ptr<TConn> conn;
     std::unique_ptr<TFMainLumo> window;
 };

@@ -4,6 +4,7 @@
 // failure of either statement.
 
 #include "PassTestSupport.h"
+#include "foundation/tests/FoundationDbFixture.h"
 
 #include "_WRequests.h"
 #include "_WRequestsDb.h"
@@ -31,10 +32,7 @@ class WRequestsDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "wrequests_db_test";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = makeApp<QCoreApplication>("wrequests_db_test");
         db = std::make_unique<TestDb>("wrequests");
         db->createLogin(kLogin, kPassword);
     }
@@ -51,10 +49,7 @@ protected:
         db->exec("SELECT pg_catalog.setval('stdowner.pzapisk_gen', 5000)");
         db->exec("INSERT INTO stdowner.fak (kod, nazev) VALUES ('55310', 'LF');"
                  " INSERT INTO stdowner.params (patag, pawkontrolw) VALUES ('55310', 'T')");
-        AppKind = u'K';
-        LogFileName = tmp.filePath(QStringLiteral("lumo.log"));
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u'/';
+        tmp.enter();
         LoginUser = QStringLiteral("LUMO_W");
         rig = std::make_unique<PassRig>(*db, kLogin, kPassword);
     }
@@ -62,10 +57,8 @@ protected:
     {
         rig.reset();
         db->exec("DROP TRIGGER IF EXISTS t_fail ON stdowner.pzapisk; DROP FUNCTION IF EXISTS public.t_fail()");
-        WorkDir = savedWorkDir;
-        LogFileName.clear();
+        tmp.leave();
         LoginUser.clear();
-        AppKind = u' ';
     }
 
     // The type-W requests as "sident:year/semester=state", ordered.
@@ -78,8 +71,7 @@ protected:
 
     static std::unique_ptr<QCoreApplication> app;
     static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    QString savedWorkDir;
+    TempLogEnv tmp;
     std::unique_ptr<PassRig> rig;
 };
 std::unique_ptr<QCoreApplication> WRequestsDb::app;
