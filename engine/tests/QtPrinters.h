@@ -1,12 +1,10 @@
 #pragma once
 // Readable failure output of Qt texts in the engine's tests.
 
+#include "QStringPrintTo.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}

@@ -11,6 +11,7 @@
 #include "_SessionGlobals.h"
 #include "_params.h"
 
+#include "LumoTestEnv.h"
 #include "TestDb.h"
 
 #include <QFile>
@@ -26,13 +27,7 @@ namespace lumo::test {
 // The lines of a log file without their time stamps.
 inline QStringList LogTexts(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out;
-    for (const QString& l : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        out << l.section(u'\t', 1);
-    return out;
+    return logTexts(path);
 }
 
 // The window as the pass sees it, recording what it is told.

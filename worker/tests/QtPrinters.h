@@ -2,15 +2,12 @@
 // Readable failure output of Qt texts and times in the worker's tests.
 
 #include <QDateTime>
+#include "QStringPrintTo.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 inline void PrintTo(const QDateTime& t, std::ostream* os)
 {
