@@ -66,11 +66,12 @@ ora::TOraSession& session()
     return *DbSession;
 }
 
-// A rollback that must not hide the error that led to it.
+// A rollback that must not hide the error that led to it. It runs on a lost connection too: that
+// ends the transaction the connection took with it, so the session may connect again.
 void quietRollback()
 {
     try {
-        if (DbSession && DbSession->Connected())
+        if (DbSession)
             SessionRollback();
     } catch (...) {
     }
