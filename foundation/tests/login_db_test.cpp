@@ -18,6 +18,7 @@
 #include "_params.h"
 
 #include "FoundationDbFixture.h"
+#include "ScriptedLoginView.h"
 #include "TestDb.h"
 #include "registry/Registry.h"
 
@@ -38,83 +39,6 @@ using namespace lumo::test;
 
 namespace {
 
-// A window that a test answers: one script per opening; without a script it closes at once.
-class ScriptedView : public TLoginView {
-public:
-    using Step = std::function<void(ScriptedView&)>;
-
-    TLoginController* controller = nullptr;
-    std::deque<std::vector<Step>> scripts;
-    int openings = 0;
-
-    QString login, password;
-    QStringList roleLines;
-    int roleIdx = -1;
-    bool roleEnabled = false;
-    QStringList facultyItems;
-    int facultyIdx = -1;
-    bool facultyVisible = false;
-    bool visible = false;
-    LoginResult result = LoginResult::None;
-    QStringList messages;
-
-    QString loginText() const override { return login; }
-    void setLoginText(const QString& t) override { login = t; }
-    QString passwordText() const override { return password; }
-    void setPasswordText(const QString& t) override { password = t; }
-    void setLoginEnabled(bool) override {}
-    void setCaption(const QString&) override {}
-    void setAboutText(const QString&) override {}
-    void setCancelCaption(const QString&) override {}
-    void setLoginPhase(bool loginPhase) override { roleEnabled = !loginPhase; }
-    void showWaitPanel() override {}
-    void setRoleLines(const QStringList& l) override
-    {
-        roleLines = l;
-        roleIdx = -1;
-    }
-    int roleIndex() const override { return roleIdx; }
-    void setRoleIndex(int i) override { roleIdx = i; }
-    bool roleListEnabled() const override { return roleEnabled; }
-    void setRoleListEnabled(bool e) override { roleEnabled = e; }
-    void setFacultyItems(const QStringList& i) override
-    {
-        facultyItems = i;
-        facultyIdx = -1;
-    }
-    int facultyIndex() const override { return facultyIdx; }
-    void setFacultyIndex(int i) override { facultyIdx = i; }
-    bool facultyListVisible() const override { return facultyVisible; }
-    void setFacultyListVisible(bool v) override { facultyVisible = v; }
-    bool facultyListEnabled() const override { return false; }
-    bool isVisible() const override { return visible; }
-    void focus(LoginControl) override {}
-    void setResult(LoginResult r) override
-    {
-        if (visible)
-            result = r;
-    }
-    void message(const QString& t) override { messages << t; }
-    LoginResult showModal() override
-    {
-        ++openings;
-        if (scripts.empty())
-            return LoginResult::Cancel;
-        const std::vector<Step> script = scripts.front();
-        scripts.pop_front();
-        visible = true;
-        result = LoginResult::None;
-        for (const Step& step : script) {
-            step(*this);
-            if (result != LoginResult::None)
-                break;
-        }
-        visible = false;
-        const LoginResult r = result == LoginResult::None ? LoginResult::Cancel : result;
-        result = LoginResult::None;
-        return r;
-    }
-};
 
 constexpr const char* kNovak = "i9_novak";
 constexpr const char* kNovakTyped = "tajne";
@@ -314,7 +238,7 @@ TEST_F(LoginDb, ARefusedStoredPasswordOpensTheWindowAndTheTypedOneIsTransformed)
 
     ASSERT_TRUE(controller.RunLogin()) << view.messages.join(u'\n').toStdString();
 
-    EXPECT_EQ(view.openings, 1);
+    EXPECT_EQ(view.shown.size(), 1);
     // The typed password became the account's password; the stored one was used unchanged.
     EXPECT_EQ(SessionPassword, QString::fromLatin1(kNovakAccount));
     EXPECT_EQ(DbLogin, u"I9_NOVAK"_s);
@@ -344,7 +268,7 @@ TEST_F(LoginDb, WithoutAWindowARefusedPasswordFailsAndNothingIsRecorded)
 
     EXPECT_FALSE(controller.RunLogin());
 
-    EXPECT_EQ(view.openings, 1);
+    EXPECT_EQ(view.shown.size(), 1);
     EXPECT_FALSE(conn->DB.Connected());
     EXPECT_TRUE(SessionPassword.isEmpty());
     EXPECT_EQ(RoleId, 0);
@@ -365,7 +289,7 @@ TEST_F(LoginDb, AStoredPasswordIsNeverTransformed)
     SessionPassword = QString::fromLatin1(kNovakAccount);
 
     ASSERT_TRUE(controller.RunLogin()) << view.messages.join(u'\n').toStdString();
-    EXPECT_EQ(view.openings, 0);
+    EXPECT_EQ(view.shown.size(), 0);
     EXPECT_EQ(SessionPassword, QString::fromLatin1(kNovakAccount));
 }
 
