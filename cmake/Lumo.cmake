@@ -1,11 +1,34 @@
-# Layers are globbed so that adding a file needs no edit here: every .cpp/.h of a layer's folder
-# (outside tests/ and bench/) goes into its static library; tests/<x>_test.cpp and bench/<x>_bench.cpp
-# become executables.
+# Layers are globbed so that adding a file needs no edit here: every .cpp/.h under a layer's folder
+# (outside tests/ and bench/) goes into its static library; tests/**/<x>_test.cpp and
+# bench/<x>_bench.cpp become executables. Every include is written from the repository root, the
+# one include path all targets share.
 
 set(LUMO_PG_DIR ${CMAKE_BINARY_DIR}/pgtest)
 
+# platform/db/internal holds the data-access layer's private parts; only the layer itself and its
+# white-box tests (platform/tests/db) may include them.
+function(lumo_check_private_includes)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/platform/*.cpp ${CMAKE_SOURCE_DIR}/platform/*.h
+       ${CMAKE_SOURCE_DIR}/foundation/*.cpp ${CMAKE_SOURCE_DIR}/foundation/*.h
+       ${CMAKE_SOURCE_DIR}/engine/*.cpp ${CMAKE_SOURCE_DIR}/engine/*.h
+       ${CMAKE_SOURCE_DIR}/worker/*.cpp ${CMAKE_SOURCE_DIR}/worker/*.h
+       ${CMAKE_SOURCE_DIR}/forms/*.cpp ${CMAKE_SOURCE_DIR}/forms/*.h
+       ${CMAKE_SOURCE_DIR}/tests/*.cpp ${CMAKE_SOURCE_DIR}/tests/*.h)
+  foreach(f IN LISTS all)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+    if(rel MATCHES "^platform/(db|tests/db)/")
+      continue()
+    endif()
+    file(STRINGS ${f} hits REGEX "#[ \t]*include[ \t]*[\"<][^\">]*platform/db/internal/")
+    if(hits)
+      message(FATAL_ERROR "${rel} includes a private header of the data-access layer: ${hits}")
+    endif()
+  endforeach()
+endfunction()
+
 function(lumo_layer name)
-  cmake_parse_arguments(L "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(L "WIDGETS" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.h)
   list(FILTER srcs EXCLUDE REGEX "/${name}/(.*/)?(tests|bench)/")
@@ -18,28 +41,46 @@ function(lumo_layer name)
       set(has_cpp TRUE)
     endif()
   endforeach()
-  if(has_cpp)
-    add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/${name} ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${L_DEPS})
-    target_compile_definitions(${name} PUBLIC
-      LUMO_VERSION="${PROJECT_VERSION}" LUMO_VERSION_PREFIX_K="${LUMO_VERSION_PREFIX_K}"
-      LUMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/${name} ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${L_DEPS})
-    target_compile_definitions(${name} INTERFACE
-      LUMO_VERSION="${PROJECT_VERSION}" LUMO_VERSION_PREFIX_K="${LUMO_VERSION_PREFIX_K}"
-      LUMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(NOT has_cpp)
+    # A layer whose folder holds no code yet has nothing to build.
+    return()
   endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_DEPS})
+  if(L_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${L_PRIVATE_DEPS})
+  endif()
+  if(L_WIDGETS)
+    # Only the layer and its tests see the widget headers; dependants link it but cannot include it.
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  endif()
+  target_compile_definitions(${name} PUBLIC
+    LUMO_VERSION="${PROJECT_VERSION}" LUMO_VERSION_PREFIX_K="${LUMO_VERSION_PREFIX_K}"
+    LUMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/tests/*_test.cpp)
+  # tests/<sub>/<file>_test.cpp becomes <layer>_<sub>_<file>_test (sub folders joined by "_").
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/tests/*_test.cpp)
   foreach(t IN LISTS tests)
     get_filename_component(tn ${t} NAME_WE)
-    set(exe ${name}_${tn})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/${name}/tests ${t})
+    get_filename_component(sub ${rel} DIRECTORY)
+    string(REPLACE "/" "_" sub "${sub}")
+    if(sub)
+      set(exe ${name}_${sub}_${tn})
+    else()
+      set(exe ${name}_${tn})
+    endif()
     add_executable(${exe} ${t})
-    target_link_libraries(${exe} PRIVATE ${name} lumo_testsupport GTest::gtest_main GTest::gmock)
+    target_link_libraries(${exe} PRIVATE ${name} lumo_testsupport GTest::gtest_main GTest::gmock
+                          Qt6::Test)
+    if(tn MATCHES "_gui_test$" OR L_WIDGETS)
+      target_link_libraries(${exe} PRIVATE Qt6::Widgets)
+    endif()
+    if(name STREQUAL "platform")
+      # The layer's own white-box tests reach its private parts.
+      target_link_libraries(${exe} PRIVATE ${L_PRIVATE_DEPS})
+    endif()
     add_test(NAME ${exe} COMMAND ${exe})
     set(env "LUMO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "QT_QPA_PLATFORM=offscreen"
             "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
@@ -62,6 +103,9 @@ function(lumo_layer name)
       get_filename_component(bn ${b} NAME_WE)
       add_executable(${name}_${bn} ${b})
       target_link_libraries(${name}_${bn} PRIVATE ${name} lumo_testsupport benchmark::benchmark)
+      if(name STREQUAL "platform")
+        target_link_libraries(${name}_${bn} PRIVATE ${L_PRIVATE_DEPS})
+      endif()
     endforeach()
   endif()
 endfunction()

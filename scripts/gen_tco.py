@@ -136,7 +136,7 @@ def write(out, names, enum, caps):
     c = ["// Table names and captions of the catalogue; generated from the table list by",
          "// scripts/gen_tco.py. Do not edit by hand.",
          "",
-         '#include "_FlistTB.h"',
+         '#include "foundation/catalog/_FlistTB.h"',
          "",
          "namespace lumo {",
          "",
@@ -158,7 +158,7 @@ def main_():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
     src = section(Path(sys.argv[1]).read_text(encoding="utf-8"))
-    out = Path(sys.argv[2]) if len(sys.argv) == 3 else Path(__file__).resolve().parent.parent / "foundation"
+    out = Path(sys.argv[2]) if len(sys.argv) == 3 else Path(__file__).resolve().parent.parent / "foundation" / "catalog" / "generated"
     names, enum, caps = build(*parse(src))
     write(out, names, enum, caps)
     print("gen_tco: %d names, %d captions written to %s" % (len(names), len(caps), out))

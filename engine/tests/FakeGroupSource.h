@@ -2,7 +2,7 @@
 // An in-memory plan for the group evaluation: groups with their rows and members, plain subjects,
 // requisite links. Counts the reads, so that tests can see what was decided from remembered results.
 
-#include "GroupSource.h"
+#include "engine/groups/GroupSource.h"
 
 #include <QMap>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 // Readable failure output of Qt texts in the engine's tests.
 
-#include "QStringPrintTo.h"
+#include "tests/support/QStringPrintTo.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,11 +2,11 @@
 // Pieces of the database tests that need the foundation's globals: a session connected as a test
 // login, and a test's log, work folder and application kind pointed into a temporary folder.
 
-#include "_Conn.h"
-#include "_SessionGlobals.h"
+#include "foundation/session/_Conn.h"
+#include "foundation/session/_SessionGlobals.h"
 
-#include "LumoTestEnv.h"
-#include "TestDb.h"
+#include "tests/support/LumoTestEnv.h"
+#include "tests/support/TestDb.h"
 
 #include <QTemporaryDir>
 

@@ -2,7 +2,7 @@
 // A sign-in window that a test answers: one script of steps per opening of the window; a window
 // without a script is closed at once. It records what it showed, its messages, focus and results.
 
-#include "_login.h"
+#include "foundation/signin/_login.h"
 
 #include <QList>
 #include <QString>

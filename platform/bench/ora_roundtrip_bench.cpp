@@ -1,9 +1,9 @@
 // One statement's round trip through the data-access layer against the same statement through raw
 // libpq, on the same server. Run with LUMO_PG_DIR naming a running test cluster (scripts/testdb).
 
-#include "TestDb.h"
-#include "db/OraQuery.h"
-#include "db/OraSession.h"
+#include "tests/support/TestDb.h"
+#include "platform/db/OraQuery.h"
+#include "platform/db/OraSession.h"
 
 #include <benchmark/benchmark.h>
 

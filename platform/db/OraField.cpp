@@ -1,7 +1,7 @@
-#include "OraField.h"
+#include "platform/db/OraField.h"
 
-#include "OraQuery.h"
-#include "OraValue.h"
+#include "platform/db/OraQuery.h"
+#include "platform/db/OraValue.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 // A field of an open query: one column of the result (or a calculated field), read and written in
 // the current record.
 
-#include "OraTypes.h"
+#include "platform/db/OraTypes.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "OraParam.h"
+#include "platform/db/OraParam.h"
 
-#include "OraValue.h"
+#include "platform/db/OraValue.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,7 +2,7 @@
 // Parameters of queries and stored procedures: a name, a data type, a size, a direction and a value,
 // or one value per row for array execution and PL/SQL tables.
 
-#include "OraTypes.h"
+#include "platform/db/OraTypes.h"
 
 #include <QDateTime>
 #include <QString>

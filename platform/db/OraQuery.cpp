@@ -1,10 +1,10 @@
-#include "OraQuery.h"
+#include "platform/db/OraQuery.h"
 
-#include "OraCodec.h"
-#include "OraPg.h"
-#include "OraSession.h"
-#include "OraSqlText.h"
-#include "OraValue.h"
+#include "platform/db/internal/OraCodec.h"
+#include "platform/db/internal/OraPg.h"
+#include "platform/db/OraSession.h"
+#include "platform/db/internal/OraSqlText.h"
+#include "platform/db/OraValue.h"
 
 #include <QRegularExpression>
 

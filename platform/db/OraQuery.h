@@ -16,9 +16,9 @@
 //   the stored row back (the new key, defaults, values set by triggers). A row that is gone raises
 //   "Record/Key deleted.".
 
-#include "OraField.h"
-#include "OraParam.h"
-#include "OraTypes.h"
+#include "platform/db/OraField.h"
+#include "platform/db/OraParam.h"
+#include "platform/db/OraTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "OraScript.h"
+#include "platform/db/OraScript.h"
 
-#include "OraQuery.h"
-#include "OraSession.h"
+#include "platform/db/OraQuery.h"
+#include "platform/db/OraSession.h"
 
 #include <QRegularExpression>
 

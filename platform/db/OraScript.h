@@ -3,7 +3,7 @@
 // SQL statements end with ";" or with a line holding only "/"; a PL/SQL block (DECLARE or BEGIN, or
 // CREATE of a routine, package, trigger or type) ends with a line holding only "/" or with the text.
 
-#include "OraTypes.h"
+#include "platform/db/OraTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "OraSession.h"
+#include "platform/db/OraSession.h"
 
-#include "OraPg.h"
+#include "platform/db/internal/OraPg.h"
 
 #include <QRegularExpression>
 

@@ -12,7 +12,7 @@
 //   again on its own, as opening a dataset on a closed session does.
 // - Disconnect rolls an open transaction back.
 
-#include "OraTypes.h"
+#include "platform/db/OraTypes.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "OraStoredProc.h"
+#include "platform/db/OraStoredProc.h"
 
-#include "OraCodec.h"
-#include "OraPg.h"
-#include "OraSession.h"
+#include "platform/db/internal/OraCodec.h"
+#include "platform/db/internal/OraPg.h"
+#include "platform/db/OraSession.h"
 
 namespace ora {
 

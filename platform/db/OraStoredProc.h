@@ -4,8 +4,8 @@
 // a PostgreSQL function returning a record (OUT parameters, the result among them as "result"); a
 // procedure with OUT parameters is a PostgreSQL procedure. Arguments pass by name.
 
-#include "OraParam.h"
-#include "OraTypes.h"
+#include "platform/db/OraParam.h"
+#include "platform/db/OraTypes.h"
 
 #include <QString>
 

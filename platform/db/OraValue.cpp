@@ -1,4 +1,4 @@
-#include "OraValue.h"
+#include "platform/db/OraValue.h"
 
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // Value rules shared by parameters and fields: Oracle's "no date" and the conversions between the
 // program's Qt values and the data types of the layer.
 
-#include "OraTypes.h"
+#include "platform/db/OraTypes.h"
 
 #include <QDateTime>
 #include <QString>

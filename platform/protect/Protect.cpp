@@ -1,4 +1,4 @@
-#include "Protect.h"
+#include "platform/protect/Protect.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "SysInfo.h"
+#include "platform/sys/SysInfo.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "LumoTestEnv.h"
+#include "tests/support/LumoTestEnv.h"
 
 #include <QFile>
 

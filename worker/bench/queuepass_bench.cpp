@@ -3,14 +3,14 @@
 // is one pass over a batch of waiting requests; the time per request is the iteration's time over
 // the batch. Run with LUMO_PG_DIR naming a running test cluster (scripts/testdb setup DIR).
 
-#include "_Conn.h"
-#include "_Dispatch.h"
-#include "_LumoStart.h"
-#include "_OraQuery.h"
-#include "_RequestQueue.h"
-#include "_SessionGlobals.h"
+#include "foundation/session/_Conn.h"
+#include "worker/dispatch/_Dispatch.h"
+#include "worker/app/_LumoStart.h"
+#include "foundation/session/_OraQuery.h"
+#include "worker/queue/_RequestQueue.h"
+#include "foundation/session/_SessionGlobals.h"
 
-#include "TestDb.h"
+#include "tests/support/TestDb.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,17 +2,17 @@
 // What the database tests of the queue pass share: a worker session on a test database, the
 // window the pass talks to, the report lists, and the queue and study rows they fill.
 
-#include "_Conn.h"
-#include "_Dispatch.h"
-#include "_LumoStart.h"
-#include "_Message.h"
-#include "_OraQuery.h"
-#include "_RequestQueue.h"
-#include "_SessionGlobals.h"
-#include "_params.h"
+#include "foundation/session/_Conn.h"
+#include "worker/dispatch/_Dispatch.h"
+#include "worker/app/_LumoStart.h"
+#include "foundation/messages/_Message.h"
+#include "foundation/session/_OraQuery.h"
+#include "worker/queue/_RequestQueue.h"
+#include "foundation/session/_SessionGlobals.h"
+#include "foundation/params/_params.h"
 
-#include "LumoTestEnv.h"
-#include "TestDb.h"
+#include "tests/support/LumoTestEnv.h"
+#include "tests/support/TestDb.h"
 
 #include <QFile>
 #include <QString>

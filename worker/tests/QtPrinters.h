@@ -2,7 +2,7 @@
 // Readable failure output of Qt texts and times in the worker's tests.
 
 #include <QDateTime>
-#include "QStringPrintTo.h"
+#include "tests/support/QStringPrintTo.h"
 
 #include <QString>
 #include <QStringList>

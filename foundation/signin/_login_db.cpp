@@ -1,0 +1,367 @@
+#include "foundation/signin/_login_db.h"
+
+#include "foundation/session/_Conn.h"
+#include "foundation/signin/_Eprofil.h"
+#include "foundation/catalog/_FlistTB.h"
+#include "foundation/session/_InitSession.h"
+#include "foundation/signin/_InstallSettings.h"
+#include "foundation/messages/_Message.h"
+#include "foundation/session/_OraQuery.h"
+#include "foundation/signin/_Prava.h"
+#include "foundation/session/_RunQuery.h"
+#include "foundation/session/_SessionGlobals.h"
+#include "foundation/session/_SessionRec.h"
+#include "foundation/sql/_SqlBuild.h"
+#include "foundation/sql/_SqlDialect.h"
+#include "foundation/signin/_login_form.h"
+#include "foundation/params/_params.h"
+
+#include "platform/db/OraSession.h"
+
+#include <stdexcept>
+
+namespace lumo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ora::TOraSession& Session()
+{
+    if (!DbSession)
+        throw std::runtime_error("the program has no database session");
+    return *DbSession;
+}
+
+// The dialect lines, prepared, as the query's text (the query closed first).
+void SetDialectSql(ora::TOraQuery& q, QStringList lines)
+{
+    q.Close();
+    PrepareSql(lines);
+    q.SQL() = lines;
+}
+
+// Opens a query of the sign-in's first steps, whose failures the sign-in reports itself, some with
+// the database's own message, which RunQuery does not hand back. The failure is dumped as RunQuery
+// dumps it and passed on. The session has just been connected, so there is nothing to reconnect.
+void OpenForSignIn(ora::TOraQuery& q)
+{
+    if (HasUnpreparedLines(q.SQL()))
+        throw std::runtime_error(QString::fromUtf16(kUnpreparedStatement).toStdString());
+    try {
+        q.Open();
+    } catch (const std::exception&) {
+        SaveScriptFile(ErrorDumpPath(), StatementScript(q));
+        throw;
+    }
+}
+
+// A person id as the SQL text may hold it: a whole number, written back in its plain form.
+std::optional<QString> IdText(const QString& id)
+{
+    bool ok = false;
+    const qlonglong value = id.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return QString::number(value);
+}
+
+QString Text(const ora::TOraQuery& q, const QString& field)
+{
+    return q.FieldByName(field).AsString();
+}
+
+}  // namespace
+
+// --- the connection ------------------------------------------------------------------------------
+
+QString TSessionLoginDatabase::connect(const QString& dbUser, const QString& password)
+{
+    ora::TOraSession& s = Session();
+    s.SetUsername(dbUser);
+    s.SetPassword(password);
+    s.Connect();
+    return s.ConnectedUser();
+}
+
+void TSessionLoginDatabase::disconnect()
+{
+    if (DbSession && DbSession->Connected())
+        DbSession->Disconnect();
+}
+
+bool TSessionLoginDatabase::connected() const
+{
+    return DbSession && DbSession->Connected();
+}
+
+QString TSessionLoginDatabase::serverAlias() const
+{
+    return DbSession ? DbSession->Server() : QString();
+}
+
+// --- user and installation -----------------------------------------------------------------------
+
+void TSessionLoginDatabase::readFeatureSwitches(
+    const std::function<void(const FeatureSwitchRow&)>& add)
+{
+    ::TOraQuery q(&Session());
+    SetDialectSql(q, {u"select * from KETOLREAL order by ketol_id"_s});
+    OpenForSignIn(q);
+    for (q.First(); !q.Eof(); q.Next())
+        add({Text(q, u"KETOL_ID"_s), Text(q, u"KROK"_s), Text(q, u"STAV"_s)});
+}
+
+std::optional<LoginUserRow> TSessionLoginDatabase::findUser(const QString& login)
+{
+    ::TOraQuery q(&Session());
+    SetDialectSql(q, {
+        u"Select U.OIDENT, U.OLOGIN, U.OIDOS, U.OPRIJMENI, U.OJMENO, U.OTITUL, U.OTITULZA, 2 OX"_s,
+        u"  from OSOBAUZIV U join OSOBALOGIN L on L.OIDENT = U.OIDENT"_s,
+        u" where L.DBLOGIN = \"T\""_s,
+        u"   and U.OLOGIN = "_s + DialectLiteral(login),
+    });
+    OpenForSignIn(q);
+    if (q.Eof())
+        return std::nullopt;
+    return LoginUserRow{Text(q, u"OIDENT"_s), Text(q, u"OLOGIN"_s), Text(q, u"OIDOS"_s)};
+}
+
+QString TSessionLoginDatabase::serverHost()
+{
+    ::TOraQuery q(&Session());
+    SetDialectSql(q, {u"Select Lower(sys_context(\"USERENV\",\"SERVER_HOST\")) from dual"_s});
+    OpenForSignIn(q);
+    return q.Eof() ? QString() : q.Fields(0).AsString();
+}
+
+std::optional<ParinstRow> TSessionLoginDatabase::installation()
+{
+    ::TOraQuery q(&Session());
+    SetDialectSql(q, {u"Select * from PARINST"_s});
+    OpenForSignIn(q);
+    if (q.Eof())
+        return std::nullopt;
+    ParinstRow row;
+    row.PITAG = Text(q, u"PITAG"_s);
+    row.PIMULTI = Text(q, u"PIMULTI"_s);
+    row.PISPRAVCEEMAIL = Text(q, u"PISPRAVCEEMAIL"_s);
+    row.PIOSOBASLUC = Text(q, u"PIOSOBASLUC"_s);
+    row.piVlastniOboryProStaz = Text(q, u"PIVLASTNIOBORYPROSTAZ"_s);
+    row.PIPROSTREDI = Text(q, u"PIPROSTREDI"_s);
+    row.PIJENTEST = Text(q, u"PIJENTEST"_s);
+    row.PIBODYDLESPLCELK = Text(q, u"PIBODYDLESPLCELK"_s);
+    row.PISPLNDLEREQ = Text(q, u"PISPLNDLEREQ"_s);
+    row.PIBLOKACEUSTAV = Text(q, u"PIBLOKACEUSTAV"_s);
+    row.PIDPREDLIM = Text(q, u"PIDPREDLIM"_s);
+    row.PISVERZE = Text(q, u"PISVERZE"_s);
+    row.version = ParinstVersionOf(q, AppKind);
+    return row;
+}
+
+bool TSessionLoginDatabase::minimalVersionAllows(const ParinstVersion& version)
+{
+    return SignInVersionAllows(version);
+}
+
+QList<FacultyRow> TSessionLoginDatabase::faculties()
+{
+    ::TOraQuery q(&Session());
+    SetDialectSql(q, {u"Select KOD, NAZEV from FAK order by KOD"_s});
+    OpenForSignIn(q);
+    QList<FacultyRow> rows;
+    for (q.First(); !q.Eof(); q.Next())
+        rows << FacultyRow{Text(q, u"KOD"_s), Text(q, u"NAZEV"_s)};
+    return rows;
+}
+
+// --- session records -----------------------------------------------------------------------------
+
+void TSessionLoginDatabase::logSessionLogin()
+{
+    LogSessionLogin();
+}
+
+void TSessionLoginDatabase::logSessionLogout()
+{
+    LogSessionLogout();
+}
+
+void InstallSessionRecordExecutor()
+{
+    SessionRecords().setExecutor(
+        [](const SessionStatement& statement) {
+            if (!DbSession)
+                return;
+            // Plain Oracle text: the record's values are bound, never part of the text.
+            ::TOraQuery q(DbSession);
+            q.SetSQLText(statement.sql);
+            for (const auto& [name, value] : statement.params)
+                q.ParamByName(name).SetAsString(value);
+            RunQuery(q, true, false);
+        },
+        [] { return DbSession && DbSession->Connected(); });
+}
+
+// --- roles ---------------------------------------------------------------------------------------
+
+std::optional<QList<RoleRow>> TSessionLoginDatabase::roles(bool allUsers,
+                                                           const QString& userOident)
+{
+    ::TOraQuery q(&Session());
+    if (allUsers) {
+        SetDialectSql(q, {
+            u"Select XRole, Xref, XFakulta, XUstav, Xnazev, XOIdent, OLOGIN"_s,
+            u"  from XX join OSOBAUZIV on XOIDENT = OIDENT"_s,
+            u" order by OLOGIN, XNAZEV"_s,
+        });
+    } else {
+        const std::optional<QString> person = IdText(userOident);
+        if (!person)
+            throw std::runtime_error(
+                (QString::fromUtf16(kPersonIdInvalid) + userOident).toStdString());
+        SetDialectSql(q, {
+            u"Select XRole, Xref, XFakulta, XUstav, Xnazev, XOIdent"_s,
+            u"  from XX"_s,
+            u" where XOIDENT = "_s + *person,
+            u" order by XNAZEV"_s,
+        });
+    }
+    if (!RunQuery(q, false, true, u"Chyba XX"_s))
+        return std::nullopt;
+    QList<RoleRow> rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        RoleRow r;
+        r.XROLE = Text(q, u"XROLE"_s);
+        r.XREF = Text(q, u"XREF"_s);
+        r.XFAKULTA = Text(q, u"XFAKULTA"_s);
+        r.XUSTAV = Text(q, u"XUSTAV"_s);
+        r.XNAZEV = Text(q, u"XNAZEV"_s);
+        r.XOIDENT = Text(q, u"XOIDENT"_s);
+        if (allUsers)
+            r.OLOGIN = Text(q, u"OLOGIN"_s);
+        rows << r;
+    }
+    return rows;
+}
+
+bool TSessionLoginDatabase::loadRoleRights(const QString& roleId, bool facultyRestricted)
+{
+    ::TOraQuery q(&Session());
+    return LoadRoleRights(q, roleId, facultyRestricted);
+}
+
+// --- the role choice -----------------------------------------------------------------------------
+
+bool TSessionLoginDatabase::initSession()
+{
+    return InitSession();
+}
+
+bool TSessionLoginDatabase::loadUserSettings()
+{
+    return LoadUserSettings();
+}
+
+bool TSessionLoginDatabase::loadProfile(int roleMemoId, const QString& module)
+{
+    ::TOraQuery q(&Session());
+    return ExeProfil().NactiZDB(&q, roleMemoId, module);
+}
+
+std::optional<bool> TSessionLoginDatabase::attribEnrolmentLimits(const QString& faculty,
+                                                                 bool onlyFaculty)
+{
+    ::TOraQuery q(&Session());
+    QStringList sql = {
+        u"Select POCETZAPISU"_s,
+        u"  from ATRIB"_s,
+        u" where POCETZAPISU is not null"_s,
+    };
+    if (onlyFaculty)
+        sql << u"   and FAKULTA = "_s + DialectLiteral(faculty);
+    SetDialectSql(q, sql);
+    // A failure leaves the flag as it is; nobody needs to be told.
+    if (!RunQuery(q, false, false))
+        return std::nullopt;
+    return !q.Eof();
+}
+
+// --- user settings -------------------------------------------------------------------------------
+
+TUserSettingsHolder& UserSettingsHolder()
+{
+    static TUserSettingsHolder holder;
+    return holder;
+}
+
+bool LoadUserSettings()
+{
+    const QString roleRef = StoredRoleValue(RoleRef);
+    const QString roleUnit = StoredRoleValue(RoleUnit);
+    const std::optional<QString> person = IdText(UserOident);
+    if (!person) {
+        ShowMessageBox(QString::fromUtf16(kPersonIdInvalid) + UserOident);
+        return false;
+    }
+
+    ::TOraQuery q(&Session());
+    SetDialectSql(q, {
+        u"Select UMemo"_s,
+        u"  from UZMEMO"_s,
+        u" where UOIDENT = "_s + *person,
+    });
+    if (!RunQuery(q))
+        return false;
+    // No row: an empty memo, which loads nothing.
+    const QString userMemo = q.Eof() ? QString() : Text(q, u"UMEMO"_s);
+
+    SetDialectSql(q, {
+        u"Select XMEMO, XColorS, XColorU, Nvl(IDXX,0) as IDXX"_s,
+        u"  from XX"_s,
+        u" where XROLE = "_s + QString::number(RoleId),
+        u"   and XOIDENT = "_s + *person,
+        u"   and XFAKULTA = "_s + DialectLiteral(RoleFaculty),
+        u"   and XREF = "_s + DialectLiteral(roleRef),
+        u"   and XUSTAV = "_s + DialectLiteral(roleUnit),
+    });
+    if (!RunQuery(q))
+        return false;
+    const bool roleFound = !q.Eof();
+    const QString roleMemo = roleFound ? Text(q, u"XMEMO"_s) : QString();
+    const int memoId = roleFound ? q.FieldByName(u"IDXX"_s).AsInteger() : 0;
+    q.Close();
+
+    const UserSettings settings = ReadUserSettings(MemoLines(userMemo), MemoLines(roleMemo));
+    TUserSettingsHolder& holder = UserSettingsHolder();
+    holder.notepad = settings.notepad;
+    for (const QString& m : settings.messages)
+        ShowMessageBox(m);
+    // This worker keeps no saved filters: every table starts without one.
+    ClearFilterState();
+
+    if (!roleFound) {
+        // The role came from XX, so its row was there a moment ago: without it the role's
+        // settings id is unknown and the session must not start.
+        ShowMessageBox(QString::fromUtf16(kRoleSettingsMissing));
+        return false;
+    }
+    holder.bookmarks = settings.bookmarks;
+    RoleMemoId = memoId;
+    return true;
+}
+
+// --- the start-up's sign-in ----------------------------------------------------------------------
+
+bool SignIn()
+{
+    LoadInstallSettings();
+    if (!DbSession)
+        return false;
+    InstallSessionRecordExecutor();
+    // Kept for the life of the sign-in window, which holds on to it.
+    static TSessionLoginDatabase database;
+    return RunLogin(database);
+}
+
+}  // namespace lumo

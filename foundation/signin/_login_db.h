@@ -1,0 +1,78 @@
+#pragma once
+// The sign-in's database work on the program's session DbSession: the connect, the user, the
+// installation and its faculties, the roles and their rights, the session start, the user's
+// settings memos and profile, and the session records.
+//
+// Every dialect text is prepared (PrepareSql); values reach the SQL text only as dialect literals,
+// and the person and role ids only after they were checked to be whole numbers.
+
+#include "foundation/signin/_login.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace lumo {
+
+// The sign-in's database on DbSession (see TLoginDatabase for what each call promises).
+class TSessionLoginDatabase : public TLoginDatabase {
+public:
+    QString connect(const QString& dbUser, const QString& password) override;
+    void disconnect() override;
+    bool connected() const override;
+    QString serverAlias() const override;
+
+    void readFeatureSwitches(const std::function<void(const FeatureSwitchRow&)>& add) override;
+    std::optional<LoginUserRow> findUser(const QString& login) override;
+    QString serverHost() override;
+    std::optional<ParinstRow> installation() override;
+    bool minimalVersionAllows(const ParinstVersion& version) override;
+    QList<FacultyRow> faculties() override;
+
+    void logSessionLogin() override;
+    void logSessionLogout() override;
+
+    std::optional<QList<RoleRow>> roles(bool allUsers, const QString& userOident) override;
+    bool loadRoleRights(const QString& roleId, bool facultyRestricted) override;
+
+    bool initSession() override;
+    bool loadUserSettings() override;
+    bool loadProfile(int roleMemoId, const QString& module) override;
+    std::optional<bool> attribEnrolmentLimits(const QString& faculty, bool onlyFaculty) override;
+};
+
+// --- user settings ---------------------------------------------------------------------------------
+
+// What the settings memos give the windows that show them: the notepad window and the record-jump
+// window. This worker has neither; the lines wait here for them.
+struct TUserSettingsHolder {
+    QStringList notepad;
+    QStringList bookmarks;
+};
+TUserSettingsHolder& UserSettingsHolder();
+
+inline constexpr char16_t kRoleSettingsMissing[] =
+    u"Nelze načíst nastavení zvolené role: v tabulce XX chybí její záznam.";
+inline constexpr char16_t kPersonIdInvalid[] = u"Neplatné číslo osoby: ";
+
+// Loads the user's memo (UZMEMO of UserOident) and the chosen role's memo and settings id (the XX
+// row of RoleId, UserOident, RoleFaculty, RoleRef and RoleUnit): the notepad and bookmark lines into
+// UserSettingsHolder, RoleMemoId, and every failed section reported. The filter state of the
+// tables is emptied. False, reported, when either query fails, the person id is not a number or
+// the role's row is missing (the sign-in must then not succeed).
+bool LoadUserSettings();
+
+// --- session records -----------------------------------------------------------------------------
+
+// Lets the session records run on DbSession: each statement on a query of its own with the values
+// bound, through RunQuery without a report (a failure is only dumped), and only while DbSession is
+// connected.
+void InstallSessionRecordExecutor();
+
+// --- the start-up's sign-in ------------------------------------------------------------------------
+
+// The sign-in of the start-up: reads the installation's settings, lets the session records run on
+// DbSession and runs the sign-in (RunLogin) with the program's one TSessionLoginDatabase. True when
+// a role was chosen. False without a data module.
+bool SignIn();
+
+}  // namespace lumo

@@ -1,0 +1,74 @@
+// Values from data reach the database unchanged: a literal built from a value and prepared as the
+// program prepares its statements is stored and compared by the server as exactly that value.
+
+#include "foundation/sql/_SqlBuild.h"
+#include "foundation/sql/_SqlDialect.h"
+#include "foundation/params/_params.h"
+
+#include "tests/support/QStringPrintTo.h"
+#include "tests/support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+using namespace lumo;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Prepares a statement assigned as one text (split into lines at its line breaks) and returns it
+// as the text sent to the server.
+std::string preparedText(const QString& dialect)
+{
+    QStringList lines = dialect.split(QRegularExpression(u"\r\n|\r|\n"_s));
+    TParamsF faculty;
+    faculty.pmAktSkr = 2024;
+    faculty.pmAktSem = 1;
+    MacroContext ctx;
+    ctx.faculty = &faculty;
+    ctx.loginUser = u"NOVAK"_s;
+    EXPECT_TRUE(PrepareSqlWith(lines, ctx));
+    return lines.join(u'\n').toStdString();
+}
+
+}  // namespace
+
+TEST(SqlBuildDb, HostileValuesRoundTripThroughTheServer)
+{
+    test::TestDb db("builders");
+    db.exec("create temporary table hodnoty (id integer, a text)");
+    const QString hostile[] = {
+        u"#JA"_s,
+        u"#aktskr a #AKTSEM"_s,
+        u"##AKTSKR"_s,
+        u"ZAVINAC"_s,
+        u"xZAVINACy@z"_s,
+        u"\""_s,
+        u"'"_s,
+        u"''"_s,
+        u"a\"b'c\"\"d''e"_s,
+        u"\"or\"1\"=\"1"_s,
+        u"x' or '1'='1"_s,
+        u"~x~"_s,
+        u"řádek 1\nřádek 2"_s,
+        u"line1\r\nline2\r"_s,
+        u"'); delete from hodnoty; --"_s,
+        u"back\\slash\\'"_s,
+        u"Žluťoučký kůň ZZZ"_s,
+    };
+    int id = 0;
+    for (const QString& v : hostile) {
+        SCOPED_TRACE(v.toStdString());
+        ++id;
+        db.exec(preparedText(u"insert into hodnoty (id, a)\nvalues ("_s + QString::number(id)
+                             + u", "_s + SqlValue(v) + u")"_s));
+        EXPECT_EQ(db.exec("select a from hodnoty where id = " + std::to_string(id)), v.toStdString());
+        // As a condition the literal matches its own row and nothing else.
+        EXPECT_EQ(db.exec(preparedText(u"select count(*) from hodnoty\nwhere a"_s + SqlEqualsValue(v))),
+                  "1");
+        EXPECT_EQ(db.exec(preparedText(u"select id from hodnoty where a"_s + SqlEqualsValue(v))),
+                  std::to_string(id));
+    }
+    EXPECT_EQ(db.exec("select count(*) from hodnoty"), std::to_string(id));
+}

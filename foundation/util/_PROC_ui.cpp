@@ -1,0 +1,187 @@
+#include "foundation/util/_PROC_ui.h"
+
+#include "foundation/params/_params.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QVariant>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace lumo {
+
+namespace {
+
+constexpr char kFormZoomProperty[] = "MyFormZoomCount";
+constexpr char kMenuZoomProperty[] = "MyMenuZoomCount";
+
+int intProperty(const QWidget& w, const char* name)
+{
+    const QVariant v = w.property(name);
+    return v.isValid() ? v.toInt() : 0;
+}
+
+}  // namespace
+
+// --- placement -----------------------------------------------------------------------------------
+
+QRect KeepOnDesktop(const QRect& form, const QRect& desktop)
+{
+    const int desktopRight = desktop.x() + desktop.width();
+    const int desktopBottom = desktop.y() + desktop.height();
+    int left = form.x();
+    int top = form.y();
+    if (left + form.width() > desktopRight)
+        left = std::max(desktopRight - form.width(), 0);
+    if (left < desktop.x())
+        left = desktop.x();
+    if (top + form.height() > desktopBottom)
+        top = std::max(desktopBottom - form.height() - 35, 0);
+    if (top < desktop.y())
+        top = desktop.y();
+    return {left, top, form.width(), form.height()};
+}
+
+void KeepFormOnDesktop(QWidget& form)
+{
+    const QScreen* screen = form.screen();
+    if (!screen)
+        return;
+    const QRect frame = form.frameGeometry();
+    const QRect placed = KeepOnDesktop(frame, screen->availableGeometry());
+    if (placed.topLeft() != frame.topLeft())
+        form.move(placed.topLeft());
+}
+
+bool ShowAndFocus(QWidget* edit)
+{
+    if (!edit)
+        return false;
+    edit->show();
+    if (!edit->isVisible() || !edit->isEnabled() || edit->focusPolicy() == Qt::NoFocus)
+        return false;
+    edit->setFocus();
+    return true;
+}
+
+void ResetEditColors(QWidget& form)
+{
+    const auto reset = [](QWidget* w) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, QApplication::palette(w).color(QPalette::Base));
+        w->setPalette(p);
+    };
+    for (QLineEdit* w : form.findChildren<QLineEdit*>()) {
+        // the edit of an editable combo box is coloured with its combo box
+        if (!qobject_cast<QComboBox*>(w->parentWidget()))
+            reset(w);
+    }
+    for (QTextEdit* w : form.findChildren<QTextEdit*>())
+        reset(w);
+    for (QPlainTextEdit* w : form.findChildren<QPlainTextEdit*>())
+        reset(w);
+    for (QComboBox* w : form.findChildren<QComboBox*>())
+        reset(w);
+}
+
+// --- zoom ----------------------------------------------------------------------------------------
+
+TZoomCountStore& ZoomCountStore()
+{
+    static TZoomCountStore store;
+    return store;
+}
+
+int UserZoomCount(bool store, int& n)
+{
+    if (UserOident.isEmpty()) {
+        if (!store)
+            n = 0;
+        return n;
+    }
+    const QString item = QString::fromUtf16(kZoomCountItem);
+    TZoomCountStore& kept = ZoomCountStore();
+    if (store) {
+        ZoomCountCache = n;
+        if (kept.write)
+            kept.write(item, QString::number(n));
+        return n;
+    }
+    if (ZoomCountCache == kZoomCountUnread) {
+        bool ok = false;
+        const int stored = kept.read ? kept.read(item).trimmed().toInt(&ok, 10) : 0;
+        ZoomCountCache = ok ? stored : 0;
+    }
+    n = ZoomCountCache;
+    return n;
+}
+
+TZoomPlan PlanZoom(int formZoomCount, int menuZoomCount, int menuFontSize, int n)
+{
+    TZoomPlan plan;
+    plan.steps = n - formZoomCount;
+    plan.formZoomCount = n;
+    plan.menuZoomCount = plan.steps == 0 ? menuZoomCount : n;
+    const double step = plan.steps > 0 ? 100.0 / 90.0 : 90.0 / 100.0;
+    double font = menuFontSize;
+    for (int i = 0; i < std::abs(plan.steps); ++i) {
+        plan.scale *= step;
+        font = std::round(plan.steps > 0 ? font * 1.1 : font / 1.1);
+    }
+    plan.menuFontSize = static_cast<int>(font);
+    return plan;
+}
+
+QString ZoomMenuCaption(int menuZoomCount)
+{
+    return u"Lupa: "_s + QString::number(10 * menuZoomCount + 100) + u"% "_s;
+}
+
+int ZoomPixels(int size)
+{
+    return size;
+}
+
+void ApplyZoom(QWidget& form, int n)
+{
+    QMenuBar* menu = form.findChild<QMenuBar*>();
+    const int menuFont = menu ? menu->font().pointSize() : 0;
+    const TZoomPlan plan = PlanZoom(intProperty(form, kFormZoomProperty),
+                                    intProperty(form, kMenuZoomProperty), menuFont, n);
+    if (plan.steps == 0)
+        return;
+    QFont font = form.font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * plan.scale);
+    form.setFont(font);
+    form.resize(static_cast<int>(std::lround(form.width() * plan.scale)),
+                static_cast<int>(std::lround(form.height() * plan.scale)));
+    if (menu && plan.menuFontSize > 0) {
+        QFont f = menu->font();
+        f.setPointSize(plan.menuFontSize);
+        menu->setFont(f);
+    }
+    form.setProperty(kFormZoomProperty, plan.formZoomCount);
+    form.setProperty(kMenuZoomProperty, plan.menuZoomCount);
+}
+
+void MyZoomForm(QWidget& form)
+{
+    int n = 0;
+    UserZoomCount(false, n);
+    const bool updates = form.updatesEnabled();
+    form.setUpdatesEnabled(false);
+    ApplyZoom(form, n);
+    form.setUpdatesEnabled(updates);
+}
+
+}  // namespace lumo

@@ -1,0 +1,100 @@
+#include "worker/app/_LumoMain.h"
+
+#include "foundation/session/_Conn.h"
+#include "worker/window/_Lumo.h"
+#include "worker/app/_LumoStart.h"
+#include "foundation/messages/_Message.h"
+#include "foundation/catalog/_Num.h"
+#include "foundation/session/_SessionGlobals.h"
+#include "foundation/session/_SessionRec.h"
+#include "worker/app/_Signals.h"
+#include "foundation/signin/_Verze.h"
+#include "foundation/messages/_Zprava.h"
+
+#include "platform/sys/SysInfo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <memory>
+
+namespace lumo {
+
+int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions& options)
+{
+    ProgramArgs = args;
+
+    plat::beep();
+
+    // Created in this order; all live until the program ends.
+    auto conn = std::make_unique<TConn>(QString::fromUtf16(kDefaultAlias));
+    auto mainWindow = std::make_unique<TFMainLumo>();
+    CreateZprava();
+    struct ZpravaGuard {
+        ~ZpravaGuard() { DestroyZprava(); }
+    } zpravaGuard;
+
+    if (!IsStartKeyword(args))
+        return ExitNoStartKeyword;
+
+    DebugMode = IsDiagnosticStart(args);
+    DbSession->SetServer(ServerAlias(args, QString::fromUtf16(kDefaultAlias)));
+
+    const QString exeDir = QFileInfo(args.value(0)).absolutePath();
+    LogDir = FormLogDir(exeDir, args, [](const QString& d) { return QFileInfo(d).isDir(); });
+    WorkDir = WorkDirFor(LogDir);
+    LogFileName = LogFileNameFor(LogDir, args);
+
+    WorkerFields f = mainWindow->fields();
+    ApplyCommandLine(args, f, CheckMode);
+    mainWindow->setFields(f);
+
+    if (!InitProgram(DbSession->Server(), QChar(kThisAppKind),
+                     [](const QString& m) { ShowMessageBox(m); }, options.fileVersion))
+        return ExitFailedStart;
+
+    plat::beep();
+    WriteLogLine(LogFileName, QString());
+    WriteLogLine(LogFileName, QStringLiteral("Program spuštěn. Verze ") + ProgramVersion);
+
+    if (!options.runLogin || !options.runLogin()) {
+        WriteLogLine(LogFileName, QStringLiteral("Selhání při přihlašování"));
+        return ExitFailedStart;
+    }
+
+    LastParamsLoad = QDateTime::currentDateTime();
+    // The end of the session when the window closes: its logout record (the code-list service
+    // keeps no caches in this program yet).
+    // Signs the session record off and closes the code-list service's session.
+    mainWindow->OnCloseSession = [] { CloseSession(); };
+    WriteLogLine(LogFileName, QStringLiteral("Připojeno k databázi ") + Param(args, 2));
+    mainWindow->LDatabase->setText(DatabaseLabelText(args));
+    mainWindow->LDatabase->setToolTip(DatabaseLabelText(args));
+    mainWindow->LKontrola->setText(CheckModeLabelText(CheckMode));
+    mainWindow->LCesta->setText(LogPathLabelText(LogDir));
+    mainWindow->LCesta->setToolTip(LogDir);
+
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, mainWindow.get(),
+                     [w = mainWindow.get()](int) { w->close(); });
+
+    mainWindow->show();
+    mainWindow->activateWindow();
+    {
+        plat::HourglassCursor busy;
+        mainWindow->Gauge->setValue(20);
+        QApplication::processEvents();
+        mainWindow->Gauge->setValue(100);
+    }
+    mainWindow->Gauge->hide();
+
+    if (options.beforeEventLoop)
+        options.beforeEventLoop(*mainWindow);
+    app.exec();
+    return ExitNormal;
+}
+
+}  // namespace lumo

@@ -1,0 +1,533 @@
+#include "worker/queue/_RequestQueue.h"
+
+#include "foundation/session/_Conn.h"
+#include "worker/queue/_DirectSql.h"
+#include "foundation/session/_InitSession.h"
+#include "worker/app/_LumoStart.h"
+#include "foundation/messages/_Message.h"
+#include "foundation/session/_OraQuery.h"
+#include "foundation/session/_RunQuery.h"
+#include "foundation/session/_SessionGlobals.h"
+#include "foundation/sql/_SqlBuild.h"
+#include "foundation/sql/_SqlDialect.h"
+#include "worker/queue/_WRequestsDb.h"
+#include "foundation/params/_params.h"
+
+#include "platform/db/OraParam.h"
+#include "platform/db/OraSession.h"
+
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+namespace lumo {
+
+namespace {
+
+// A failed write-back and the stage it failed in: "P1" before the binds are set, "P2" from the
+// execution on.
+class WriteBackError : public std::runtime_error {
+public:
+    WriteBackError(const QString& stage, const QString& message)
+        : std::runtime_error(message.toStdString()), stage_(stage), message_(message)
+    {
+    }
+    const QString& stage() const { return stage_; }
+    const QString& message() const { return message_; }
+
+private:
+    QString stage_;
+    QString message_;
+};
+
+QStringList prepared(const QString& dialect)
+{
+    QStringList lines = dialect.split(u'\n');
+    PrepareSql(lines);
+    return lines;
+}
+
+void setPrepared(ora::TOraQuery& q, const QString& dialect)
+{
+    q.SQL() = prepared(dialect);
+}
+
+// The same text again keeps the query's prepared statement.
+void setLines(ora::TOraQuery& q, const QStringList& lines)
+{
+    if (q.SQL() != lines)
+        q.SQL() = lines;
+}
+
+ora::TOraSession& session()
+{
+    if (!DbSession)
+        throw ora::EDatabaseError(QStringLiteral("No database session"));
+    return *DbSession;
+}
+
+// A rollback that must not hide the error that led to it. It runs on a lost connection too: that
+// ends the transaction the connection took with it, so the session may connect again.
+void quietRollback()
+{
+    try {
+        if (DbSession)
+            SessionRollback();
+    } catch (...) {
+    }
+}
+
+bool lostConnection(const QString& message)
+{
+    const bool lost = IsLostConnectionError(message);
+    return lost || !DbSession || !DbSession->Connected();
+}
+
+quint16 academicYear(qint64 value, const char* column)
+{
+    if (value < 0 || value > std::numeric_limits<quint16>::max())
+        throw ora::EDatabaseError(QStringLiteral("%1 = %2 is not an academic year (0 to 65535)")
+                                      .arg(QLatin1String(column))
+                                      .arg(value));
+    return static_cast<quint16>(value);
+}
+
+QString text(const ora::TOraQuery& q, const char* column)
+{
+    return q.FieldByName(QLatin1String(column)).AsString();
+}
+
+}  // namespace
+
+// --- statements -----------------------------------------------------------------------------------
+
+QString RequestLockSql()
+{
+    return QStringLiteral(
+        "select PKIDZADOSTI from PZAPISK where PKIDZADOSTI = :ID and PKSTAV = \"Z\" for update skip locked");
+}
+
+QString RequestReadSql(bool multiFaculty)
+{
+    QString sql = QStringLiteral(
+        "select PZAPISK.PKSTAV, PZAPISK.PKDTKONTROLA, SYSDATE ZACATEK,\n"
+        "       PZAPISK.PKSIDENT, PZAPISK.PKTYP, PZAPISK.PKSEM, PZAPISK.PKTERMIN, PZAPISK.PKTERMINID,\n"
+        "       PZAPISK.PKSKR, PZAPISK.PKPOVINN, PZAPISK.PKMAIL, PZAPISK.PKZNACKA, PZAPISK.PKKDO,\n"
+        "       PZAPISK.PKDT,\n"
+        "       STUDIUM.SFID, STUDIUM.SFAK, STUDIUM.SDRUH, STUDIUM.SFST, STUDIUM.SOBOR,\n"
+        "       STUDIUM.SOBORSPEC, STUDIUM.SSPEC, STUDIUM.SSPECPUL1, STUDIUM.SPLAN, STUDIUM.SKREDITNI,\n"
+        "       STUDIUM.SSKR, STUDIUM.SROC, STUDIUM.SNROC, STUDIUM.SSTAV, STUDIUM.SNSTAV,\n"
+        "       STUDIUM.SCVYSLSZ, STUDIUM.SKRUH, STUDIUM.SDSTAV, STUDIUM.SDOSTAV, STUDIUM.SOIDENT,\n"
+        "       STUDIUM.SSTUPR, STUDIUM.SETAPA, STUDIUM.SDIPLOBOR, STUDIUM.SROKP, STUDIUM.SFINANCE,\n"
+        "       PARAMS.PAUNIEMAIL, PARAMS.PAUNIEMAILPHD, Nvl(HAR.SKR, STUDIUM.SSKR) SKR\n"
+        "  from PZAPISK, STUDIUM, PARAMS, HAR\n"
+        " where PZAPISK.PKIDZADOSTI = :ID\n"
+        "   and PZAPISK.PKSIDENT = STUDIUM.SIDENT(+)");
+    if (multiFaculty)
+        sql += QStringLiteral("\n   and STUDIUM.SFAK = PARAMS.PATAG(+)");
+    sql += QStringLiteral(
+        "\n   and HAR.ENUM(+) = \"AKADSEM\" and HAR.FAK(+) = STUDIUM.SFAK"
+        "\n   and HAR.OD(+) <= sysdate and HAR.DDO(+) >= sysdate");
+    return sql;
+}
+
+QStringList RequestWriteBackSql(QChar state, const QString& resultText)
+{
+    return {
+        QStringLiteral("update PZAPISK set PKSTAV = ") + SqlValue(QString(state))
+            + QStringLiteral(", PKCVYSLSZ = ") + SqlValue(resultText)
+            + QStringLiteral(", PKDTKONTROLA = #SYSDATE,"),
+        QStringLiteral("PKMEMO = :memo,"),
+        QStringLiteral("PKAMEMO = :Amemo,"),
+        QStringLiteral("PKDTKONTROLAZAC = :Zacatek"),
+        QStringLiteral("where PKIDZADOSTI = :ID"),
+    };
+}
+
+QChar FirstChar(const QString& text)
+{
+    return text.isEmpty() ? QChar() : text.at(0);
+}
+
+bool FillCheckRequest(CheckRequest& r, const ora::TOraQuery& q)
+{
+    if (q.Eof() || text(q, "PKSTAV") != QLatin1String("Z"))
+        return false;
+    r.checkStart = q.FieldByName(QStringLiteral("ZACATEK")).AsDateTime();
+    r.PKSIDENT = q.FieldByName(QStringLiteral("PKSIDENT")).AsInteger();
+    r.PKTYP = FirstChar(text(q, "PKTYP"));
+    r.PKSEM = FirstChar(text(q, "PKSEM"));
+    r.PKTERMIN = text(q, "PKTERMIN");
+    r.PKTERMINID = text(q, "PKTERMINID");
+    r.PKSKR = text(q, "PKSKR");
+    r.PKPOVINN = text(q, "PKPOVINN");
+    r.PKMAIL = text(q, "PKMAIL");
+    r.PKZNACKA = text(q, "PKZNACKA");
+    r.PKKDO = text(q, "PKKDO");
+    r.PKDT = q.FieldByName(QStringLiteral("PKDT")).AsDateTime();
+
+    r.noStudy = q.FieldByName(QStringLiteral("SOIDENT")).IsNull();
+    if (r.noStudy)
+        return true;  // the study fields keep what they held; nothing reads them
+
+    r.SOIDENT = text(q, "SOIDENT");
+    r.SFAK = text(q, "SFAK");
+    r.SFID = text(q, "SFID");
+    r.SPLAN = text(q, "SPLAN");
+    r.SSTAV = text(q, "SSTAV");
+    r.SNSTAV = text(q, "SNSTAV");
+    r.SCVYSLSZ = text(q, "SCVYSLSZ");
+    r.SKRUH = text(q, "SKRUH");
+    r.SSTUPR = text(q, "SSTUPR");
+    r.SETAPA = text(q, "SETAPA");
+    r.SDIPLOBOR = text(q, "SDIPLOBOR");
+    r.SROKP = text(q, "SROKP");
+    r.SFINANCE = text(q, "SFINANCE");
+    r.SNROC = text(q, "SNROC");
+    r.SKREDITNI = text(q, "SKREDITNI");
+    r.SOBOR = text(q, "SOBOR").trimmed();
+    r.SOBORSPEC = text(q, "SOBORSPEC").trimmed();
+    r.SSPEC = text(q, "SSPEC").trimmed();
+    r.SSPECPUL1 = text(q, "SSPECPUL1").trimmed();
+    r.creditStudy = r.SKREDITNI == QLatin1String("A");
+    r.SDRUH = FirstChar(text(q, "SDRUH"));
+
+    const ora::TOraField& sskr = q.FieldByName(QStringLiteral("SSKR"));
+    r.SSKR = sskr.IsNull() ? 0 : academicYear(sskr.AsLargeInt(), "SSKR");
+    bool ok = false;
+    const qint64 skr = text(q, "SKR").toLongLong(&ok);
+    r.currentYear = ok ? academicYear(skr, "SKR") : r.SSKR;
+    const int sroc = text(q, "SROC").toInt(&ok);
+    r.SROC = ok ? sroc : 0;
+    r.SDSTAV = q.FieldByName(QStringLiteral("SDSTAV")).AsDateTime();
+    r.SDOSTAV = q.FieldByName(QStringLiteral("SDOSTAV")).AsDateTime();
+    r.universityEmail =
+        r.SDRUH == u'D' ? text(q, "PAUNIEMAILPHD") : text(q, "PAUNIEMAIL");
+    r.params = FacultyParams(r.SFAK);
+    return true;
+}
+
+QString FailedCheckReportLine(const QString& message)
+{
+    return message;
+}
+
+// --- the pass -------------------------------------------------------------------------------------
+
+TRequestQueuePass::TRequestQueuePass(ora::TOraQuery& QK, ora::TOraQuery& QZamek, ora::TOraQuery& Q,
+                                     TQueuePassWindow& window)
+    : QK_(QK), QZamek_(QZamek), Q_(Q), window_(window)
+{
+    generateWRequests = [] { GenerateWRequests(); };
+    today = [] { return QDate::currentDate(); };
+}
+
+void TRequestQueuePass::log(const QString& text, const QString& suffix)
+{
+    WriteLogLine(LogFileName, text, suffix);
+}
+
+void TRequestQueuePass::failStatement(const QString& logText, const QString& message,
+                                      ora::TOraQuery& q, DispatchContext& ctx)
+{
+    log(logText + message, q.SQLText());
+    window_.showError(message);
+    ctx.errorFlag = true;
+}
+
+void TRequestQueuePass::unexpected(const QString& message, DispatchContext& ctx)
+{
+    outcome_.unexpectedError = true;
+    ctx.errorFlag = true;
+    ctx.passContinues = false;
+    log(QString::fromUtf16(kLogUnexpected) + message);
+    window_.showError(message);
+    window_.showErrorPanel();
+    quietRollback();
+}
+
+void TRequestQueuePass::Run()
+{
+    outcome_ = {};
+    const QDate day = today();
+    const QueueSelection selection = SelectQueue(CheckMode, LastWDay, day);
+    if (!selection.runs)
+        return;
+
+    DispatchContext ctx;
+    ctx.czechMemo = czechMemo;
+    ctx.englishMemo = englishMemo;
+    ctx.czechMemoTail = czechMemoTail;
+    ctx.englishMemoTail = englishMemoTail;
+    ctx.notBuiltReported = notBuiltReported;
+    ctx.log = [](const QString& line) { WriteLogLine(LogFileName, line); };
+    ctx.showError = [this](const QString& text) { window_.showError(text); };
+    ctx.today = day;
+    ctx.featureSwitches = FeatureSwitches;
+
+    try {
+        for (const QString& line : selection.logBefore)
+            log(line);
+        if (selection.wDay) {
+            if (generateWRequests)
+                generateWRequests();
+            for (const QString& line : selection.logAfter)
+                log(line);
+        }
+
+        // The selection: a snapshot; rows added meanwhile wait for the next pass.
+        QK_.Close();
+        QK_.SetFetchAll(false);
+        setPrepared(QK_, QueueSelectionSql(selection));
+        bool selected = true;
+        try {
+            RunDirect(QK_, false);
+        } catch (const std::exception& e) {
+            failStatement(QString::fromUtf16(kLogSelectFailed), ErrorMessageOf(e), QK_, ctx);
+            selected = false;
+        }
+
+        if (selected) {
+            lockSql_ = prepared(RequestLockSql());
+            readSql_ = prepared(RequestReadSql(MultiFaculty));
+            outcome_.selected = QK_.RecordCount();
+            CheckRequest r;
+            r.params = FacultyParams(InstallationCode);
+            for (QK_.First(); !QK_.Eof() && ctx.passContinues;) {
+                const QString id = QString::number(QK_.Fields(0).AsLargeInt());
+                const Step step = processRequest(id, r, ctx);
+                ctx.deferredLog.clear();
+                if (step == Step::EndPass)
+                    break;
+                window_.processEvents();
+                if (!ctx.passContinues || !window_.running())
+                    break;
+                QK_.Next();
+            }
+        }
+    } catch (const std::exception& e) {
+        unexpected(ErrorMessageOf(e), ctx);
+    } catch (...) {
+        unexpected(QStringLiteral("unknown exception"), ctx);
+    }
+
+    // Wrap-up.
+    if (!outcome_.unexpectedError) {
+        if (WDayDone(selection, false)) {
+            LastWDay = WDayMark(day);
+            log(QString::fromUtf16(kLogWDayEnd));
+        }
+        if (IsDeveloperLogin())
+            log(RestLine(window_.intervalText()));
+    }
+    try {
+        QK_.Close();
+    } catch (...) {
+    }
+    outcome_.errorFlag = ctx.errorFlag;
+    if (window_.errorPanelVisible() && ctx.errorFlag) {
+        try {
+            window_.disconnectWithLog(QStringLiteral("Odpojeno od databáze!"));
+        } catch (...) {
+        }
+    }
+}
+
+TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, CheckRequest& r,
+                                                          DispatchContext& ctx)
+{
+    r.PKTYP = QChar();
+    r.noStudy = false;
+    r.requestId = id;
+    r.idText = RequestIdText(id);
+    for (QStringList* list : {czechMemo, englishMemo, czechMemoTail, englishMemoTail})
+        if (list)
+            list->clear();
+
+    // A session lost between two requests is connected again by the next tick, with its session
+    // record; a transaction here would connect it silently.
+    if (!DbSession || !DbSession->Connected()) {
+        ctx.passContinues = false;
+        return Step::EndPass;
+    }
+
+    SessionStartTransaction();
+    r.inTransaction = true;
+
+    bool skip = false;
+    try {
+        QZamek_.Close();
+        setLines(QZamek_, lockSql_);
+        QZamek_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
+        RunDirect(QZamek_, false);
+        skip = QZamek_.Eof() || QString::number(QZamek_.Fields(0).AsLargeInt()) != id;
+        QZamek_.Close();
+    } catch (const std::exception& e) {
+        failStatement(QString::fromUtf16(kLogLockFailed), ErrorMessageOf(e), QZamek_, ctx);
+        r.inTransaction = false;
+        quietRollback();
+        ctx.passContinues = false;
+        return Step::EndPass;
+    }
+
+    if (!skip) {
+        try {
+            Q_.Close();
+            setLines(Q_, readSql_);
+            Q_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
+            RunDirect(Q_, false);
+            skip = !FillCheckRequest(r, Q_);
+            if (!skip && !r.noStudy)
+                LoadRepeatLimits(r.SFID);
+        } catch (const std::exception& e) {
+            failStatement(ReadFailedLine(id), ErrorMessageOf(e), Q_, ctx);
+            Q_.Close();
+            r.inTransaction = false;
+            quietRollback();
+            ctx.passContinues = false;
+            return Step::EndPass;
+        }
+    }
+    Q_.Close();
+
+    DispatchResult result;
+    if (ctx.passContinues && !skip) {
+        std::optional<QString> failure;
+        try {
+            result = DispatchCheckRequest(r, routines, ctx);
+        } catch (const std::exception& e) {
+            failure = ErrorMessageOf(e);
+        } catch (...) {
+            failure = QStringLiteral("unknown exception");
+        }
+        if (failure) {
+            const QString message = *failure;
+            r.inTransaction = false;
+            if (lostConnection(message)) {
+                // Rolled back with the connection; the next tick connects again and the request
+                // is taken again.
+                unexpected(message, ctx);
+                return Step::EndPass;
+            }
+            quietRollback();
+            if (lostConnection(message)) {
+                unexpected(message, ctx);
+                return Step::EndPass;
+            }
+            return writeBackFailedCheck(id, r, message, ctx);
+        }
+    }
+
+    if (r.noStudy && czechMemo)
+        czechMemo->append(QString::fromUtf16(kNoStudyReportLine));
+
+    if (!result.state.isNull()) {
+        if (czechMemo && englishMemo && czechMemoTail && englishMemoTail)
+            AppendReportTails(*czechMemo, *englishMemo, *czechMemoTail, *englishMemoTail);
+        try {
+            writeBack(result.state, result.resultText, id, r.checkStart);
+        } catch (const WriteBackError& e) {
+            const QString text = e.message() + u' ' + e.stage() + r.idText;
+            log(text, lastWriteBack_);
+            window_.showError(text);
+            window_.showErrorPanel();
+            ctx.errorFlag = true;
+            ctx.passContinues = false;
+            r.inTransaction = false;
+            quietRollback();
+            return Step::EndPass;
+        }
+    }
+
+    r.inTransaction = false;
+    if (ctx.passContinues && !result.state.isNull()) {
+        SessionCommit();
+        ++outcome_.writtenBack;
+        window_.countRequest();
+        for (const QString& line : ctx.deferredLog)
+            log(line);
+    } else {
+        // A skipped request releases nothing but its lock.
+        SessionRollback();
+    }
+    return Step::Continue;
+}
+
+void TRequestQueuePass::writeBack(QChar state, const QString& resultText, const QString& id,
+                                  const QDateTime& checkStart)
+{
+    QString stage = QStringLiteral("P1");
+    QStringList sql = RequestWriteBackSql(state, resultText);
+    lastWriteBack_ = sql.join(u'\n');
+    try {
+        // The request's work lives in its transaction; with the connection lost it is gone, and the
+        // state must not be written on a new connection outside it.
+        if (!session().Connected() || !session().InTransaction())
+            throw ora::EDatabaseError(QStringLiteral("ORA-03135: connection lost contact"));
+        ::TOraQuery q(&session());
+        PrepareSql(sql);
+        lastWriteBack_ = sql.join(u'\n');
+        q.SQL() = sql;
+        ora::TOraParam& memo = q.ParamByName(QStringLiteral("memo"));
+        memo.SetDataType(ora::DataType::Clob);
+        memo.SetAsString(ReportText(czechMemo ? *czechMemo : QStringList()));
+        ora::TOraParam& amemo = q.ParamByName(QStringLiteral("Amemo"));
+        amemo.SetDataType(ora::DataType::Clob);
+        amemo.SetAsString(ReportText(englishMemo ? *englishMemo : QStringList()));
+        q.ParamByName(QStringLiteral("Zacatek")).SetAsDateTime(checkStart);
+        q.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
+        stage = QStringLiteral("P2");
+        RunDirect(q, true);
+    } catch (const std::exception& e) {
+        throw WriteBackError(stage, ErrorMessageOf(e));
+    }
+}
+
+TRequestQueuePass::Step TRequestQueuePass::writeBackFailedCheck(const QString& id,
+                                                                const CheckRequest& r,
+                                                                const QString& message,
+                                                                DispatchContext& ctx)
+{
+    log(QString::fromUtf16(kLogUnexpected) + message);
+    window_.showError(message);
+    try {
+        SessionStartTransaction();
+        setLines(QZamek_, lockSql_);
+        QZamek_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
+        RunDirect(QZamek_, false);
+        const bool ours = !QZamek_.Eof() && QString::number(QZamek_.Fields(0).AsLargeInt()) == id;
+        QZamek_.Close();
+        if (!ours) {
+            // Another instance holds it or finished it meanwhile.
+            SessionRollback();
+            return Step::Continue;
+        }
+        for (QStringList* list : {czechMemo, englishMemo, czechMemoTail, englishMemoTail})
+            if (list)
+                list->clear();
+        if (czechMemo)
+            czechMemo->append(FailedCheckReportLine(message));
+        if (englishMemo)
+            englishMemo->append(FailedCheckReportLine(message));
+        writeBack(QChar(RequestState::Error), QString(), id, r.checkStart);
+        SessionCommit();
+    } catch (const WriteBackError& e) {
+        const QString text = e.message() + u' ' + e.stage() + r.idText;
+        log(text, lastWriteBack_);
+        window_.showError(text);
+        window_.showErrorPanel();
+        ctx.errorFlag = true;
+        ctx.passContinues = false;
+        quietRollback();
+        return Step::EndPass;
+    } catch (const std::exception& e) {
+        QZamek_.Close();
+        unexpected(ErrorMessageOf(e), ctx);
+        return Step::EndPass;
+    }
+    ++outcome_.writtenBack;
+    window_.countRequest();
+    return Step::Continue;
+}
+
+}  // namespace lumo

@@ -1,0 +1,142 @@
+// The whole program on the demo database with a stand-in for the sign-in (the demo account's
+// session opened directly): the command line with autostart, the loop started by the window's
+// activation, the passes of check mode "1" and "0", and the stop by SIGTERM.
+
+#include "worker/tests/PassTestSupport.h"
+#include "foundation/tests/FoundationDbFixture.h"
+
+#include "worker/window/_Lumo.h"
+#include "worker/app/_LumoMain.h"
+
+#include "platform/registry/Registry.h"
+
+#include "worker/tests/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+class LumoProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        app = makeApp<QApplication>("lumomain_db_test");
+        db = std::make_unique<TestDb>("lumomain", TestDb::Content::Demo);
+    }
+    static void TearDownTestSuite()
+    {
+        db.reset();
+        app.reset();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        qputenv("XDG_CONFIG_HOME", (tmp.path() + "/home").toUtf8());
+        qputenv("XDG_CONFIG_DIRS", (tmp.path() + "/etc").toUtf8());
+        QDir().mkpath(logDir());
+        LoginUser.clear();
+        SessionPassword.clear();
+        CheckMode = "0";
+        StoredCheckMode.clear();
+        LastWDay = {};
+    }
+    void TearDown() override
+    {
+        AppKind = u' ';
+        LogFileName.clear();
+        ProgramArgs.clear();
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_CONFIG_DIRS");
+    }
+    QString logDir() const { return tmp.path() + "/logs"; }
+    QString alias() const { return QString::fromStdString(db->service()); }
+
+    // Runs the program in the check mode until the log holds Wanted lines starting with Marker
+    // (or 30 s pass), then sends SIGTERM. Returns the exit status.
+    int run(const QString& mode, const QString& marker, int wanted)
+    {
+        LumoStartOptions o;
+        o.runLogin = [] {
+            DbSession->SetUsername("LUMO_DEMO");
+            DbSession->SetPassword("lumo-demo-heslo");  // the demo's own account
+            DbSession->Connect();
+            LoginUser = "LUMO_DEMO";
+            return true;
+        };
+        QElapsedTimer clock;
+        QTimer poll;
+        o.beforeEventLoop = [&](TFMainLumo&) {
+            clock.start();
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                const QStringList lines = LogTexts(LogFileName);
+                if (lines.count(marker) >= wanted || clock.elapsed() > 30000) {
+                    poll.stop();
+                    std::raise(SIGTERM);
+                }
+            });
+            poll.start(50);
+        };
+        return LumoMain(*app, {tmp.path() + "/lumo", "LUMO", alias(), logDir(), "", "", "", "1", "T", mode}, o);
+    }
+
+    static std::unique_ptr<QApplication> app;
+    static std::unique_ptr<TestDb> db;
+    QTemporaryDir tmp;
+};
+std::unique_ptr<QApplication> LumoProgram::app;
+std::unique_ptr<TestDb> LumoProgram::db;
+
+TEST_F(LumoProgram, RunsTheDemoQueueInBothModesUntilSigterm)
+{
+    EXPECT_EQ(run("1", "Konec kontroly zápisů typu W.", 1), ExitNormal);
+    QStringList lines = LogTexts(LogFileName);
+    EXPECT_TRUE(lines.contains("Spuštěna kontrola")) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.count("Konec kontroly zápisů typu W."), 1);
+    EXPECT_EQ(lines.last(), "Program ukončen");
+    // The completed study's waiting type-W request is withdrawn, the studying one without a
+    // request for the term gets one; type-W checks wait for their routine.
+    EXPECT_EQ(StateOf(*db, 102), "N");
+    EXPECT_EQ(StateOf(*db, 101), "Z");
+    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pktyp = 'W' AND pksident = 3002"
+                       " AND pkstav = 'Z' AND pkkdo = 'LUMO_DEMO'"),
+              "1");
+    EXPECT_EQ(StateOf(*db, 105), "Z");  // other types wait for mode "0"
+    {
+        plat::TRegistry r;
+        ASSERT_TRUE(r.openKeyReadOnly(WorkerSettingsKey(ProgramArgs)));
+        EXPECT_EQ(r.readString("KontrolaW"), QDate::currentDate().toString("dd.MM.yyyy"));
+    }
+
+    QFile::remove(LogFileName);
+    EXPECT_EQ(run("0", "Spojení s databází - Zpracovávám nezkontrolované...", 2), ExitNormal);
+    lines = LogTexts(LogFileName);
+    EXPECT_EQ(StateOf(*db, 105), "D");
+    EXPECT_EQ(db->exec("SELECT pkmemo FROM stdowner.pzapisk WHERE pkidzadosti = 105"),
+              "K žádosti neexistuje studium\r\n");
+    EXPECT_EQ(StateOf(*db, 106), "D");
+    // The honours average of 3002 over its four graded exams, with the decimal comma.
+    EXPECT_EQ(StateOf(*db, 103), "K");
+    EXPECT_NE(QString::fromStdString(db->exec("SELECT pkmemo FROM stdowner.pzapisk WHERE pkidzadosti = 103"))
+                  .indexOf(QStringLiteral("1,25")),
+              -1);
+    EXPECT_EQ(StateOf(*db, 104), "Z");
+    EXPECT_EQ(lines.count("Výsledek kontroly k poslednímu termínu zkoušky (ID žádosti 105): D"), 1);
+    EXPECT_EQ(lines.count("Kontrola typu C pro STUDIUM.SIDENT = 3004 (ID žádosti 104) není v této verzi"
+                          " k dispozici, žádost zůstává čekající"),
+              1)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.last(), "Program ukončen");
+}
+
+}  // namespace
