@@ -2,11 +2,11 @@
 
 #include "engine/core/EngineText.h"
 
-#include "foundation/session/_Conn.h"
 #include "foundation/messages/_Message.h"
-#include "foundation/util/_PROC_text.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_Conn.h"
 #include "foundation/sql/_SqlBuild.h"
+#include "foundation/util/_PROC_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,15 +26,9 @@ const QString kStateExamPartsOnly = QStringLiteral(R"(and (Ztyp in ("1","D","I",
 
 constexpr qint64 kFailedAttempt = 400;
 
-bool IsWideScaleFaculty(const QString& faculty)
-{
-    return InStarList(faculty, kWideScaleFaculties);
-}
+bool IsWideScaleFaculty(const QString& faculty) { return InStarList(faculty, kWideScaleFaculties); }
 
-QChar FirstChar(const QString& text)
-{
-    return text.isEmpty() ? QChar() : text.at(0);
-}
+QChar FirstChar(const QString& text) { return text.isEmpty() ? QChar() : text.at(0); }
 
 // The attempts before the one the row records: the attempt digit minus 1, 0 for anything else.
 qint64 EarlierAttempts(QChar attemptChar)
@@ -44,10 +38,7 @@ qint64 EarlierAttempts(QChar attemptChar)
     return std::max<qint64>(0, attemptChar.unicode() - u'0' - 1);
 }
 
-bool IsWeightedKind(quint16 kind)
-{
-    return kind == 14 || kind == 143 || kind == 144;
-}
+bool IsWeightedKind(quint16 kind) { return kind == 14 || kind == 143 || kind == 144; }
 
 }  // namespace
 
@@ -121,8 +112,10 @@ namespace {
 // A date and time as the program writes it: the date, and the time unless it is midnight.
 QString ProgramDateTime(const QDateTime& value)
 {
-    const QString dateFormat = ShortDateFormat.isEmpty() ? QStringLiteral("dd.MM.yyyy") : ShortDateFormat;
-    const QString timeFormat = LongTimeFormat.isEmpty() ? QStringLiteral("hh:mm:ss") : LongTimeFormat;
+    const QString dateFormat =
+        ShortDateFormat.isEmpty() ? QStringLiteral("dd.MM.yyyy") : ShortDateFormat;
+    const QString timeFormat =
+        LongTimeFormat.isEmpty() ? QStringLiteral("hh:mm:ss") : LongTimeFormat;
     QString text = value.date().toString(dateFormat);
     if (value.time() != QTime(0, 0))
         text += u' ' + value.time().toString(timeFormat);
@@ -136,7 +129,8 @@ bool HasAverageCutOff(const QDateTime& cutOff)
     return cutOff.isValid() && cutOff > QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 
-QString DatabaseAverageCondition(quint16 period, const QString& extraCondition, const QDateTime& cutOff)
+QString DatabaseAverageCondition(quint16 period, const QString& extraCondition,
+                                 const QDateTime& cutOff)
 {
     QString condition;
     if (!extraCondition.isEmpty())
@@ -150,8 +144,8 @@ QString DatabaseAverageCondition(quint16 period, const QString& extraCondition, 
     case AveragePeriod::Kind::YearOfStudy:
         break;  // the year of study goes as an argument of its own
     case AveragePeriod::Kind::YearAndSemester:
-        join(u" (ZRoc="_s + QString::number(p.year) + u" and ZSem="_s + QString::number(p.semester.value_or(0))
-             + u')');
+        join(u" (ZRoc="_s + QString::number(p.year) + u" and ZSem="_s
+             + QString::number(p.semester.value_or(0)) + u')');
         break;
     case AveragePeriod::Kind::AcademicYear: {
         QString term = u" ZSkr="_s + QString::number(p.year);
@@ -166,10 +160,7 @@ QString DatabaseAverageCondition(quint16 period, const QString& extraCondition, 
     return condition;
 }
 
-int DatabaseAverageYearOfStudy(quint16 period)
-{
-    return period <= 20 ? period : 0;
-}
+int DatabaseAverageYearOfStudy(quint16 period) { return period <= 20 ? period : 0; }
 
 // --- the client side's statement ----------------------------------------------------------------------
 
@@ -184,7 +175,8 @@ QString GradeValueCondition(double value, const TParamsF& faculty)
     return u"(ZVysl in ("_s + chars.join(u',') + u"))"_s;
 }
 
-void AddAverageKindConditions(const TParamsF& faculty, quint16 kind, QStringList& sql, const QDate& today)
+void AddAverageKindConditions(const TParamsF& faculty, quint16 kind, QStringList& sql,
+                              const QDate& today)
 {
     switch (kind) {
     case 2:
@@ -208,7 +200,8 @@ void AddAverageKindConditions(const TParamsF& faculty, quint16 kind, QStringList
         sql << kStateExamPartsOnly;
         break;
     case 102: {
-        const QDate monthStart = QDate(today.year(), today.month(), 1).addMonths(-faculty.pmMesiceSZ);
+        const QDate monthStart =
+            QDate(today.year(), today.month(), 1).addMonths(-faculty.pmMesiceSZ);
         sql << kStateExamPartsOnly << u"and ZDZAPIS < "_s + SqlDate(monthStart);
         break;
     }
@@ -225,20 +218,23 @@ void AddAverageKindConditions(const TParamsF& faculty, quint16 kind, QStringList
     sql << QStringLiteral(R"(and not(Ztyp="H"))");
 }
 
-QStringList AverageStatement(const AverageQuery& query, const AverageForm& form, const TParamsF& faculty,
-                             const AverageSite& site)
+QStringList AverageStatement(const AverageQuery& query, const AverageForm& form,
+                             const TParamsF& faculty, const AverageSite& site)
 {
     const QString sident = QString::number(query.sident);
-    QStringList sql{QStringLiteral("Select Zvysl,ZTyp,ZPokus,ZBody,ZNSem,ZPovinn,Zvyslb,ZSplSem from")};
+    QStringList sql{
+        QStringLiteral("Select Zvysl,ZTyp,ZPokus,ZBody,ZNSem,ZPovinn,Zvyslb,ZSplSem from")};
     if (query.attemptRows) {
         // One row per single attempt with the attempt's own result; an exam without attempts gives
         // one row with the result "-".
         sql << QStringLiteral("(")
-            << QStringLiteral(R"(SELECT z.ZIDENT, z.ZSPLSEM, z.ZDATUM, Decode(zp.xVysl, null, "-", zp.xvysl) zvysl,)")
+            << QStringLiteral(
+                   R"(SELECT z.ZIDENT, z.ZSPLSEM, z.ZDATUM, Decode(zp.xVysl, null, "-", zp.xvysl) zvysl,)")
             << QStringLiteral("z.ZTyp, z.ZPokus, z.ZBody, z.ZNSem, z.ZPovinn, z.ZVyslB")
             << u"FROM zpokusy zp, zkous z WHERE z.zident = "_s + sident
-            << QStringLiteral("AND z.zident=zp.zident(+) AND z.zpovinn = zp.zpovinn(+) AND Z.ZSKR = ZP.ZSKR(+) "
-                              "AND z.zsem = zp.zsem(+)")
+            << QStringLiteral(
+                   "AND z.zident=zp.zident(+) AND z.zpovinn = zp.zpovinn(+) AND Z.ZSKR = ZP.ZSKR(+) "
+                   "AND z.zsem = zp.zsem(+)")
             << QStringLiteral(") zkous");
     } else {
         sql << QStringLiteral("ZKOUS");
@@ -257,7 +253,8 @@ QStringList AverageStatement(const AverageQuery& query, const AverageForm& form,
         sql << u"and Zroc="_s + QString::number(p.year);
         break;
     case AveragePeriod::Kind::YearAndSemester:
-        sql << u"and ZRoc="_s + QString::number(p.year) << u"and ZSem="_s + QString::number(p.semester.value_or(0));
+        sql << u"and ZRoc="_s + QString::number(p.year)
+            << u"and ZSem="_s + QString::number(p.semester.value_or(0));
         break;
     case AveragePeriod::Kind::AcademicYear:
         // The single-attempt rows of 11240 carry neither the year nor the semester: its scholarship
@@ -273,8 +270,9 @@ QStringList AverageStatement(const AverageQuery& query, const AverageForm& form,
     if (!form.includeRecognised) {
         sql << QStringLiteral(R"(and (zsplsem <> "U")");
         if (form.composed && site.currentFaculty == u"11410")
-            sql << QStringLiteral(R"(or (zpovinn like "X%" and (select pstat from povinn where povinn=zpovinn )"
-                                  R"(and zskr between vplatiod and vplatido) <> "203"))");
+            sql << QStringLiteral(
+                R"(or (zpovinn like "X%" and (select pstat from povinn where povinn=zpovinn )"
+                R"(and zskr between vplatiod and vplatido) <> "203"))");
         sql << QStringLiteral(")");
     }
 
@@ -283,15 +281,17 @@ QStringList AverageStatement(const AverageQuery& query, const AverageForm& form,
     else if (form.d2 == u'0')
         sql << QStringLiteral(R"(and ((ZSplSem="S")or(ZSplSem="U")))");
     else if (form.d2 == u'3' && query.faculty == u"11320")
-        sql << QStringLiteral(R"(AND (substr(ZTyp, ZNSem, 1) NOT IN ("*","X") OR zzapsplsem = "S"))");
+        sql << QStringLiteral(
+            R"(AND (substr(ZTyp, ZNSem, 1) NOT IN ("*","X") OR zzapsplsem = "S"))");
     if (form.d4 == u'1')
         sql << QStringLiteral(R"(and (ZTyp<>"F"))");
 
     if (form.composed || IsWideScaleFaculty(query.faculty)) {
         if (form.d2 == u'2')
-            sql << QStringLiteral(R"(and (Zvysl in ("1","2","3","4","A","B","C","D","E","F") or )"
-                                  R"((Zvysl in ("-", "Z", "N", "K") and (substr(ZTyp, ZNSem, 1) IN )"
-                                  R"(("K","S","B","*","X","#","F"))) ))");
+            sql << QStringLiteral(
+                R"(and (Zvysl in ("1","2","3","4","A","B","C","D","E","F") or )"
+                R"((Zvysl in ("-", "Z", "N", "K") and (substr(ZTyp, ZNSem, 1) IN )"
+                R"(("K","S","B","*","X","#","F"))) ))");
         else if (form.composed)
             sql << QStringLiteral(R"(and (Zvysl in ("1","2","3","4","A","B","C","D","E","F") and )"
                                   R"((substr(ZTyp, ZNSem, 1) IN ("K","S","B","*","X","#","F"))))");
@@ -314,7 +314,8 @@ QStringList AverageStatement(const AverageQuery& query, const AverageForm& form,
 bool GradeCountsInAverage(QChar resultChar, const QString& faculty, bool composed)
 {
     if (composed || IsWideScaleFaculty(faculty))
-        return (resultChar >= u'1' && resultChar <= u'4') || (resultChar >= u'A' && resultChar <= u'F');
+        return (resultChar >= u'1' && resultChar <= u'4')
+               || (resultChar >= u'A' && resultChar <= u'F');
     return (resultChar >= u'1' && resultChar <= u'3') || (resultChar >= u'A' && resultChar <= u'E');
 }
 
@@ -376,8 +377,7 @@ int RoundHalfEven(double value)
 AverageSum::AverageSum(const AverageForm& form, const QString& faculty, const TParamsF& params,
                        const AverageSite& site, const AverageOptions& options)
     : form_(form), faculty_(faculty), params_(params), site_(site), options_(options)
-{
-}
+{}
 
 std::optional<qint64> AverageSum::weightOf(const AverageRow& row, qint64 credits) const
 {
@@ -462,8 +462,8 @@ void AverageSum::add(const AverageRow& row)
     }
 
     try {
-        AddGradeToAverage(form_.workingKind, grade, FirstChar(attempt), *weight, params_, gradeSum_, total_,
-                          options_.attemptRows);
+        AddGradeToAverage(form_.workingKind, grade, FirstChar(attempt), *weight, params_, gradeSum_,
+                          total_, options_.attemptRows);
     } catch (const std::exception&) {
         if (options_.reportErrors)
             ShowMessageBox(QStringLiteral("Chyba je tady: dělení nulou (pokusy=0)"));
@@ -494,10 +494,7 @@ int AverageSum::result() const
 
 // --- the honours average ------------------------------------------------------------------------------
 
-quint16 HonoursAverageKind()
-{
-    return InstallationCode == u"94000" ? 142 : kAverageOfDatabase;
-}
+quint16 HonoursAverageKind() { return InstallationCode == u"94000" ? 142 : kAverageOfDatabase; }
 
 QString HonoursExtraCondition()
 {

@@ -62,11 +62,11 @@ struct AverageSite {
 
 // How the client side forms an average of a kind.
 struct AverageForm {
-    bool allowed = true;             // false: a fixed kind this installation does not use
-    bool composed = false;           // a kind of 2000 or more
-    bool includeRecognised = true;   // exams recognised from elsewhere (ZSPLSEM "U") count
-    QChar d2, d3, d4;                // the composed digits; a fixed kind has only d2 ("c" or none)
-    quint16 workingKind = 0;         // the kind whose rules apply: 42, 143 or 144 for a composed kind
+    bool allowed = true;            // false: a fixed kind this installation does not use
+    bool composed = false;          // a kind of 2000 or more
+    bool includeRecognised = true;  // exams recognised from elsewhere (ZSPLSEM "U") count
+    QChar d2, d3, d4;               // the composed digits; a fixed kind has only d2 ("c" or none)
+    quint16 workingKind = 0;  // the kind whose rules apply: 42, 143 or 144 for a composed kind
 };
 AverageForm AverageFormOf(quint16 kind, const AverageSite& site);
 
@@ -88,7 +88,8 @@ int DbAverageValue(ora::TOraSession& session, const QString& faculty, const QStr
 
 // The condition that the kind 5 hands to the database: the extra condition in parentheses, the
 // period (a year of study goes as its own argument instead) and the cut-off, joined by " and ".
-QString DatabaseAverageCondition(quint16 period, const QString& extraCondition, const QDateTime& cutOff);
+QString DatabaseAverageCondition(quint16 period, const QString& extraCondition,
+                                 const QDateTime& cutOff);
 // The year of study the kind 5 passes: the period 1 to 20 itself, else 0.
 int DatabaseAverageYearOfStudy(quint16 period);
 
@@ -108,11 +109,12 @@ struct AverageQuery {
 };
 
 // The statement text in the program's dialect, before PrepareSql.
-QStringList AverageStatement(const AverageQuery& query, const AverageForm& form, const TParamsF& faculty,
-                             const AverageSite& site);
+QStringList AverageStatement(const AverageQuery& query, const AverageForm& form,
+                             const TParamsF& faculty, const AverageSite& site);
 
 // The conditions of a working kind, ending with "and not(Ztyp="H")".
-void AddAverageKindConditions(const TParamsF& faculty, quint16 kind, QStringList& sql, const QDate& today);
+void AddAverageKindConditions(const TParamsF& faculty, quint16 kind, QStringList& sql,
+                              const QDate& today);
 // "(ZVysl in (...))" of the result characters "1" to "F" whose table value equals Value; empty when
 // none does.
 QString GradeValueCondition(double value, const TParamsF& faculty);
@@ -190,8 +192,9 @@ private:
 // its text replaced, opened, read and closed again. Kind 5 asks the database (on the query's
 // session). A fixed kind that the installation does not use is reported and gives 0. A database
 // error reaches the caller.
-int ComputeAverage(quint16 period, quint16 kind, int sident, ora::TOraQuery& query, const QString& faculty,
-                   const QString& extraCondition, const QDateTime& cutOff, const AverageOptions& options);
+int ComputeAverage(quint16 period, quint16 kind, int sident, ora::TOraQuery& query,
+                   const QString& faculty, const QString& extraCondition, const QDateTime& cutOff,
+                   const AverageOptions& options);
 
 // --- the honours average ------------------------------------------------------------------------------
 

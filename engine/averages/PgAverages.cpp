@@ -4,8 +4,8 @@
 #include "engine/averages/Averages.h"
 
 #include "foundation/messages/_Message.h"
-#include "foundation/session/_OraQuery.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/sql/_SqlDialect.h"
 #include "platform/db/OraSession.h"
@@ -50,7 +50,8 @@ DbAverageResult DbAverage(ora::TOraSession& session, const QString& faculty, con
     proc.CreateParam(DataType::Integer, u"P_SIDENT"_s, ParamDirection::Input).SetAsInteger(sident);
     proc.CreateParam(DataType::Integer, u"P_SOUCET"_s, ParamDirection::Output);
     proc.CreateParam(DataType::Integer, u"P_POCET"_s, ParamDirection::Output);
-    ora::TOraParam& year = proc.CreateParam(DataType::Integer, u"P_ROCNIK"_s, ParamDirection::Input);
+    ora::TOraParam& year =
+        proc.CreateParam(DataType::Integer, u"P_ROCNIK"_s, ParamDirection::Input);
     if (yearOfStudy != 0)
         year.SetAsInteger(yearOfStudy);
     ora::TOraParam& sql = proc.CreateParam(DataType::String, u"P_SQL"_s, ParamDirection::Input);
@@ -71,8 +72,9 @@ int DbAverageValue(ora::TOraSession& session, const QString& faculty, const QStr
     return DbAverage(session, faculty, type, condition, sident, yearOfStudy).result;
 }
 
-int ComputeAverage(quint16 period, quint16 kind, int sident, ora::TOraQuery& query, const QString& faculty,
-                   const QString& extraCondition, const QDateTime& cutOff, const AverageOptions& options)
+int ComputeAverage(quint16 period, quint16 kind, int sident, ora::TOraQuery& query,
+                   const QString& faculty, const QString& extraCondition, const QDateTime& cutOff,
+                   const AverageOptions& options)
 {
     if (kind == kAverageNone)
         return 0;
@@ -135,14 +137,16 @@ HonoursOutcome CheckHonoursAverage(ora::TOraSession& session, const HonoursReque
         ::TOraQuery query(&session);
         AverageOptions options;
         options.reportErrors = true;
-        out.average = ComputeAverage(0, HonoursAverageKind(), request.studyId, query, request.faculty,
-                                     HonoursExtraCondition(), QDateTime(), options);
+        out.average =
+            ComputeAverage(0, HonoursAverageKind(), request.studyId, query, request.faculty,
+                           HonoursExtraCondition(), QDateTime(), options);
     }
 
     // 0 would read as the best average possible, yet it only says that no exam counted.
     if (out.average <= 0) {
-        report.add(u"Prospěchový průměr pro vyhodnocení \"absolvoval s vyznamenáním\" se nepodařilo vypočítat."_s,
-                   u"Study average for evaluation of \"graduation with honor\" could not be computed."_s);
+        report.add(
+            u"Prospěchový průměr pro vyhodnocení \"absolvoval s vyznamenáním\" se nepodařilo vypočítat."_s,
+            u"Study average for evaluation of \"graduation with honor\" could not be computed."_s);
         out.state = u'E';
         return out;
     }

@@ -17,10 +17,7 @@ DaySerial DaySerialOf(const QDate& date)
     return date.isValid() ? static_cast<DaySerial>(Epoch().daysTo(date)) : 0;
 }
 
-QDate DateOfSerial(DaySerial serial)
-{
-    return Epoch().addDays(serial);
-}
+QDate DateOfSerial(DaySerial serial) { return Epoch().addDays(serial); }
 
 QString DateText(DaySerial serial)
 {

@@ -41,9 +41,6 @@ bool ContainsOrdinal(const QStringList& list, const QString& text)
                        [&](const QString& item) { return OrdinalEqual(item, text); });
 }
 
-void SortOrdinal(QStringList& list)
-{
-    std::stable_sort(list.begin(), list.end(), OrdinalLess);
-}
+void SortOrdinal(QStringList& list) { std::stable_sort(list.begin(), list.end(), OrdinalLess); }
 
 }  // namespace lumo::engine

@@ -63,35 +63,38 @@ QString SubjectNameOf(ora::TOraSession& session, const QString& code, int year, 
 // up to the cut-off (a zero date-time: none); "*": all records in subject order; any other mode: all
 // records in record-number order. extraCondition: a further condition of the program's own, in the
 // database's SQL, or empty. False when the statement failed.
-bool LoadExamRecords(ora::TOraSession& session, int studyId, QStringList& target, const QString& mode,
-                     const QDateTime& cutOff, const QString& extraCondition = {});
+bool LoadExamRecords(ora::TOraSession& session, int studyId, QStringList& target,
+                     const QString& mode, const QDateTime& cutOff,
+                     const QString& extraCondition = {});
 
 // Fills Result (cleared first) with the catalogue lines of the requested subjects that are plain
 // subjects valid in the year. conditionList: an SQL condition in the program's dialect selecting all
 // requested subjects at once, or none (then one statement per request). Missing is emptied (this
 // system leaves nothing out that it would name). False when a statement failed.
-bool LoadSubjectCatalogue(ora::TOraSession& session, const QStringList& requests, const QStringList* conditionList,
-                          QStringList& result, bool semesterMode, bool withRequisiteCount, int year,
-                          const QString& faculty, const QString& semesterText, QStringList* missing);
+bool LoadSubjectCatalogue(ora::TOraSession& session, const QStringList& requests,
+                          const QStringList* conditionList, QStringList& result, bool semesterMode,
+                          bool withRequisiteCount, int year, const QString& faculty,
+                          const QString& semesterText, QStringList* missing);
 
 // The state-exam subjects of a plan for a year of study. An empty plan reads nothing; a plan without
 // them adds a message. False (and a log line) when the statement failed.
-bool LoadPlanStateExamSubjects(ora::TOraSession& session, const QString& plan, int year, int studyYear,
-                               QStringList* messages, QStringList& result);
+bool LoadPlanStateExamSubjects(ora::TOraSession& session, const QString& plan, int year,
+                               int studyYear, QStringList* messages, QStringList& result);
 
 // Whether the second semester (ZNSEM "2") of the study's record has ZSPLSEM "U".
-bool SecondSemesterUnsettled(ora::TOraSession& session, const QString& studyId, const QString& recordNumber);
+bool SecondSemesterUnsettled(ora::TOraSession& session, const QString& studyId,
+                             const QString& recordNumber);
 
 // Brings the study's overall fulfilment flags in line with the semester results (only with `write`
 // and without a cut-off), evaluates the requisites of the passed subjects into the report lists and
 // returns the fulfilled records in `fulfilled`. Writing locks the study's records; without
 // `inTransaction` it runs in a transaction of its own. False only when a statement failed.
-bool RecomputeFulfilled(ora::TOraSession& session, GroupEngine& groups, const QString& studyId, bool write,
-                        bool inTransaction, QStringList* fulfilled, QStringList* czech, QStringList* english,
-                        const QDateTime& cutOff);
+bool RecomputeFulfilled(ora::TOraSession& session, GroupEngine& groups, const QString& studyId,
+                        bool write, bool inTransaction, QStringList* fulfilled, QStringList* czech,
+                        QStringList* english, const QDateTime& cutOff);
 // The same with the database's groups.
-bool RecomputeFulfilled(ora::TOraSession& session, const QString& studyId, bool write, bool inTransaction,
-                        QStringList* fulfilled, QStringList* czech, QStringList* english,
-                        const QDateTime& cutOff);
+bool RecomputeFulfilled(ora::TOraSession& session, const QString& studyId, bool write,
+                        bool inTransaction, QStringList* fulfilled, QStringList* czech,
+                        QStringList* english, const QDateTime& cutOff);
 
 }  // namespace lumo::engine

@@ -32,15 +32,12 @@ QDateTime DateOrNull(const ora::TOraQuery& q, const char* name)
     return f.IsNull() ? QDateTime() : f.AsDateTime();
 }
 
-bool HasCutOff(const QDateTime& cutOff)
-{
-    return !ora::IsZeroDateTime(cutOff);
-}
+bool HasCutOff(const QDateTime& cutOff) { return !ora::IsZeroDateTime(cutOff); }
 
 }  // namespace
 
-bool LoadExamRecords(ora::TOraSession& session, int studyId, QStringList& target, const QString& mode,
-                     const QDateTime& cutOff, const QString& extraCondition)
+bool LoadExamRecords(ora::TOraSession& session, int studyId, QStringList& target,
+                     const QString& mode, const QDateTime& cutOff, const QString& extraCondition)
 {
     target.clear();
     QStringList sql{
@@ -130,7 +127,8 @@ SubjectRow ReadSubjectRow(const ora::TOraQuery& q, bool withRequisiteCount)
 }
 
 // The catalogue statement in the program's dialect, prepared; nothing when preparation failed.
-std::optional<QStringList> CatalogueStatement(const QString& code, int year, bool withRequisiteCount,
+std::optional<QStringList> CatalogueStatement(const QString& code, int year,
+                                              bool withRequisiteCount,
                                               const QStringList* conditionList)
 {
     QStringList sql{
@@ -163,9 +161,10 @@ std::optional<QStringList> CatalogueStatement(const QString& code, int year, boo
 
 }  // namespace
 
-bool LoadSubjectCatalogue(ora::TOraSession& session, const QStringList& requests, const QStringList* conditionList,
-                          QStringList& result, bool semesterMode, bool withRequisiteCount, int year,
-                          const QString& faculty, const QString& semesterText, QStringList* missing)
+bool LoadSubjectCatalogue(ora::TOraSession& session, const QStringList& requests,
+                          const QStringList* conditionList, QStringList& result, bool semesterMode,
+                          bool withRequisiteCount, int year, const QString& faculty,
+                          const QString& semesterText, QStringList* missing)
 {
     result.clear();
     if (missing)
@@ -188,7 +187,8 @@ bool LoadSubjectCatalogue(ora::TOraSession& session, const QStringList& requests
             rows.push_back(ReadSubjectRow(q, withRequisiteCount));
         size_t current = 0;
         for (const QString& request : requests) {
-            if (const auto i = FindSubjectRow(rows, CatalogueBuilder::RequestCode(request), current))
+            if (const auto i =
+                    FindSubjectRow(rows, CatalogueBuilder::RequestCode(request), current))
                 builder.add(request, rows[*i], result);
         }
         return true;
@@ -213,14 +213,15 @@ bool LoadSubjectCatalogue(ora::TOraSession& session, const QStringList& requests
     return true;
 }
 
-bool LoadPlanStateExamSubjects(ora::TOraSession& session, const QString& plan, int year, int studyYear,
-                               QStringList* messages, QStringList& result)
+bool LoadPlanStateExamSubjects(ora::TOraSession& session, const QString& plan, int year,
+                               int studyYear, QStringList* messages, QStringList& result)
 {
     if (plan.isEmpty())
         return true;
     ora::TOraQuery q(&session);
     q.SQL() = QStringList{
-        QStringLiteral("SELECT p_povinn, b_rocnik FROM table(pckg_stud_plan.stud_plan(:PLAN, :SKR))"),
+        QStringLiteral(
+            "SELECT p_povinn, b_rocnik FROM table(pckg_stud_plan.stud_plan(:PLAN, :SKR))"),
         QStringLiteral("WHERE p_vtyp IN ('D', '1', '2', '3')"),
         QStringLiteral("  and (b_rocnik = :ROC or b_rocnik = '0')"),
     };
@@ -236,7 +237,8 @@ bool LoadPlanStateExamSubjects(ora::TOraSession& session, const QString& plan, i
     result.clear();
     if (q.IsEmpty()) {
         if (messages)
-            messages->append(QStringLiteral("V plánu ") + plan + QStringLiteral(" nebyly nalezeny předměty typu SZ pro rok ")
+            messages->append(QStringLiteral("V plánu ") + plan
+                             + QStringLiteral(" nebyly nalezeny předměty typu SZ pro rok ")
                              + QString::number(year));
         return true;
     }
@@ -245,10 +247,12 @@ bool LoadPlanStateExamSubjects(ora::TOraSession& session, const QString& plan, i
     return true;
 }
 
-bool SecondSemesterUnsettled(ora::TOraSession& session, const QString& studyId, const QString& recordNumber)
+bool SecondSemesterUnsettled(ora::TOraSession& session, const QString& studyId,
+                             const QString& recordNumber)
 {
     ora::TOraQuery q(&session);
-    q.SetSQLText(QStringLiteral("select ZSPLSEM from ZKOUS where ZIDENT = :ZIDENT and ZNSEM = '2' and ZMARX = :ZMARX"));
+    q.SetSQLText(QStringLiteral(
+        "select ZSPLSEM from ZKOUS where ZIDENT = :ZIDENT and ZNSEM = '2' and ZMARX = :ZMARX"));
     q.ParamByName(QStringLiteral("ZIDENT")).SetAsInteger(NumberOr(studyId, 0));
     q.ParamByName(QStringLiteral("ZMARX")).SetAsInteger(NumberOr(recordNumber, 0));
     if (!RunStatement(q, true) || q.IsEmpty())

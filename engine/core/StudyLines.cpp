@@ -9,10 +9,7 @@
 namespace lumo::engine {
 
 namespace {
-QString Flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
+QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -59,34 +56,13 @@ ExamRecordLine ExamRecordLine::fromLine(const QString& line)
 }
 
 namespace ExamColumns {
-QString Code(const QString& line)
-{
-    return Columns(line, 1, 10);
-}
-QChar State(const QString& line)
-{
-    return ColumnChar(line, 11).toUpper();
-}
-int Points(const QString& line)
-{
-    return NumberOr(Columns(line, 12, 14), 0);
-}
-QString Year(const QString& line)
-{
-    return Columns(line, 15, 18).trimmed();
-}
-QString SecondYear(const QString& line)
-{
-    return Columns(line, 22, 25).trimmed();
-}
-QString RecordNumber(const QString& line)
-{
-    return Columns(line, 28, 32).trimmed();
-}
-QString DateField(const QString& line)
-{
-    return Columns(line, 34, 43);
-}
+QString Code(const QString& line) { return Columns(line, 1, 10); }
+QChar State(const QString& line) { return ColumnChar(line, 11).toUpper(); }
+int Points(const QString& line) { return NumberOr(Columns(line, 12, 14), 0); }
+QString Year(const QString& line) { return Columns(line, 15, 18).trimmed(); }
+QString SecondYear(const QString& line) { return Columns(line, 22, 25).trimmed(); }
+QString RecordNumber(const QString& line) { return Columns(line, 28, 32).trimmed(); }
+QString DateField(const QString& line) { return Columns(line, 34, 43); }
 }  // namespace ExamColumns
 
 // ---------------------------------------------------------------------------------------------
@@ -141,25 +117,13 @@ GroupMemberLine GroupMemberLine::fromLine(const QString& line)
     return m;
 }
 
-QString MemberCode(const QString& line)
-{
-    return GroupMemberLine::fromLine(line).code;
-}
+QString MemberCode(const QString& line) { return GroupMemberLine::fromLine(line).code; }
 
-int MemberPoints(const QString& line)
-{
-    return GroupMemberLine::fromLine(line).points;
-}
+int MemberPoints(const QString& line) { return GroupMemberLine::fromLine(line).points; }
 
-int MemberLimitPoints(const QString& line)
-{
-    return GroupMemberLine::fromLine(line).limitPoints;
-}
+int MemberLimitPoints(const QString& line) { return GroupMemberLine::fromLine(line).limitPoints; }
 
-QString LineCode(const QString& line)
-{
-    return line.left(10).trimmed();
-}
+QString LineCode(const QString& line) { return line.left(10).trimmed(); }
 
 // ---------------------------------------------------------------------------------------------
 // GroupLimitHeader
@@ -212,8 +176,8 @@ QChar SubjectCatalogueLine::KindClass(const QString& vTyp, bool onlyDoctoral, bo
 
 QString SubjectCatalogueLine::RequestRest(const QString& requestLine)
 {
-    QString rest = PadRight(Columns(requestLine, 18, 27), 10) + PadRight(Columns(requestLine, 11, 15), 5)
-                   + Columns(requestLine, 17, 17);
+    QString rest = PadRight(Columns(requestLine, 18, 27), 10)
+                   + PadRight(Columns(requestLine, 11, 15), 5) + Columns(requestLine, 17, 17);
     while (!rest.isEmpty() && rest.back().isSpace())
         rest.chop(1);
     return rest;

@@ -23,19 +23,19 @@ public:
     static constexpr int MaxPoints = 999;
     static constexpr int MinPoints = -99;
 
-    QString subject;             // ZPOVINN
-    QString overall;             // ZSPLCELK
-    int points = 0;              // ZBODYCELK
-    QString year;                // ZSKR
-    QString semester;            // ZSEM
-    QString type;                // ZTYP
-    QString secondYear;          // as shown: empty when it equals the year
-    QString studyYear;           // ZROC
-    QString recordNumber;        // ZMARX
-    QString semesterFulfilment;  // ZSPLSEM
-    DaySerial date = 0;          // 0: no date
+    QString subject;                    // ZPOVINN
+    QString overall;                    // ZSPLCELK
+    int points = 0;                     // ZBODYCELK
+    QString year;                       // ZSKR
+    QString semester;                   // ZSEM
+    QString type;                       // ZTYP
+    QString secondYear;                 // as shown: empty when it equals the year
+    QString studyYear;                  // ZROC
+    QString recordNumber;               // ZMARX
+    QString semesterFulfilment;         // ZSPLSEM
+    DaySerial date = 0;                 // 0: no date
     QString acceptedWithoutRequisites;  // ZUZNANEREQ
-    QString result;              // ZVYSL
+    QString result;                     // ZVYSL
 
     QString toLine() const;
     static ExamRecordLine fromLine(const QString& line);
@@ -43,13 +43,13 @@ public:
 
 // Column readers of a line in the exam-record list (exam records and remembered group results).
 namespace ExamColumns {
-QString Code(const QString& line);       // 1-10, as stored (right-padded)
-QChar State(const QString& line);        // 11, upper-cased
-int Points(const QString& line);         // 12-14, 0 when not a number
-QString Year(const QString& line);       // 15-18, trimmed
-QString SecondYear(const QString& line); // 22-25, trimmed
+QString Code(const QString& line);          // 1-10, as stored (right-padded)
+QChar State(const QString& line);           // 11, upper-cased
+int Points(const QString& line);            // 12-14, 0 when not a number
+QString Year(const QString& line);          // 15-18, trimmed
+QString SecondYear(const QString& line);    // 22-25, trimmed
 QString RecordNumber(const QString& line);  // 28-32, trimmed
-QString DateField(const QString& line);  // 34-43, as stored
+QString DateField(const QString& line);     // 34-43, as stored
 }  // namespace ExamColumns
 
 // A remembered result of a group or subject evaluation in the exam-record list, 44 characters:

@@ -7,15 +7,9 @@ namespace lumo::engine {
 
 namespace {
 
-QString Number(const std::optional<int>& v)
-{
-    return v ? QString::number(*v) : QString();
-}
+QString Number(const std::optional<int>& v) { return v ? QString::number(*v) : QString(); }
 
-bool IsSet(const QString& flag)
-{
-    return !flag.trimmed().isEmpty();
-}
+bool IsSet(const QString& flag) { return !flag.trimmed().isEmpty(); }
 
 // The date shown for a record: the enrolment date for an enrolment without examination.
 QDateTime RecordDate(const ExamRow& row, bool enrolmentDate)
@@ -39,7 +33,8 @@ QStringList BuildExamRecordLines(const std::vector<ExamRow>& rows)
             const ExamRow& next = rows[i + 1];
             // Only the other semester of the same enrolment belongs to this line; another enrolment
             // of the subject is a record of its own.
-            if (OrdinalEqual(next.zpovinn, row.zpovinn) && OrdinalEqual(next.zmarx.trimmed(), row.zmarx.trimmed())) {
+            if (OrdinalEqual(next.zpovinn, row.zpovinn)
+                && OrdinalEqual(next.zmarx.trimmed(), row.zmarx.trimmed())) {
                 const QDateTime nextDate = RecordDate(next, enrolmentDate);
                 if (nextDate.isValid() && (!date.isValid() || nextDate > date))
                     date = nextDate;
@@ -72,14 +67,13 @@ QStringList BuildExamRecordLines(const std::vector<ExamRow>& rows)
 
 // ---------------------------------------------------------------------------------------------
 
-CatalogueBuilder::CatalogueBuilder(bool semesterMode, bool withRequisiteCount, const QString& faculty,
-                                   const QString& semesterText)
+CatalogueBuilder::CatalogueBuilder(bool semesterMode, bool withRequisiteCount,
+                                   const QString& faculty, const QString& semesterText)
     : semesterMode_(semesterMode),
       withRequisiteCount_(withRequisiteCount),
       reserveInGroupColumn_(InStarList(faculty, QStringLiteral("*11140*"))),
       semesterText_(semesterText)
-{
-}
+{}
 
 QString CatalogueBuilder::RequestWithoutMark(const QString& requestLine, bool* hadMark)
 {
@@ -94,8 +88,9 @@ QString CatalogueBuilder::RequestCode(const QString& requestLine)
     return RequestWithoutMark(requestLine).left(10).trimmed();
 }
 
-SubjectCatalogueLine CatalogueBuilder::lineFor(const SubjectRow& row, QChar semester, bool otherSemesterListed,
-                                               bool requestedWithMark, const QString& request) const
+SubjectCatalogueLine CatalogueBuilder::lineFor(const SubjectRow& row, QChar semester,
+                                               bool otherSemesterListed, bool requestedWithMark,
+                                               const QString& request) const
 {
     SubjectCatalogueLine s;
     s.code = row.povinn;
@@ -151,7 +146,8 @@ void CatalogueBuilder::add(const QString& requestLine, const SubjectRow& row, QS
         result.append(lineFor(row, u'2', true, mark, request).toLine());
     } else {
         const bool bothSemesters = startSemester == 3;
-        const bool listedBefore = bothSemesters && ContainsOrdinal(listedBothSemesterCodes_, row.povinn);
+        const bool listedBefore =
+            bothSemesters && ContainsOrdinal(listedBothSemesterCodes_, row.povinn);
         const QString semesterText = QString::number(semester);
         result.append(lineFor(row, semesterText.at(0), listedBefore, mark, request).toLine());
     }

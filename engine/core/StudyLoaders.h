@@ -25,7 +25,7 @@ struct ExamRow {
     QString zmarx;
     QString zsplsem;
     QString zskr2;
-    QDateTime zdatum;   // null: no date
+    QDateTime zdatum;  // null: no date
     QString zuznanereq;
     QDateTime zdzapis;  // null: no date
     QString zvysl;

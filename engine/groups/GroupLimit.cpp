@@ -60,7 +60,10 @@ private:
 
 class InProgress {
 public:
-    InProgress(std::vector<QString>& stack, const QString& key) : stack_(stack) { stack_.push_back(key); }
+    InProgress(std::vector<QString>& stack, const QString& key) : stack_(stack)
+    {
+        stack_.push_back(key);
+    }
     ~InProgress() { stack_.pop_back(); }
     InProgress(const InProgress&) = delete;
     InProgress& operator=(const InProgress&) = delete;
@@ -73,8 +76,7 @@ private:
 
 GroupEngine::GroupEngine(GroupSource& source, MessageSink message)
     : source_(source), message_(std::move(message))
-{
-}
+{}
 
 void GroupEngine::Message(const QString& text) const
 {
@@ -83,15 +85,15 @@ void GroupEngine::Message(const QString& text) const
 }
 
 bool GroupEngine::EvaluateGroupLimit(const QString& code, const QString& year, QStringList& records,
-                                     int studyId, QStringList* dates, int& fulfilledCount, int& points,
-                                     int depth, QStringList* detail, QStringList* report,
-                                     const GroupFlags& flags)
+                                     int studyId, QStringList* dates, int& fulfilledCount,
+                                     int& points, int depth, QStringList* detail,
+                                     QStringList* report, const GroupFlags& flags)
 {
     // Dates are always worked out, so that a remembered result carries its date even when this call
     // did not ask for one and a later call does.
     QStringList ownDates;
-    return Evaluate(code, year, records, studyId, dates ? *dates : ownDates, fulfilledCount, points, depth,
-                    detail, report, flags);
+    return Evaluate(code, year, records, studyId, dates ? *dates : ownDates, fulfilledCount, points,
+                    depth, detail, report, flags);
 }
 
 GroupEngine::CodeState GroupEngine::FindCodeState(const QString& code, const QString& year,
@@ -139,9 +141,10 @@ GroupEngine::CodeState GroupEngine::FindCodeState(const QString& code, const QSt
     return st;
 }
 
-bool GroupEngine::Evaluate(const QString& code, const QString& year, QStringList& records, int studyId,
-                           QStringList& dates, int& fulfilledCount, int& points, int depth,
-                           QStringList* detail, QStringList* report, const GroupFlags& flags)
+bool GroupEngine::Evaluate(const QString& code, const QString& year, QStringList& records,
+                           int studyId, QStringList& dates, int& fulfilledCount, int& points,
+                           int depth, QStringList* detail, QStringList* report,
+                           const GroupFlags& flags)
 {
     fulfilledCount = 0;
     points = 0;
@@ -201,8 +204,8 @@ bool GroupEngine::Evaluate(const QString& code, const QString& year, QStringList
     }
 
     if (!fulfilled && mayUsePartners && flags.useInterchangeable)
-        fulfilled = TryInterchangeable(code, year, records, studyId, dates, fulfilledCount, points, depth,
-                                       report, flags);
+        fulfilled = TryInterchangeable(code, year, records, studyId, dates, fulfilledCount, points,
+                                       depth, report, flags);
 
     if (!fulfilled || !flags.countEnrolled) {
         GroupResultRecord memo;
@@ -219,9 +222,9 @@ bool GroupEngine::Evaluate(const QString& code, const QString& year, QStringList
 }
 
 bool GroupEngine::EvaluateGroup(const QString& code, GroupOrigin origin, const CodeRow& row,
-                                const QString& year, QStringList& records, int studyId, QStringList& dates,
-                                int& fulfilledCount, int& points, int depth, QStringList* detail,
-                                QStringList* report, const GroupFlags& flags)
+                                const QString& year, QStringList& records, int studyId,
+                                QStringList& dates, int& fulfilledCount, int& points, int depth,
+                                QStringList* detail, QStringList* report, const GroupFlags& flags)
 {
     const InProgress inProgress(groupsInProgress_, PadRight(code, 10));
     const int limit = row.limit;
@@ -234,11 +237,14 @@ bool GroupEngine::EvaluateGroup(const QString& code, GroupOrigin origin, const C
     QStringList* memberDetail = detail;
     if (depth == 0) {
         if (limit != 0)
-            AddIndentedLine(report, 0, GroupLimitHeader{0, row.limitType, absLimit, std::nullopt}.toLine());
+            AddIndentedLine(report, 0,
+                            GroupLimitHeader{0, row.limitType, absLimit, std::nullopt}.toLine());
         memberDetail = origin == GroupOrigin::NewModel ? &ownDetail : nullptr;
     }
     if (limit == 0)
-        AddIndentedLine(report, 0, QStringLiteral("!!! ") + code + QStringLiteral(" Nezadán limit pro splnění !!!"));
+        AddIndentedLine(report, 0,
+                        QStringLiteral("!!! ") + code
+                            + QStringLiteral(" Nezadán limit pro splnění !!!"));
 
     const QList<GroupMemberLine> members = source_.members(origin, code, year, studyId);
 
@@ -254,14 +260,15 @@ bool GroupEngine::EvaluateGroup(const QString& code, GroupOrigin origin, const C
         QStringList memberDates;
         int n = 0;
         int evaluatedPoints = 0;
-        const bool ok = Evaluate(m.code, year, records, studyId, memberDates, n, evaluatedPoints, depth + 1,
-                                 memberDetail, report, flags);
+        const bool ok = Evaluate(m.code, year, records, studyId, memberDates, n, evaluatedPoints,
+                                 depth + 1, memberDetail, report, flags);
         // What a member is worth comes from the plan (its member line), not from the exam record.
         const int p = m.points;
         const int q = m.limitPoints;
         if (ok) {
             if (p * n < q) {
-                AddIndentedLine(report, 1, m.code + u' ' + QStringLiteral("(%1/%2)").arg(p * n).arg(q));
+                AddIndentedLine(report, 1,
+                                m.code + u' ' + QStringLiteral("(%1/%2)").arg(p * n).arg(q));
             } else if (subjectLimit) {
                 if (q < 0) {
                     // a student's own subject counts as its points' worth of subjects
@@ -282,7 +289,8 @@ bool GroupEngine::EvaluateGroup(const QString& code, GroupOrigin origin, const C
                         entries.push_back({memberDates.at(i), p});
             }
             if (depth >= 1 && memberDetail)
-                AddIndentedLine(memberDetail, depth + 1, QStringLiteral("S %1 ").arg(p * n) + m.code);
+                AddIndentedLine(memberDetail, depth + 1,
+                                QStringLiteral("S %1 ").arg(p * n) + m.code);
         } else if (depth == 0) {
             AddIndentedLine(report, 1, m.code);
             if (report && memberDetail)
@@ -302,8 +310,9 @@ bool GroupEngine::EvaluateGroup(const QString& code, GroupOrigin origin, const C
     }
     fulfilledCount = 1;
     points = 0;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const DatedEntry& a, const DatedEntry& b) { return OrdinalLess(a.date, b.date); });
+    std::stable_sort(entries.begin(), entries.end(), [](const DatedEntry& a, const DatedEntry& b) {
+        return OrdinalLess(a.date, b.date);
+    });
     dates.clear();
     int running = 0;
     for (const DatedEntry& e : entries) {
@@ -318,13 +327,15 @@ bool GroupEngine::EvaluateGroup(const QString& code, GroupOrigin origin, const C
 }
 
 bool GroupEngine::TryInterchangeable(const QString& code, const QString& year, QStringList& records,
-                                     int studyId, QStringList& dates, int& fulfilledCount, int& points,
-                                     int depth, QStringList* report, const GroupFlags& flags)
+                                     int studyId, QStringList& dates, int& fulfilledCount,
+                                     int& points, int depth, QStringList* report,
+                                     const GroupFlags& flags)
 {
     QStringList partners;
     ListLinkedSubjects(u'Z', u'Z', code, year, partners, true, studyId);
 
-    const UnderEvaluationMark mark(records, GroupResultRecord{code, u'?', points, std::nullopt}.toLine());
+    const UnderEvaluationMark mark(records,
+                                   GroupResultRecord{code, u'?', points, std::nullopt}.toLine());
 
     bool fulfilled = false;
     bool triesAllowed = true;
@@ -355,8 +366,8 @@ bool GroupEngine::TryInterchangeable(const QString& code, const QString& year, Q
             QStringList partnerDates;
             int n = 0;
             int p = 0;
-            if (Evaluate(partner, year, records, studyId, partnerDates, n, p, depth + 1, nullptr, report,
-                         flags)) {
+            if (Evaluate(partner, year, records, studyId, partnerDates, n, p, depth + 1, nullptr,
+                         report, flags)) {
                 fulfilled = true;
                 points = p;
                 if (!partnerDates.isEmpty())
@@ -373,8 +384,9 @@ bool GroupEngine::TryInterchangeable(const QString& code, const QString& year, Q
     return fulfilled;
 }
 
-void GroupEngine::ListLinkedSubjects(QChar mode, QChar kind, const QString& code, const QString& year,
-                                     QStringList& list, bool includeGroups, int studyId)
+void GroupEngine::ListLinkedSubjects(QChar mode, QChar kind, const QString& code,
+                                     const QString& year, QStringList& list, bool includeGroups,
+                                     int studyId)
 {
     if (mode == u'M') {
         for (const GroupMemberLine& m : source_.members(GroupOriginOf(code), code, year, studyId))
@@ -457,7 +469,8 @@ void GroupEngine::ExpandAndCheckSubjects(QStringList& subjects, const QString& y
                 if (letter && letter->trimmed() == u"M" && !ContainsOrdinal(w.groupsAbove, code)) {
                     QStringList above = w.groupsAbove;
                     above.append(code);
-                    for (const GroupMemberLine& m : source_.members(GroupOriginOf(code), code, year, studyId))
+                    for (const GroupMemberLine& m :
+                         source_.members(GroupOriginOf(code), code, year, studyId))
                         next.push_back({false, m.code, above});
                     changed = true;
                 } else {
@@ -486,8 +499,9 @@ void GroupEngine::ExpandAndCheckSubjects(QStringList& subjects, const QString& y
     subjects = kept;
 }
 
-QStringList GroupEngine::ListSmallGroup(const QString& code, const QString& year, const QString& planCode,
-                                        int studyId, const QStringList* fulfilledRecords)
+QStringList GroupEngine::ListSmallGroup(const QString& code, const QString& year,
+                                        const QString& planCode, int studyId,
+                                        const QStringList* fulfilledRecords)
 {
     struct Item {
         bool heading = false;
@@ -532,8 +546,9 @@ QStringList GroupEngine::ListSmallGroup(const QString& code, const QString& year
             nextItems.push_back(std::move(it));
             nextOpen.push_back(false);
             for (const GroupMemberLine& m : source_.members(origin, groupCode, year, studyId)) {
-                nextItems.push_back({false, memberLevel, m.code, PadLeft(QString::number(m.points), 2),
-                                     QString(), QString(), above});
+                nextItems.push_back({false, memberLevel, m.code,
+                                     PadLeft(QString::number(m.points), 2), QString(), QString(),
+                                     above});
                 nextOpen.push_back(true);
             }
             changed = true;
@@ -563,16 +578,17 @@ QStringList GroupEngine::ListSmallGroup(const QString& code, const QString& year
     const bool withStudent = studyId >= 0 && fulfilledRecords;
     if (withStudent) {
         records = *fulfilledRecords;
-        out.append(QStringLiteral("ID studia: ") + QString::number(studyId) + QStringLiteral("   Plán: ")
-                   + planCode);
+        out.append(QStringLiteral("ID studia: ") + QString::number(studyId)
+                   + QStringLiteral("   Plán: ") + planCode);
         out.append(QString());
     }
     int pointSum = 0;
     for (const Item& it : listed) {
         QString line;
         if (it.heading) {
-            line = u'M' + PadLeft(QString::number(it.level), 2) + PadRight(it.code, 10) + PadRight(it.points, 2)
-                   + QStringLiteral(" Limit = ") + PadRight(it.limit, 4) + PadRight(it.name, 120);
+            line = u'M' + PadLeft(QString::number(it.level), 2) + PadRight(it.code, 10)
+                   + PadRight(it.points, 2) + QStringLiteral(" Limit = ") + PadRight(it.limit, 4)
+                   + PadRight(it.name, 120);
         } else {
             line = u'-' + PadLeft(QString::number(it.level), 2) + PadRight(it.code, 10) + u' '
                    + PadLeft(it.points, 2);
@@ -582,8 +598,8 @@ QStringList GroupEngine::ListSmallGroup(const QString& code, const QString& year
             int p = 0;
             GroupFlags flags;
             flags.useInterchangeable = true;
-            const bool ok = EvaluateGroupLimit(it.code, year, records, studyId, nullptr, n, p, 0, nullptr,
-                                               nullptr, flags);
+            const bool ok = EvaluateGroupLimit(it.code, year, records, studyId, nullptr, n, p, 0,
+                                               nullptr, nullptr, flags);
             line = (ok ? QStringLiteral("S ") : QStringLiteral("N ")) + line;
             if (ok && !it.heading)
                 pointSum += NumberOr(it.points, 0);
@@ -605,9 +621,10 @@ QStringList GroupEngine::ListSmallGroup(const QString& code, const QString& year
 }
 
 void GroupEngine::ChooseSmallGroup(const QStringList& candidates, const QString& year,
-                                   const std::optional<QString>& selectedReportLine, const QString& planCode,
-                                   int studyId, SmallGroupWindow& window,
-                                   const std::function<QStringList(int)>& loadFulfilled, QChar appKind)
+                                   const std::optional<QString>& selectedReportLine,
+                                   const QString& planCode, int studyId, SmallGroupWindow& window,
+                                   const std::function<QStringList(int)>& loadFulfilled,
+                                   QChar appKind)
 {
     QString code;
     if (selectedReportLine) {
@@ -622,9 +639,10 @@ void GroupEngine::ChooseSmallGroup(const QStringList& candidates, const QString&
                 Message(QStringLiteral("Není co zobrazit"));
             return;
         }
-        const QString chosen = candidates.size() == 1
-                                   ? candidates.first()
-                                   : window.choose(candidates, 600, 300, QStringLiteral("Výběr malé skupiny"));
+        const QString chosen =
+            candidates.size() == 1
+                ? candidates.first()
+                : window.choose(candidates, 600, 300, QStringLiteral("Výběr malé skupiny"));
         code = chosen.left(10).trimmed();
     }
     if (code.isEmpty())
@@ -633,7 +651,8 @@ void GroupEngine::ChooseSmallGroup(const QStringList& candidates, const QString&
     const bool withStudent = studyId >= 0 && loadFulfilled;
     if (withStudent)
         fulfilled = loadFulfilled(studyId);
-    const QStringList listing = ListSmallGroup(code, year, planCode, studyId, withStudent ? &fulfilled : nullptr);
+    const QStringList listing =
+        ListSmallGroup(code, year, planCode, studyId, withStudent ? &fulfilled : nullptr);
     window.show(listing, 600, 500, QStringLiteral("Malá skupina ") + code, true);
 }
 

@@ -30,7 +30,8 @@ class SmallGroupWindow {
 public:
     virtual ~SmallGroupWindow() = default;
     // The chosen line, or empty.
-    virtual QString choose(const QStringList& lines, int width, int height, const QString& caption) = 0;
+    virtual QString choose(const QStringList& lines, int width, int height,
+                           const QString& caption) = 0;
     virtual void show(const QStringList& lines, int width, int height, const QString& caption,
                       bool offerPrint) = 0;
 };
@@ -52,9 +53,10 @@ public:
     //   depth      0 for a call that wants the report lines, 1 for a silent call
     //   detail     only inside the recursion; callers pass none
     // A failed member or partner statement raises to the caller.
-    bool EvaluateGroupLimit(const QString& code, const QString& year, QStringList& records, int studyId,
-                            QStringList* dates, int& fulfilledCount, int& points, int depth,
-                            QStringList* detail, QStringList* report, const GroupFlags& flags);
+    bool EvaluateGroupLimit(const QString& code, const QString& year, QStringList& records,
+                            int studyId, QStringList* dates, int& fulfilledCount, int& points,
+                            int depth, QStringList* detail, QStringList* report,
+                            const GroupFlags& flags);
 
     // Mode "M": the member lines of the group. Modes "P", "K", "N", "Z": the partner subjects of the
     // code's requisite links of that type, filtered by Kind on REQPROCO; for mode "N" with kind "Z"
@@ -66,8 +68,8 @@ public:
     // first replaced by their members and only plain subjects are kept, otherwise plain subjects and
     // small groups. A final "@" is kept on its line. The dropped codes, each followed by a blank, go
     // to `missing`.
-    void ExpandAndCheckSubjects(QStringList& subjects, const QString& year, bool expand, QString& missing,
-                                int studyId);
+    void ExpandAndCheckSubjects(QStringList& subjects, const QString& year, bool expand,
+                                QString& missing, int studyId);
 
     // The listing of a small group with its members (nested groups expanded). With `fulfilledRecords`
     // (the student's fulfilled exam records) each line carries "S " or "N ".
@@ -93,15 +95,15 @@ private:
     CodeState FindCodeState(const QString& code, const QString& year, const QStringList& records,
                             QStringList& dates, const GroupFlags& flags) const;
     bool Evaluate(const QString& code, const QString& year, QStringList& records, int studyId,
-                  QStringList& dates, int& fulfilledCount, int& points, int depth, QStringList* detail,
-                  QStringList* report, const GroupFlags& flags);
-    bool EvaluateGroup(const QString& code, GroupOrigin origin, const CodeRow& row, const QString& year,
-                       QStringList& records, int studyId, QStringList& dates, int& fulfilledCount,
-                       int& points, int depth, QStringList* detail, QStringList* report,
-                       const GroupFlags& flags);
-    bool TryInterchangeable(const QString& code, const QString& year, QStringList& records, int studyId,
-                            QStringList& dates, int& fulfilledCount, int& points, int depth,
-                            QStringList* report, const GroupFlags& flags);
+                  QStringList& dates, int& fulfilledCount, int& points, int depth,
+                  QStringList* detail, QStringList* report, const GroupFlags& flags);
+    bool EvaluateGroup(const QString& code, GroupOrigin origin, const CodeRow& row,
+                       const QString& year, QStringList& records, int studyId, QStringList& dates,
+                       int& fulfilledCount, int& points, int depth, QStringList* detail,
+                       QStringList* report, const GroupFlags& flags);
+    bool TryInterchangeable(const QString& code, const QString& year, QStringList& records,
+                            int studyId, QStringList& dates, int& fulfilledCount, int& points,
+                            int depth, QStringList* report, const GroupFlags& flags);
     void Message(const QString& text) const;
 
     GroupSource& source_;

@@ -20,8 +20,9 @@ CodeRow StateExamGroupRow(std::optional<int> min)
     return CodeRow{QStringLiteral("M"), -min.value_or(0), u'P'};
 }
 
-CodeRow NewModelGroupRow(const QString& typ, std::optional<int> limitPlBody, std::optional<int> limit,
-                         std::optional<int> limitPredmety, int visibleMembers)
+CodeRow NewModelGroupRow(const QString& typ, std::optional<int> limitPlBody,
+                         std::optional<int> limit, std::optional<int> limitPredmety,
+                         int visibleMembers)
 {
     if (typ.trimmed() == u"P")
         return CodeRow{QStringLiteral("M"), -visibleMembers, u'P'};
@@ -37,8 +38,8 @@ CodeRow SubjectGroupRow(const QString& pSkupina, std::optional<int> vsMinLimit)
     return CodeRow{pSkupina.trimmed(), vsMinLimit.value_or(0), u'B'};
 }
 
-GroupMemberLine NewModelMember(const QString& code, std::optional<int> plBody, std::optional<int> kredity,
-                               std::optional<int> veBody)
+GroupMemberLine NewModelMember(const QString& code, std::optional<int> plBody,
+                               std::optional<int> kredity, std::optional<int> veBody)
 {
     GroupMemberLine m;
     m.code = code.trimmed();

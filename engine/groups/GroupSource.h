@@ -25,7 +25,7 @@ GroupOrigin GroupOriginOf(const QString& code);
 
 // The evaluated row of a code.
 struct CodeRow {
-    QString groupLetter;   // "M" small group, "V" large group, anything else a plain subject
+    QString groupLetter;  // "M" small group, "V" large group, anything else a plain subject
     int limit = 0;
     QChar limitType = u'B';  // "P" subjects, "B" points, "K" credits
 };
@@ -58,8 +58,8 @@ public:
     // TV_SKUPINA are always small groups.
     virtual CodeRowLookup codeRow(GroupOrigin origin, const QString& code, const QString& year) = 0;
     // The members of a group, in the source's order. Throws on a failed statement.
-    virtual QList<GroupMemberLine> members(GroupOrigin origin, const QString& code, const QString& year,
-                                           int studyId) = 0;
+    virtual QList<GroupMemberLine> members(GroupOrigin origin, const QString& code,
+                                           const QString& year, int studyId) = 0;
     // PREQ links of `code` of type `reqType` valid in the year whose partner has a POVINN row valid
     // in the year (empty year: the currently valid links and rows). Throws on a failed statement.
     virtual QList<PartnerRow> partners(const QString& code, QChar reqType, const QString& year) = 0;
@@ -86,15 +86,16 @@ CodeRow StateExamGroupRow(std::optional<int> min);
 // TV_SKUPINA: typ "P" needs every visible member (minus their number, type "P"); otherwise
 // limitplbody (points, "B") when filled, else limit (credits, "K") when filled, else minus
 // limitpredmety (subjects, "P").
-CodeRow NewModelGroupRow(const QString& typ, std::optional<int> limitPlBody, std::optional<int> limit,
-                         std::optional<int> limitPredmety, int visibleMembers);
+CodeRow NewModelGroupRow(const QString& typ, std::optional<int> limitPlBody,
+                         std::optional<int> limit, std::optional<int> limitPredmety,
+                         int visibleMembers);
 // POVINN: its VSMinLimit, type "B".
 CodeRow SubjectGroupRow(const QString& pSkupina, std::optional<int> vsMinLimit);
 
 // TV_POVINN member: points = plbody; when empty kredity for a code whose second character is "#",
 // else vebody; limit points = the first filled of plbody, kredity, vebody.
-GroupMemberLine NewModelMember(const QString& code, std::optional<int> plBody, std::optional<int> kredity,
-                               std::optional<int> veBody);
+GroupMemberLine NewModelMember(const QString& code, std::optional<int> plBody,
+                               std::optional<int> kredity, std::optional<int> veBody);
 // XPOVINN member: points = skbody, limit points -1.
 GroupMemberLine StudentOwnMember(const QString& code, std::optional<int> skBody);
 // PSKUP member: PSBody for both. SZPSKUP member: the member's vebody for both.

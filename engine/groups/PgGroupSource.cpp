@@ -3,8 +3,8 @@
 #include "engine/core/EngineText.h"
 #include "foundation/catalog/_FlistTB.h"
 #include "foundation/messages/_Message.h"
-#include "foundation/signin/_Prava.h"
 #include "foundation/session/_RunQuery.h"
+#include "foundation/signin/_Prava.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
 #include "platform/db/OraQuery.h"
@@ -34,7 +34,8 @@ std::optional<qint64> GroupId(const QString& code)
 QString VersionValid(const QString& alias, const QString& year)
 {
     return year.isEmpty() ? alias + QStringLiteral("vplatido = '9999'")
-                          : alias + QStringLiteral("vplatiod <= :YR and ") + alias + QStringLiteral("vplatido >= :YR");
+                          : alias + QStringLiteral("vplatiod <= :YR and ") + alias
+                                + QStringLiteral("vplatido >= :YR");
 }
 
 // Validity in the sense of the subject conditions: without a year any version.
@@ -51,10 +52,7 @@ void BindYear(ora::TOraQuery& q, const QString& year)
 }
 
 // Statements whose failure raises to the caller (members and partners).
-void OpenOrThrow(ora::TOraQuery& q)
-{
-    q.Open();
-}
+void OpenOrThrow(ora::TOraQuery& q) { q.Open(); }
 
 }  // namespace
 
@@ -80,14 +78,14 @@ CodeRowLookup PgGroupSource::codeRow(GroupOrigin origin, const QString& code, co
             if (origin == GroupOrigin::StateExam) {
                 q.SetSQLText(QStringLiteral("select min from SZSKUP where id = :ID"));
             } else {
-                q.SetSQLText(QStringLiteral(
-                    "select s.typ, s.limitplbody, s.limit, s.limitpredmety,\n"
-                    "       (select count(*) from TV_POVINN v, POVINN p\n"
-                    "         where v.skupina_cislo = s.id and v.skryt is null\n"
-                    "           and p.povinn = v.povinn and %1) visible\n"
-                    "  from TV_SKUPINA s\n"
-                    " where s.id = :ID")
-                                 .arg(VersionValid(QStringLiteral("p."), year)));
+                q.SetSQLText(
+                    QStringLiteral("select s.typ, s.limitplbody, s.limit, s.limitpredmety,\n"
+                                   "       (select count(*) from TV_POVINN v, POVINN p\n"
+                                   "         where v.skupina_cislo = s.id and v.skryt is null\n"
+                                   "           and p.povinn = v.povinn and %1) visible\n"
+                                   "  from TV_SKUPINA s\n"
+                                   " where s.id = :ID")
+                        .arg(VersionValid(QStringLiteral("p."), year)));
                 BindYear(q, year);
             }
             q.ParamByName(QStringLiteral("ID")).SetAsInteger(*id);
@@ -96,18 +94,20 @@ CodeRowLookup PgGroupSource::codeRow(GroupOrigin origin, const QString& code, co
                 out.status = CodeRowLookup::Status::Ambiguous;
             } else if (q.RecordCount() == 1) {
                 out.status = CodeRowLookup::Status::Found;
-                out.row = origin == GroupOrigin::StateExam
-                              ? StateExamGroupRow(OptInt(q.FieldByName(QStringLiteral("MIN"))))
-                              : NewModelGroupRow(q.FieldByName(QStringLiteral("TYP")).AsString(),
-                                                 OptInt(q.FieldByName(QStringLiteral("LIMITPLBODY"))),
-                                                 OptInt(q.FieldByName(QStringLiteral("LIMIT"))),
-                                                 OptInt(q.FieldByName(QStringLiteral("LIMITPREDMETY"))),
-                                                 q.FieldByName(QStringLiteral("VISIBLE")).AsInteger());
+                out.row =
+                    origin == GroupOrigin::StateExam
+                        ? StateExamGroupRow(OptInt(q.FieldByName(QStringLiteral("MIN"))))
+                        : NewModelGroupRow(q.FieldByName(QStringLiteral("TYP")).AsString(),
+                                           OptInt(q.FieldByName(QStringLiteral("LIMITPLBODY"))),
+                                           OptInt(q.FieldByName(QStringLiteral("LIMIT"))),
+                                           OptInt(q.FieldByName(QStringLiteral("LIMITPREDMETY"))),
+                                           q.FieldByName(QStringLiteral("VISIBLE")).AsInteger());
             }
             return out;
         }
         case GroupOrigin::Subject:
-            q.SetSQLText(QStringLiteral("select pskupina, vsminlimit from POVINN where povinn = :CODE and %1")
+            q.SetSQLText(QStringLiteral(
+                             "select pskupina, vsminlimit from POVINN where povinn = :CODE and %1")
                              .arg(VersionValid(QString(), year)));
             q.ParamByName(QStringLiteral("CODE")).SetAsString(code);
             BindYear(q, year);
@@ -127,8 +127,8 @@ CodeRowLookup PgGroupSource::codeRow(GroupOrigin origin, const QString& code, co
     return out;
 }
 
-QList<GroupMemberLine> PgGroupSource::members(GroupOrigin origin, const QString& code, const QString& year,
-                                              int studyId)
+QList<GroupMemberLine> PgGroupSource::members(GroupOrigin origin, const QString& code,
+                                              const QString& year, int studyId)
 {
     QList<GroupMemberLine> out;
     ora::TOraQuery q(&session_);
@@ -263,8 +263,9 @@ GroupHeading PgGroupSource::heading(GroupOrigin origin, const QString& code, con
         const auto id = GroupId(code);
         if (!id)
             return h;
-        q.SetSQLText(QStringLiteral("select nazev, Nvl(limitplbody, Nvl(limit, limitpredmety)) lim\n"
-                                    "  from TV_SKUPINA where id = :ID"));
+        q.SetSQLText(
+            QStringLiteral("select nazev, Nvl(limitplbody, Nvl(limit, limitpredmety)) lim\n"
+                           "  from TV_SKUPINA where id = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetAsInteger(*id);
         OpenOrThrow(q);
         if (q.IsEmpty())
@@ -275,7 +276,8 @@ GroupHeading PgGroupSource::heading(GroupOrigin origin, const QString& code, con
         h.name = q.FieldByName(QStringLiteral("NAZEV")).AsString();
         return h;
     }
-    q.SetSQLText(QStringLiteral("select pskupina, vsminlimit, pnazev from POVINN where povinn = :CODE and %1")
+    q.SetSQLText(QStringLiteral(
+                     "select pskupina, vsminlimit, pnazev from POVINN where povinn = :CODE and %1")
                      .arg(SubjectValid(year)));
     q.ParamByName(QStringLiteral("CODE")).SetAsString(code.trimmed());
     BindYear(q, year);
@@ -317,20 +319,21 @@ QString SubjectNameOf(ora::TOraSession& session, const QString& code, int year, 
     QString name = QStringLiteral("??? ") + c;
     try {
         ora::TOraQuery q(&session);
-        q.SetSQLText(QStringLiteral("select pnazev, panazev from POVINN where povinn = :CODE and %1")
-                         .arg(year == 0 ? QStringLiteral("vplatiod is not null")
-                                        : QStringLiteral("vplatiod <= :YR and vplatido >= :YR")));
+        q.SetSQLText(
+            QStringLiteral("select pnazev, panazev from POVINN where povinn = :CODE and %1")
+                .arg(year == 0 ? QStringLiteral("vplatiod is not null")
+                               : QStringLiteral("vplatiod <= :YR and vplatido >= :YR")));
         q.ParamByName(QStringLiteral("CODE")).SetAsString(c);
         if (year != 0)
             q.ParamByName(QStringLiteral("YR")).SetAsString(QString::number(year));
         q.Open();
         if (!q.IsEmpty()) {
             q.First();
-            const QString own = english ? q.FieldByName(QStringLiteral("PANAZEV")).AsString() : QString();
+            const QString own =
+                english ? q.FieldByName(QStringLiteral("PANAZEV")).AsString() : QString();
             name = own.isEmpty() ? q.FieldByName(QStringLiteral("PNAZEV")).AsString() : own;
         }
-    } catch (const ora::EDatabaseError&) {
-    }
+    } catch (const ora::EDatabaseError&) {}
     return name;
 }
 

@@ -23,7 +23,8 @@ const QStringList& PassedNotFulfilled()
         QStringLiteral("          and ZSPLSEM <> 'N' and Nvl(ZSPLCELK, 'N') = 'N'"),
         QStringLiteral("       union"),
         QStringLiteral("       select a.ZMARX from ZKOUS a, ZKOUS b"),
-        QStringLiteral("        where a.ZIDENT = :ZIDENT and b.ZIDENT = :ZIDENT and a.ZMARX = b.ZMARX"),
+        QStringLiteral(
+            "        where a.ZIDENT = :ZIDENT and b.ZIDENT = :ZIDENT and a.ZMARX = b.ZMARX"),
         QStringLiteral("          and a.ZNSEM = '1' and b.ZNSEM = '2'"),
         QStringLiteral("          and (Nvl(a.ZSPLCELK, 'N') = 'N' or Nvl(b.ZSPLCELK, 'N') = 'N')"),
         QStringLiteral("          and a.ZSPLSEM <> 'N' and b.ZSPLSEM <> 'N')"),
@@ -37,11 +38,13 @@ const QStringList& FailedButFulfilled()
     static const QStringList lines{
         QStringLiteral("   and ZMARX in ("),
         QStringLiteral("       select ZMARX from ZKOUS"),
-        QStringLiteral("        where ZIDENT = :ZIDENT and length(trim(ZTYP)) = 1 and ZSPLSEM = 'N'"),
+        QStringLiteral(
+            "        where ZIDENT = :ZIDENT and length(trim(ZTYP)) = 1 and ZSPLSEM = 'N'"),
         QStringLiteral("          and (Nvl(ZSPLVSESEM, 'S') = 'S' or ZSPLCELK = 'S')"),
         QStringLiteral("       union"),
         QStringLiteral("       select a.ZMARX from ZKOUS a, ZKOUS b"),
-        QStringLiteral("        where a.ZIDENT = :ZIDENT and b.ZIDENT = :ZIDENT and a.ZMARX = b.ZMARX"),
+        QStringLiteral(
+            "        where a.ZIDENT = :ZIDENT and b.ZIDENT = :ZIDENT and a.ZMARX = b.ZMARX"),
         QStringLiteral("          and a.ZNSEM = '1' and b.ZNSEM = '2'"),
         QStringLiteral("          and (Nvl(a.ZSPLVSESEM, 'S') = 'S' or a.ZSPLCELK = 'S'"),
         QStringLiteral("               or Nvl(b.ZSPLVSESEM, 'S') = 'S' or b.ZSPLCELK = 'S')"),
@@ -74,8 +77,8 @@ bool RunForStudy(ora::TOraSession& session, const QStringList& sql, qint64 study
 
 PgRequisiteStore::PgRequisiteStore(ora::TOraSession& session) : session_(session) {}
 
-std::optional<QList<RequisiteRow>> PgRequisiteStore::requisites(const QString& code, const QString& types,
-                                                                const QString& year)
+std::optional<QList<RequisiteRow>>
+PgRequisiteStore::requisites(const QString& code, const QString& types, const QString& year)
 {
     ora::TOraQuery q(&session_);
     q.SQL() = QStringList{
@@ -107,15 +110,16 @@ QString PgRequisiteStore::subjectName(const QString& code, int year, bool englis
 bool PgRequisiteStore::markNotFulfilled(const QString& studyId, const QString& recordNumber)
 {
     ora::TOraQuery q(&session_);
-    q.SetSQLText(QStringLiteral("update ZKOUS set ZSPLCELK = 'N' where ZIDENT = :ZIDENT and ZMARX = :ZMARX"));
+    q.SetSQLText(QStringLiteral(
+        "update ZKOUS set ZSPLCELK = 'N' where ZIDENT = :ZIDENT and ZMARX = :ZMARX"));
     q.ParamByName(QStringLiteral("ZIDENT")).SetAsInteger(NumberOr(studyId, 0));
     q.ParamByName(QStringLiteral("ZMARX")).SetAsInteger(NumberOr(recordNumber, 0));
     return RunStatement(q, false);
 }
 
-bool RecomputeFulfilled(ora::TOraSession& session, GroupEngine& groups, const QString& studyId, bool write,
-                        bool inTransaction, QStringList* fulfilled, QStringList* czech, QStringList* english,
-                        const QDateTime& cutOff)
+bool RecomputeFulfilled(ora::TOraSession& session, GroupEngine& groups, const QString& studyId,
+                        bool write, bool inTransaction, QStringList* fulfilled, QStringList* czech,
+                        QStringList* english, const QDateTime& cutOff)
 {
     if (!fulfilled) {
         ShowMessageBox(QStringLiteral("Chybně předaný parametr \"Spl\""));
@@ -143,20 +147,23 @@ bool RecomputeFulfilled(ora::TOraSession& session, GroupEngine& groups, const QS
     }
 
     if (ok && writing) {
-        ok = RunForStudy(session, {QStringLiteral("select ZMARX from ZKOUS where ZIDENT = :ZIDENT for update")}, study,
-                         true);
+        ok = RunForStudy(
+            session, {QStringLiteral("select ZMARX from ZKOUS where ZIDENT = :ZIDENT for update")},
+            study, true);
         if (ok)
-            ok = RunForStudy(session,
-                             QStringList{QStringLiteral("update ZKOUS set ZSPLCELK = 'S', ZSPLVSESEM = 'S'"),
-                                         QStringLiteral(" where ZIDENT = :ZIDENT")}
-                                 + PassedNotFulfilled(),
-                             study, false);
+            ok = RunForStudy(
+                session,
+                QStringList{QStringLiteral("update ZKOUS set ZSPLCELK = 'S', ZSPLVSESEM = 'S'"),
+                            QStringLiteral(" where ZIDENT = :ZIDENT")}
+                    + PassedNotFulfilled(),
+                study, false);
         if (ok)
-            ok = RunForStudy(session,
-                             QStringList{QStringLiteral("update ZKOUS set ZSPLCELK = 'N', ZSPLVSESEM = 'N'"),
-                                         QStringLiteral(" where ZIDENT = :ZIDENT")}
-                                 + FailedButFulfilled(),
-                             study, false);
+            ok = RunForStudy(
+                session,
+                QStringList{QStringLiteral("update ZKOUS set ZSPLCELK = 'N', ZSPLVSESEM = 'N'"),
+                            QStringLiteral(" where ZIDENT = :ZIDENT")}
+                    + FailedButFulfilled(),
+                study, false);
     }
 
     QStringList candidates;
@@ -188,7 +195,8 @@ bool RecomputeFulfilled(ora::TOraSession& session, GroupEngine& groups, const QS
         for (q.First(); ok && !q.Eof(); q.Next()) {
             const QString marx = q.FieldByName(QStringLiteral("ZMARX")).AsString();
             if (q.FieldByName(QStringLiteral("ZSPLSEM")).AsString() == u"U") {
-                const bool twoSemesters = q.FieldByName(QStringLiteral("ZTYP")).AsString().trimmed().size() == 2;
+                const bool twoSemesters =
+                    q.FieldByName(QStringLiteral("ZTYP")).AsString().trimmed().size() == 2;
                 if (!twoSemesters || SecondSemesterUnsettled(session, studyId, marx))
                     continue;
             }
@@ -201,14 +209,15 @@ bool RecomputeFulfilled(ora::TOraSession& session, GroupEngine& groups, const QS
     }
 
     if (ok)
-        ok = LoadExamRecords(session, static_cast<int>(study), *fulfilled, QStringLiteral("S"), cutOff);
+        ok = LoadExamRecords(session, static_cast<int>(study), *fulfilled, QStringLiteral("S"),
+                             cutOff);
 
     if (ok && !candidates.isEmpty()) {
         PgRequisiteStore store(session);
         QStringList work;
         bool firstLine = true;
-        ok = EvaluateRequisites(store, groups, studyId, QStringLiteral("PKN"), *fulfilled, firstLine, writing, work,
-                                english, czech, candidates)
+        ok = EvaluateRequisites(store, groups, studyId, QStringLiteral("PKN"), *fulfilled,
+                                firstLine, writing, work, english, czech, candidates)
                  .statementsOk;
     }
 
@@ -226,21 +235,21 @@ bool RecomputeFulfilled(ora::TOraSession& session, GroupEngine& groups, const QS
         if (!ok) {
             try {
                 session.Rollback();
-            } catch (const ora::EDatabaseError&) {
-            }
+            } catch (const ora::EDatabaseError&) {}
             ShowMessageBox(QStringLiteral("Selhalo ZSPLCELK !!!"));
         }
     }
     return ok;
 }
 
-bool RecomputeFulfilled(ora::TOraSession& session, const QString& studyId, bool write, bool inTransaction,
-                        QStringList* fulfilled, QStringList* czech, QStringList* english,
-                        const QDateTime& cutOff)
+bool RecomputeFulfilled(ora::TOraSession& session, const QString& studyId, bool write,
+                        bool inTransaction, QStringList* fulfilled, QStringList* czech,
+                        QStringList* english, const QDateTime& cutOff)
 {
     PgGroupSource source(session);
     GroupEngine groups(source, [](const QString& text) { ShowMessageBox(text); });
-    return RecomputeFulfilled(session, groups, studyId, write, inTransaction, fulfilled, czech, english, cutOff);
+    return RecomputeFulfilled(session, groups, studyId, write, inTransaction, fulfilled, czech,
+                              english, cutOff);
 }
 
 }  // namespace lumo::engine

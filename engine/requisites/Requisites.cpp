@@ -5,10 +5,7 @@
 
 namespace lumo::engine {
 
-QString CandidateLine::toLine() const
-{
-    return PadRight(code, 10) + year + recordNumber;
-}
+QString CandidateLine::toLine() const { return PadRight(code, 10) + year + recordNumber; }
 
 CandidateLine CandidateLine::fromLine(const QString& line)
 {
@@ -33,7 +30,8 @@ TypeTexts TextsOf(QChar type)
     case u'N':
         return {u"SPLNĚNA neslučitelnost: ",
                 u" - jako splněný bude započítán pouze jeden z těchto předmětů.",
-                u"Inconformity FULFILLED: ", u" - only one of these courses can be considered as passed"};
+                u"Inconformity FULFILLED: ",
+                u" - only one of these courses can be considered as passed"};
     default:
         return {u"NESPLNĚNA prerekvizita: ", u"", u"Pre-requisite FAILED: ", u""};
     }
@@ -48,7 +46,8 @@ qsizetype OwnRecord(const QStringList& records, const CandidateLine& c)
         const QString& line = records.at(i);
         if (GroupResultRecord::isGroupResult(line) || !OrdinalEqual(ExamColumns::Code(line), key))
             continue;
-        if (c.recordNumber.isEmpty() || OrdinalEqual(ExamColumns::RecordNumber(line), c.recordNumber))
+        if (c.recordNumber.isEmpty()
+            || OrdinalEqual(ExamColumns::RecordNumber(line), c.recordNumber))
             return i;
     }
     return -1;
@@ -56,9 +55,10 @@ qsizetype OwnRecord(const QStringList& records, const CandidateLine& c)
 
 }  // namespace
 
-RequisiteOutcome EvaluateRequisites(RequisiteStore& store, GroupEngine& groups, const QString& studyId,
-                                    const QString& reqTypes, QStringList& records, bool& firstLine,
-                                    bool write, QStringList& work, QStringList* english, QStringList* czech,
+RequisiteOutcome EvaluateRequisites(RequisiteStore& store, GroupEngine& groups,
+                                    const QString& studyId, const QString& reqTypes,
+                                    QStringList& records, bool& firstLine, bool write,
+                                    QStringList& work, QStringList* english, QStringList* czech,
                                     QStringList& candidates)
 {
     RequisiteOutcome outcome;
@@ -71,7 +71,8 @@ RequisiteOutcome EvaluateRequisites(RequisiteStore& store, GroupEngine& groups, 
         qsizetype i = 0;
         while (i < candidates.size()) {
             const CandidateLine c = CandidateLine::fromLine(candidates.at(i));
-            const std::optional<QList<RequisiteRow>> rows = store.requisites(c.code, reqTypes, c.year);
+            const std::optional<QList<RequisiteRow>> rows =
+                store.requisites(c.code, reqTypes, c.year);
             if (!rows) {
                 outcome.statementsOk = false;
                 return outcome;
@@ -90,8 +91,9 @@ RequisiteOutcome EvaluateRequisites(RequisiteStore& store, GroupEngine& groups, 
                 flags.useInterchangeable = r.type != u'N';
                 int count = 0;
                 int points = 0;
-                const bool fulfilled = groups.EvaluateGroupLimit(r.subject, c.year, work, study, nullptr, count,
-                                                                 points, 1, nullptr, nullptr, flags);
+                const bool fulfilled =
+                    groups.EvaluateGroupLimit(r.subject, c.year, work, study, nullptr, count,
+                                              points, 1, nullptr, nullptr, flags);
                 const bool fails = r.type == u'N' ? fulfilled : !fulfilled;
                 if (!fails)
                     continue;
@@ -101,8 +103,11 @@ RequisiteOutcome EvaluateRequisites(RequisiteStore& store, GroupEngine& groups, 
                     failureInPass = true;
                     if (firstLine) {
                         firstLine = false;
-                        AddReportLine(czech, QStringLiteral("Předměty, které se nepovažují za splněné:"));
-                        AddReportLine(english, QStringLiteral("Subjects which are not considered to be fulfilled:"));
+                        AddReportLine(czech,
+                                      QStringLiteral("Předměty, které se nepovažují za splněné:"));
+                        AddReportLine(
+                            english,
+                            QStringLiteral("Subjects which are not considered to be fulfilled:"));
                     }
                     if (czech)
                         czech->append(c.year + QStringLiteral(" - ") + c.code + u' '
@@ -113,10 +118,12 @@ RequisiteOutcome EvaluateRequisites(RequisiteStore& store, GroupEngine& groups, 
                 }
                 const TypeTexts t = TextsOf(r.type);
                 if (czech)
-                    czech->append(QStringLiteral("   ") + QString::fromUtf16(t.czech) + r.subject + u' '
-                                  + store.subjectName(r.subject, nameYear, false) + QString::fromUtf16(t.czechEnding));
+                    czech->append(QStringLiteral("   ") + QString::fromUtf16(t.czech) + r.subject
+                                  + u' ' + store.subjectName(r.subject, nameYear, false)
+                                  + QString::fromUtf16(t.czechEnding));
                 if (english)
-                    english->append(QStringLiteral("   ") + QString::fromUtf16(t.english) + r.subject + u' '
+                    english->append(QStringLiteral("   ") + QString::fromUtf16(t.english)
+                                    + r.subject + u' '
                                     + store.subjectName(r.subject, nameYear, true)
                                     + QString::fromUtf16(t.englishEnding));
             }
@@ -126,10 +133,9 @@ RequisiteOutcome EvaluateRequisites(RequisiteStore& store, GroupEngine& groups, 
             }
             const qsizetype own = OwnRecord(records, c);
             if (write) {
-                const QString number =
-                    !c.recordNumber.isEmpty() ? c.recordNumber
-                    : own >= 0               ? ExamColumns::RecordNumber(records.at(own))
-                                             : QString();
+                const QString number = !c.recordNumber.isEmpty() ? c.recordNumber
+                                       : own >= 0 ? ExamColumns::RecordNumber(records.at(own))
+                                                  : QString();
                 if (!number.isEmpty() && !store.markNotFulfilled(studyId, number)) {
                     outcome.statementsOk = false;
                     return outcome;

@@ -52,9 +52,10 @@ struct RequisiteOutcome {
 // fulfilled) and the candidate leaves the list, so that what depended on it fails in the next pass.
 // An unmet requisite is reported in the lists and in allMet; only a failed statement makes
 // statementsOk false (and stops the evaluation). `firstLine` is true until the heading is written.
-RequisiteOutcome EvaluateRequisites(RequisiteStore& store, GroupEngine& groups, const QString& studyId,
-                                    const QString& reqTypes, QStringList& records, bool& firstLine,
-                                    bool write, QStringList& work, QStringList* english, QStringList* czech,
+RequisiteOutcome EvaluateRequisites(RequisiteStore& store, GroupEngine& groups,
+                                    const QString& studyId, const QString& reqTypes,
+                                    QStringList& records, bool& firstLine, bool write,
+                                    QStringList& work, QStringList* english, QStringList* czech,
                                     QStringList& candidates);
 
 }  // namespace lumo::engine

@@ -29,7 +29,8 @@ public:
     void addGroup(const QString& code, int limit, QChar type, QList<GroupMemberLine> members,
                   const QString& letter = QStringLiteral("M"))
     {
-        groups[code] = Group{CodeRow{letter, limit, type}, std::move(members), QStringLiteral("Skupina ") + code};
+        groups[code] = Group{CodeRow{letter, limit, type}, std::move(members),
+                             QStringLiteral("Skupina ") + code};
     }
     void addSubject(const QString& code, const QString& group = {}) { subjects[code] = group; }
     void addLink(const QString& code, QChar type, const QString& partner, const QString& proCo = {},

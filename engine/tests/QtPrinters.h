@@ -7,4 +7,3 @@
 #include <QStringList>
 
 #include <ostream>
-

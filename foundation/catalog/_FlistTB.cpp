@@ -1,10 +1,10 @@
 #include "foundation/catalog/_FlistTB.h"
 
+#include "foundation/params/_params.h"
 #include "foundation/signin/_Prava.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
 #include "foundation/util/_StrUtil.h"
-#include "foundation/params/_params.h"
 
 #include <QHash>
 

@@ -1,17 +1,17 @@
 #include "foundation/catalog/_Num.h"
 
-#include "foundation/session/_Conn.h"
 #include "foundation/catalog/_FlistTB.h"
 #include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
+#include "foundation/session/_Conn.h"
 #include "foundation/session/_OraQuery.h"
-#include "foundation/util/_PROC_text.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionRec.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlBuildDb.h"
 #include "foundation/sql/_SqlDialect.h"
+#include "foundation/util/_PROC_text.h"
 #include "foundation/util/_StrUtil.h"
-#include "foundation/params/_params.h"
 
 #include <QRegularExpression>
 
@@ -63,10 +63,7 @@ int OnDemandIndex(const QString& upperName)
     return static_cast<int>(OnDemandCodeListNames.indexOf(upperName));
 }
 
-ora::TOraSession* ConnSession()
-{
-    return Conn ? &Conn->DB : nullptr;
-}
+ora::TOraSession* ConnSession() { return Conn ? &Conn->DB : nullptr; }
 
 // One lookup statement on a query of its own.
 class Lookup {
@@ -118,10 +115,7 @@ QString FacultyCondition(const QString& faculty)
            + DialectLiteral(faculty);
 }
 
-bool IsZeroOrNone(const QDateTime& value)
-{
-    return !value.isValid() || IsZeroDateTime(value);
-}
+bool IsZeroOrNone(const QDateTime& value) { return !value.isValid() || IsZeroDateTime(value); }
 
 QString CodeName(const QString& list, const QString& code, bool english)
 {
@@ -189,10 +183,7 @@ void CachedCodeList::Clear()
 
 // --- expiry ---------------------------------------------------------------------------------------
 
-QString ExpiredCondition()
-{
-    return u"DDO < TRUNC(SYSDATE)"_s;
-}
+QString ExpiredCondition() { return u"DDO < TRUNC(SYSDATE)"_s; }
 
 QString ValidityLetterExpression()
 {
@@ -276,8 +267,8 @@ bool LoadCodeList(const QString& list, bool sortByCode, CachedCodeList& into)
 {
     QString name = list.toUpper();
     if (name == kFacultyPseudoList) {
-        into.AddRow(InstallationCode, QString(QChar(kCodeValid)), QString::fromUtf16(kWholeInstitutionName),
-                    QString());
+        into.AddRow(InstallationCode, QString(QChar(kCodeValid)),
+                    QString::fromUtf16(kWholeInstitutionName), QString());
         if (!MultiFaculty)
             return true;
         name = kFacultyList;
@@ -285,14 +276,13 @@ bool LoadCodeList(const QString& list, bool sortByCode, CachedCodeList& into)
     const CodeListColumnNames cols = CodeListColumns(name);
     const QString table = ListTable(name);
     Lookup l;
-    const bool ok =
-        !table.isEmpty()
-        && l.Run({u"Select "_s + cols.key + u", "_s + cols.name + u", "_s + cols.english + u", "_s
-                      + ValidityLetterExpression() + u" PLATNOST"_s,
-                  u"from "_s + table,
-                  // Valid rows first, then the expired ones, then the invalid ones.
-                  u"order by 4, "_s + (sortByCode ? cols.key : cols.name)},
-                 false);
+    const bool ok = !table.isEmpty()
+                    && l.Run({u"Select "_s + cols.key + u", "_s + cols.name + u", "_s + cols.english
+                                  + u", "_s + ValidityLetterExpression() + u" PLATNOST"_s,
+                              u"from "_s + table,
+                              // Valid rows first, then the expired ones, then the invalid ones.
+                              u"order by 4, "_s + (sortByCode ? cols.key : cols.name)},
+                             false);
     if (!ok) {
         if (ReportMissingTable) {
             ReportMissingTable = false;
@@ -396,15 +386,9 @@ bool IsKnownCodeList(const QString& list)
     return CachedIndex(name) >= 0 || OnDemandIndex(name) >= 0;
 }
 
-bool IsCachedCodeList(const QString& list)
-{
-    return CachedIndex(list.toUpper()) >= 0;
-}
+bool IsCachedCodeList(const QString& list) { return CachedIndex(list.toUpper()) >= 0; }
 
-bool IsOnDemandCodeList(const QString& list)
-{
-    return OnDemandIndex(list.toUpper()) >= 0;
-}
+bool IsOnDemandCodeList(const QString& list) { return OnDemandIndex(list.toUpper()) >= 0; }
 
 bool IsSharedRoomList(const QString& list)
 {
@@ -450,10 +434,7 @@ QString CodeValidity(const QString& list, const QString& code, const ComboItemTe
     return row >= 0 ? rec.Validity.at(row) : unknown;
 }
 
-QString CodeText(const QString& list, const QString& code)
-{
-    return CodeName(list, code, false);
-}
+QString CodeText(const QString& list, const QString& code) { return CodeName(list, code, false); }
 
 QString CodeTextEnglish(const QString& list, const QString& code)
 {
@@ -561,11 +542,12 @@ bool CodeExists(const QString& list, const QString& code, const QString& faculty
         return failed();
     const CodeListColumnNames cols = CodeListColumns(name);
     QStringList sql{u"Select "_s + cols.key, u"from "_s + table,
-                    u"where "_s + cols.key + (useLike ? u" like "_s : u" = "_s) + DialectLiteral(code)};
+                    u"where "_s + cols.key + (useLike ? u" like "_s : u" = "_s)
+                        + DialectLiteral(code)};
     if (!IsZeroOrNone(validOn)) {
         // Valid on that day: not expired at its start, the same rule as for today.
-        sql << u"and (DDO is null or DDO >= "_s + SqlDateTime(QDateTime(validOn.date(), QTime(0, 0)))
-                   + u')';
+        sql << u"and (DDO is null or DDO >= "_s
+                   + SqlDateTime(QDateTime(validOn.date(), QTime(0, 0))) + u')';
     }
     if (MultiFaculty && !fac.isEmpty() && CodeListHasFaculty(name) && !IsSharedRoomList(list))
         sql << FacultyCondition(fac);

@@ -159,7 +159,8 @@ QString CodeTextOfCharAt(const QString& text, const QString& list, int position,
 QString CodeTextOfFaculty(const QString& list, const QString& faculty, const QString& code);
 // The code of the row with the abbreviation (ZKRATKA), within the faculty when one is given; only
 // for lists looked up by query. "???" when there is no row; empty for an empty abbreviation.
-QString CodeByAbbreviation(const QString& list, const QString& faculty, const QString& abbreviation);
+QString CodeByAbbreviation(const QString& list, const QString& faculty,
+                           const QString& abbreviation);
 // The value of the column in the code's row; empty when there is none or the statement fails.
 QString CodeColumnValue(const QString& list, const QString& code, const QString& column);
 // Whether the code exists. An empty code gives not Required. A cached list answers from memory

@@ -1,7 +1,7 @@
 #include "foundation/messages/_Message.h"
 
-#include "foundation/session/_SessionGlobals.h"
 #include "foundation/messages/_Zprava.h"
+#include "foundation/session/_SessionGlobals.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -82,10 +82,7 @@ QString withOutage(const QString& text)
 
 }  // namespace
 
-QString LogRuleLine()
-{
-    return QString(82, QLatin1Char('-'));
-}
+QString LogRuleLine() { return QString(82, QLatin1Char('-')); }
 
 QString FlattenLines(const QString& text)
 {
@@ -135,10 +132,7 @@ bool CanShowWindows()
     return p != QLatin1String("offscreen") && p != QLatin1String("minimal");
 }
 
-void ForceCanShowWindows(int state)
-{
-    forcedWindows() = state;
-}
+void ForceCanShowWindows(int state) { forcedWindows() = state; }
 
 bool ShowMessageBox(const QString& text, bool richText, Qt::CursorShape cursorAfter,
                     MessageAlign alignment, bool memoMode, bool dateTimeMode)
@@ -157,9 +151,15 @@ bool ShowMessageBox(const QString& text, bool richText, Qt::CursorShape cursorAf
     TZprava& z = Zprava();
     z.prepareMessage(shown, richText, memoMode || shown.size() > 200);
     switch (alignment) {
-    case MessageAlign::Left: z.LMess->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); break;
-    case MessageAlign::Right: z.LMess->setAlignment(Qt::AlignRight | Qt::AlignVCenter); break;
-    case MessageAlign::Center: z.LMess->setAlignment(Qt::AlignCenter); break;
+    case MessageAlign::Left:
+        z.LMess->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        break;
+    case MessageAlign::Right:
+        z.LMess->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    case MessageAlign::Center:
+        z.LMess->setAlignment(Qt::AlignCenter);
+        break;
     }
     if (dateTimeMode) {
         z.edtDateTime->setDateTime(QDateTime::currentDateTime());
@@ -184,7 +184,8 @@ QString MarkedQuestionHtml(const QString& text)
     const qsizetype a = text.indexOf(QLatin1Char('$'));
     const qsizetype b = text.indexOf(QLatin1Char('$'), a + 1);
     auto esc = [](const QString& s) {
-        return s.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))
+        return s.toHtmlEscaped()
+            .replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))
             .replace(QLatin1Char('\n'), QStringLiteral("<br>"))
             .replace(QLatin1Char('\r'), QStringLiteral("<br>"));
     };
@@ -265,8 +266,9 @@ QString FileNameSafeText(const QString& text)
     QString out;
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        const bool ascii = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
-                           || u == ' ' || u == '-' || u == '.' || u == '_';
+        const bool ascii = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')
+                           || (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '.'
+                           || u == '_';
         if (ascii || czech.contains(c))
             out += c;
     }

@@ -102,7 +102,8 @@ TZprava::TZprava(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStays
 
     pmSave = new QMenu(this);
     pmSave->setObjectName(QStringLiteral("pmSave"));
-    pmSave->addAction(QStringLiteral("mniSaveExists"))->setObjectName(QStringLiteral("mniSaveExists"));
+    pmSave->addAction(QStringLiteral("mniSaveExists"))
+        ->setObjectName(QStringLiteral("mniSaveExists"));
     pmSave->addAction(QStringLiteral("mniSaveNotExists"))
         ->setObjectName(QStringLiteral("mniSaveNotExists"));
 
@@ -217,8 +218,8 @@ void TZprava::resizeEvent(QResizeEvent* e)
 void TZprava::btnSaveClick()
 {
     QString name = QStringLiteral("report");
-    if (!SaveDialog(QStringLiteral("TXT"), QStringLiteral("Text (*.TXT *.txt)"), QStringLiteral("-1"),
-                    name, -1))
+    if (!SaveDialog(QStringLiteral("TXT"), QStringLiteral("Text (*.TXT *.txt)"),
+                    QStringLiteral("-1"), name, -1))
         return;
     if (!name.endsWith(QStringLiteral(".TXT"), Qt::CaseInsensitive))
         name += QStringLiteral(".TXT");
@@ -240,9 +241,6 @@ void CreateZprava()
         instance() = std::make_unique<TZprava>();
 }
 
-void DestroyZprava()
-{
-    instance().reset();
-}
+void DestroyZprava() { instance().reset(); }
 
 }  // namespace lumo

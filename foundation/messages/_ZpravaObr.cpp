@@ -82,13 +82,35 @@ void TZpravaObr::prepare(const QString& text, int kind)
     QLabel* pic = nullptr;
     QString caption;
     switch (kind) {
-    case pkQuestion: caption = QStringLiteral("Dotaz"); pic = imgQuest; break;
-    case pkWarning: case 10: caption = QStringLiteral("Varování"); pic = ImgWarning; break;
-    case pkInfo: case 11: case 12: caption = QStringLiteral("Informace"); pic = imgInfo; break;
-    case pkError: caption = QStringLiteral("Chyba"); pic = imgError; break;
-    case pkOk: caption = QStringLiteral("Info"); pic = imgOK; break;
-    case pkProgress: case pkProgressStay: pic = ImgHourGlass; break;
-    default: break;
+    case pkQuestion:
+        caption = QStringLiteral("Dotaz");
+        pic = imgQuest;
+        break;
+    case pkWarning:
+    case 10:
+        caption = QStringLiteral("Varování");
+        pic = ImgWarning;
+        break;
+    case pkInfo:
+    case 11:
+    case 12:
+        caption = QStringLiteral("Informace");
+        pic = imgInfo;
+        break;
+    case pkError:
+        caption = QStringLiteral("Chyba");
+        pic = imgError;
+        break;
+    case pkOk:
+        caption = QStringLiteral("Info");
+        pic = imgOK;
+        break;
+    case pkProgress:
+    case pkProgressStay:
+        pic = ImgHourGlass;
+        break;
+    default:
+        break;
     }
     setWindowTitle(caption);
     pnlObr->setVisible(pic != nullptr);
@@ -132,14 +154,8 @@ bool ShowPictureMessage(const QString& text, int kind, Qt::CursorShape cursorAft
     return ok;
 }
 
-void ShowInfoMessage(const QString& text)
-{
-    ShowPictureMessage(text, pkInfo);
-}
+void ShowInfoMessage(const QString& text) { ShowPictureMessage(text, pkInfo); }
 
-void ShowErrorMessage(const QString& text)
-{
-    ShowPictureMessage(text, pkError);
-}
+void ShowErrorMessage(const QString& text) { ShowPictureMessage(text, pkError); }
 
 }  // namespace lumo

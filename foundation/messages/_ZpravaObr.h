@@ -57,8 +57,9 @@ using PictureProc = std::function<void(void* data)>;
 // With the identity "K": one log line with Text, result true. Other identities: the window of
 // Kind (modal below 7 and from 9 to 12; true when OK or "&Ano" was chosen); without a display
 // the text is logged and the result is true.
-bool ShowPictureMessage(const QString& text, int kind, Qt::CursorShape cursorAfter = Qt::ArrowCursor,
-                        const PictureProc& proc = {}, void* procData = nullptr);
+bool ShowPictureMessage(const QString& text, int kind,
+                        Qt::CursorShape cursorAfter = Qt::ArrowCursor, const PictureProc& proc = {},
+                        void* procData = nullptr);
 void ShowInfoMessage(const QString& text);
 void ShowErrorMessage(const QString& text);
 

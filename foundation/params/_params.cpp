@@ -54,10 +54,7 @@ const TParamsF* FacultyParams(const QString& facultyCode)
     return list ? list->Find(facultyCode) : nullptr;
 }
 
-const TFacultyParamsList* FacultyParamsList()
-{
-    return currentList().get();
-}
+const TFacultyParamsList* FacultyParamsList() { return currentList().get(); }
 
 bool InstallFacultyParams(std::optional<TFacultyParamsList> loaded)
 {
@@ -74,25 +71,16 @@ bool InstallFacultyParams(std::optional<TFacultyParamsList> loaded)
     return true;
 }
 
-void ResetFacultyParams()
-{
-    currentList().reset();
-}
+void ResetFacultyParams() { currentList().reset(); }
 
 bool IsOwnerUser(const QString& userName)
 {
     return InStarList(userName.toUpper(), u"*SYSDBA*STDOWNER*"_s);
 }
 
-QString ProgramName(QChar appKind)
-{
-    return appKind == u'K' ? u"lumo"_s : QString();
-}
+QString ProgramName(QChar appKind) { return appKind == u'K' ? u"lumo"_s : QString(); }
 
-QString ProgramName()
-{
-    return ProgramName(AppKind);
-}
+QString ProgramName() { return ProgramName(AppKind); }
 
 QDate WholeDayEnd(const QDateTime& value)
 {
@@ -132,9 +120,6 @@ QString TSemesterWalk::Result() const
     return firstRunning ? u"3"_s : u"2"_s;
 }
 
-QString TSemesterWalk::ResultAfterError() const
-{
-    return secondMatched_ ? u"2"_s : u"3"_s;
-}
+QString TSemesterWalk::ResultAfterError() const { return secondMatched_ ? u"2"_s : u"3"_s; }
 
 }  // namespace lumo

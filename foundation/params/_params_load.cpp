@@ -1,16 +1,16 @@
 #include "foundation/params/_params_load.h"
 
+#include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
+#include "foundation/params/_params_row.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
-#include "foundation/messages/_Message.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlBuildDb.h"
 #include "foundation/sql/_SqlDialect.h"
-#include "foundation/params/_params.h"
-#include "foundation/params/_params_row.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -25,10 +25,7 @@ namespace lumo {
 
 namespace {
 
-ora::TOraSession* connSession()
-{
-    return Conn ? &Conn->DB : nullptr;
-}
+ora::TOraSession* connSession() { return Conn ? &Conn->DB : nullptr; }
 
 // The query a routine was given, or a temporary one on Conn->DB that lives as long as this.
 class QueryFor {
@@ -117,8 +114,8 @@ QString wconfigColumn(const QString& modul, const QString& name, const QString& 
                       const QString& alias, const QString& level1 = {})
 {
     QString select =
-        u"(select Max(w.CVALUE) from WCONFIG w where w.CFAK = PARAMS.PATAG and w.CMODUL = "_s +
-        DialectLiteral(modul) + u" and w.CNAME = "_s + DialectLiteral(name);
+        u"(select Max(w.CVALUE) from WCONFIG w where w.CFAK = PARAMS.PATAG and w.CMODUL = "_s
+        + DialectLiteral(modul) + u" and w.CNAME = "_s + DialectLiteral(name);
     if (!level1.isEmpty())
         select += u" and w.CLEVEL1 = "_s + DialectLiteral(level1);
     select += u')';
@@ -433,8 +430,8 @@ QString CurrentSemesterOfStudent(const QString& faculty, const QString& enumList
 {
     ::TOraQuery periods(connSession());
     setDialect(periods, {u"Select SEM, FILTR, DO, #SYSDATE DNES from HAR, HARFY"_s,
-                         u" where HARFY.HARID (+)= HAR.HARID and HARFY.TABULKA (+) like "_s +
-                             DialectLiteral(u"STUD%"_s),
+                         u" where HARFY.HARID (+)= HAR.HARID and HARFY.TABULKA (+) like "_s
+                             + DialectLiteral(u"STUD%"_s),
                          u"   and OD <= #SYSDATE and ENUM in "_s + enumList.toUpper(),
                          u"   and SKR = "_s + SqlValue(year) + u" and FAK = "_s + SqlValue(faculty),
                          u" order by SEM desc, DO desc"_s});

@@ -26,8 +26,8 @@ struct FillAll {
 
 bool isTextual(const QVariant& v)
 {
-    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QChar ||
-           v.typeId() == QMetaType::QByteArray;
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QChar
+           || v.typeId() == QMetaType::QByteArray;
 }
 
 bool isNullValue(const QVariant& v)
@@ -35,24 +35,20 @@ bool isNullValue(const QVariant& v)
     return v.isNull() || (isTextual(v) && v.toString().isEmpty());
 }
 
-QString textOf(const QVariant& v)
-{
-    return ora::VariantToString(v, ora::DataType::Unknown);
-}
+QString textOf(const QVariant& v) { return ora::VariantToString(v, ora::DataType::Unknown); }
 
 template <typename T>
 bool fits(qint64 n)
 {
-    return n >= static_cast<qint64>(std::numeric_limits<T>::min()) &&
-           n <= static_cast<qint64>(std::numeric_limits<T>::max());
+    return n >= static_cast<qint64>(std::numeric_limits<T>::min())
+           && n <= static_cast<qint64>(std::numeric_limits<T>::max());
 }
 
 // Reads the cells of one row and lists what does not fit.
 class RowReader {
 public:
     RowReader(const ParamsRow& row, QList<ParamsProblem>& problems) : row_(row), problems_(problems)
-    {
-    }
+    {}
 
     // The value of the column; nullopt when the row lacks it (listed unless the column is
     // optional).
@@ -88,10 +84,10 @@ std::optional<qint64> integerOf(const QVariant& v)
 
 template <ParamRule R>
 constexpr bool isFlagRule =
-    R == ParamRule::FlagA || R == ParamRule::OptFlagA || R == ParamRule::FlagT ||
-    R == ParamRule::Flag1 || R == ParamRule::FlagInt1 || R == ParamRule::FlagPositive ||
-    R == ParamRule::FlagBool || R == ParamRule::Is || R == ParamRule::NotEmpty ||
-    R == ParamRule::IsNull;
+    R == ParamRule::FlagA || R == ParamRule::OptFlagA || R == ParamRule::FlagT
+    || R == ParamRule::Flag1 || R == ParamRule::FlagInt1 || R == ParamRule::FlagPositive
+    || R == ParamRule::FlagBool || R == ParamRule::Is || R == ParamRule::NotEmpty
+    || R == ParamRule::IsNull;
 
 // One field by its rule. The rule and the field's type are checked when the table is compiled.
 template <ParamRule R, typename T, typename A>
@@ -232,8 +228,7 @@ void readParam(RowReader& in, T& out, const char* field, const QString& column, 
 
 template <typename T>
 void assignStandIn(T&, NoArg)
-{
-}
+{}
 
 template <typename T, typename V>
 void assignStandIn(T& field, const V& value)
@@ -279,28 +274,19 @@ void ParamsRow::Set(const QString& column, const QVariant& value)
     values_.insert(column.toUpper(), value);
 }
 
-bool ParamsRow::Has(const QString& column) const
-{
-    return values_.contains(column.toUpper());
-}
+bool ParamsRow::Has(const QString& column) const { return values_.contains(column.toUpper()); }
 
-QVariant ParamsRow::Value(const QString& column) const
-{
-    return values_.value(column.toUpper());
-}
+QVariant ParamsRow::Value(const QString& column) const { return values_.value(column.toUpper()); }
 
-QString ParamsRow::Text(const QString& column) const
-{
-    return textOf(Value(column));
-}
+QString ParamsRow::Text(const QString& column) const { return textOf(Value(column)); }
 
 QString ParamsProblem::Message(const QString& facultyCode) const
 {
     if (missingColumn)
-        return u"Nepodařilo se načíst Parametry: fakulta "_s + facultyCode + u", chybí sloupec "_s +
-               column;
-    return u"Parametry fakulty "_s + facultyCode + u": hodnota \""_s + value + u"\" sloupce "_s +
-           column + u" se nevejde do "_s + field + u", platí výchozí hodnota"_s;
+        return u"Nepodařilo se načíst Parametry: fakulta "_s + facultyCode + u", chybí sloupec "_s
+               + column;
+    return u"Parametry fakulty "_s + facultyCode + u": hodnota \""_s + value + u"\" sloupce "_s
+           + column + u" se nevejde do "_s + field + u", platí výchozí hodnota"_s;
 }
 
 bool ParamsRowResult::HasMissingColumns() const
@@ -324,9 +310,9 @@ ParamsRowResult ConvertParamsRow(const ParamsRow& row, const ParamsRowContext& c
 #define SAME(f) static_cast<qint64>(p.f)
 #define NEXT(f) (static_cast<qint64>(p.f) + 1)
 #define TXT(s) s
-#define NO \
+#define NO                                                                                         \
     NoArg {}
-#define LUMO_PARAM(type, field, column, rule, argument, standIn) \
+#define LUMO_PARAM(type, field, column, rule, argument, standIn)                                   \
     readParam<ParamRule::rule>(in, p.field, #field, QStringLiteral(column), argument);
 #include "foundation/params/_params_fields.h"
 #undef LUMO_PARAM
@@ -418,18 +404,12 @@ quint16 EnrolmentYearFromRow(const ParamsRow& row)
 TParamsF DefaultParamsRecord()
 {
     TParamsF r;
-#define NO \
+#define NO                                                                                         \
     NoArg {}
-#define DAY(n) \
-    DayNumber  \
-    {          \
-        n      \
-    }
-#define ALL(v) \
-    FillAll    \
-    {          \
-        v      \
-    }
+#define DAY(n)                                                                                     \
+    DayNumber { n }
+#define ALL(v)                                                                                     \
+    FillAll { v }
 #define LUMO_PARAM(type, field, column, rule, argument, standIn) assignStandIn(r.field, standIn);
 #include "foundation/params/_params_fields.h"
 #undef LUMO_PARAM

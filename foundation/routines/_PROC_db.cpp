@@ -1,15 +1,15 @@
 #include "foundation/routines/_PROC_db.h"
 
+#include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
-#include "foundation/messages/_Message.h"
 #include "foundation/session/_OraQuery.h"
-#include "foundation/util/_PROC_text.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
+#include "foundation/util/_PROC_text.h"
 #include "foundation/util/_StrUtil.h"
-#include "foundation/params/_params.h"
 
 #include "platform/db/OraValue.h"
 
@@ -21,10 +21,7 @@ namespace lumo {
 
 namespace {
 
-ora::TOraSession* connSession()
-{
-    return Conn ? &Conn->DB : nullptr;
-}
+ora::TOraSession* connSession() { return Conn ? &Conn->DB : nullptr; }
 
 void setDialect(ora::TOraQuery& q, QStringList lines)
 {
@@ -162,15 +159,9 @@ bool DeleteRows(const QString& table, const QString& condition, bool reportError
 
 // --- the calendar --------------------------------------------------------------------------------
 
-QDateTime HarDateNone()
-{
-    return ZeroDateTime();
-}
+QDateTime HarDateNone() { return ZeroDateTime(); }
 
-QDateTime HarDateFailed()
-{
-    return ZeroDateTime().addDays(-1);
-}
+QDateTime HarDateFailed() { return ZeroDateTime().addDays(-1); }
 
 QDateTime HarDate(const QString& column, const QString& enumCode, const QString& year,
                   const QString& faculty, const QString& extra)
@@ -218,8 +209,8 @@ void TrimFields(ora::TOraQuery& dataSet)
     try {
         for (int i = 0; i < dataSet.FieldCount(); ++i) {
             ora::TOraField& f = dataSet.Fields(i);
-            if (f.GetDataType() != ora::DataType::String || f.Calculated() || f.ReadOnly() ||
-                f.IsNull())
+            if (f.GetDataType() != ora::DataType::String || f.Calculated() || f.ReadOnly()
+                || f.IsNull())
                 continue;
             const QString text = f.AsString();
             const QString trimmed = text.trimmed();

@@ -1,13 +1,13 @@
 #include "foundation/routines/_PROC_mail.h"
 
+#include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
-#include "foundation/messages/_Message.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
-#include "foundation/params/_params.h"
 
 #include "platform/db/OraSession.h"
 
@@ -22,10 +22,7 @@ namespace lumo {
 
 namespace {
 
-ora::TOraSession* connSession()
-{
-    return Conn ? &Conn->DB : nullptr;
-}
+ora::TOraSession* connSession() { return Conn ? &Conn->DB : nullptr; }
 
 void setDialect(ora::TOraQuery& q, QStringList lines)
 {
@@ -128,9 +125,9 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
     const auto& valid = MailAddressCheck();
     const bool sender = !r.fromId.isEmpty() || (valid && valid(r.fromAddress));
     const bool recipient = !r.toId.isEmpty() || (valid && valid(r.toAddress));
-    const bool ids = wholeNumber(r.mailId).has_value() && isIdOrEmpty(r.fromId) &&
-                     isIdOrEmpty(r.toId) && isIdOrEmpty(r.toStudyId) && isIdOrEmpty(r.toWebId) &&
-                     isIdOrEmpty(r.toUId) && isIdOrEmpty(UserOident);
+    const bool ids = wholeNumber(r.mailId).has_value() && isIdOrEmpty(r.fromId)
+                     && isIdOrEmpty(r.toId) && isIdOrEmpty(r.toStudyId) && isIdOrEmpty(r.toWebId)
+                     && isIdOrEmpty(r.toUId) && isIdOrEmpty(UserOident);
     if (!sender || !recipient || !ids) {
         if (errors)
             errors->append(QString::fromUtf16(kMailValueMissing));
@@ -145,13 +142,13 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
             u"insert into JOB_MAIL (MAIL_ID, MAIL, OD, OD_OIDENT, KOMU, KOMU_OIDENT, DTPRIJATO,"_s,
             u"  PRIORITY, KOMU_SIDENT, KOMU_UWEBID, KOMU_UIDENT, KOMU_ZPUSOB, REPLY,"_s,
             u"  STORNOVATELNY, OIDENT_PACHATELE)"_s,
-            u"values (0, "_s + id(r.mailId) + u", "_s + SqlValue(r.fromAddress) + u", "_s +
-                id(r.fromId) + u", "_s + SqlValue(toAddress) + u", "_s + id(r.toId) + u", "_s +
-                SqlDateTime(ServerNow()) + u","_s,
-            u"  "_s + priority + u", "_s + id(r.toStudyId) + u", "_s + id(r.toWebId) + u", "_s +
-                id(r.toUId) + u", "_s + SqlValue(r.toChannel) + u", "_s +
-                SqlValue(r.reply.isEmpty() ? u"T"_s : r.reply) + u", "_s +
-                SqlValue(r.cancellable ? u"T"_s : QString()) + u","_s,
+            u"values (0, "_s + id(r.mailId) + u", "_s + SqlValue(r.fromAddress) + u", "_s
+                + id(r.fromId) + u", "_s + SqlValue(toAddress) + u", "_s + id(r.toId) + u", "_s
+                + SqlDateTime(ServerNow()) + u","_s,
+            u"  "_s + priority + u", "_s + id(r.toStudyId) + u", "_s + id(r.toWebId) + u", "_s
+                + id(r.toUId) + u", "_s + SqlValue(r.toChannel) + u", "_s
+                + SqlValue(r.reply.isEmpty() ? u"T"_s : r.reply) + u", "_s
+                + SqlValue(r.cancellable ? u"T"_s : QString()) + u","_s,
             u"  "_s + id(UserOident) + u')',
         };
         setDialect(q, sql);
@@ -163,8 +160,8 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
         return true;
     } catch (const std::exception& e) {
         if (errors)
-            errors->append(QString::fromUtf16(kMailRecipientFailed) + r.toAddress + u" ("_s +
-                           errorText(e) + u')');
+            errors->append(QString::fromUtf16(kMailRecipientFailed) + r.toAddress + u" ("_s
+                           + errorText(e) + u')');
         return false;
     }
 }
@@ -195,8 +192,8 @@ bool CanMergePersons(ora::TOraQuery* query, const QString& keptId, const QString
     const bool withJob = !jobId.trimmed().isEmpty();
     if (!kept || !removed || (withJob && !job)) {
         const QString& bad = !kept ? keptId : (!removed ? removedId : jobId);
-        ShowMessageBox(QString::fromUtf16(kMergeQueryFailed) + table + u":\r\n"_s +
-                       u"neplatné číslo: "_s + bad);
+        ShowMessageBox(QString::fromUtf16(kMergeQueryFailed) + table + u":\r\n"_s
+                       + u"neplatné číslo: "_s + bad);
         return false;
     }
 

@@ -1,12 +1,12 @@
 #include "foundation/routines/_Validate.h"
 
-#include "foundation/session/_Conn.h"
 #include "foundation/catalog/_FlistTB.h"
 #include "foundation/messages/_Message.h"
+#include "foundation/session/_Conn.h"
 #include "foundation/session/_OraQuery.h"
-#include "foundation/signin/_Prava.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
+#include "foundation/signin/_Prava.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
 
@@ -25,10 +25,7 @@ namespace lumo {
 
 namespace {
 
-ora::TOraSession* ConnSession()
-{
-    return Conn ? &Conn->DB : DbSession;
-}
+ora::TOraSession* ConnSession() { return Conn ? &Conn->DB : DbSession; }
 
 // Runs Lookup on the caller's query, or on one of its own when the caller gives none.
 template <typename F>
@@ -164,8 +161,8 @@ QRegularExpression::PatternOptions RegexpOptions(const QString& letters)
     return options;
 }
 
-std::optional<bool> RegexpMatches(const QString& pattern, const QString& letters, const QString& value,
-                                  QString* error)
+std::optional<bool> RegexpMatches(const QString& pattern, const QString& letters,
+                                  const QString& value, QString* error)
 {
     const QRegularExpression re(pattern, RegexpOptions(letters));
     if (!re.isValid()) {
@@ -214,7 +211,8 @@ bool CheckRegexp(const QString& value, const QString& checkName, bool showMessag
     QString error;
     const std::optional<bool> matched = RegexpMatches(pattern, letters, value, &error);
     if (!matched) {
-        const QString text = QString::fromUtf16(kRegexpInvalidPattern) + u'"' + checkName + u"\": "_s + error;
+        const QString text =
+            QString::fromUtf16(kRegexpInvalidPattern) + u'"' + checkName + u"\": "_s + error;
         if (showMessage)
             ShowMessageBox(text);  // the worker's messages are lines of its log
         else

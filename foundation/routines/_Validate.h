@@ -69,8 +69,8 @@ QRegularExpression::PatternOptions RegexpOptions(const QString& letters);
 
 // Whether Value matches the pattern anywhere (the pattern's own anchors apply, nothing more); none
 // when the pattern does not compile, with the reason in Error.
-std::optional<bool> RegexpMatches(const QString& pattern, const QString& letters, const QString& value,
-                                  QString* error = nullptr);
+std::optional<bool> RegexpMatches(const QString& pattern, const QString& letters,
+                                  const QString& value, QString* error = nullptr);
 
 // The value against the named check of REGEXP_KONTROLY (the name compared in upper case):
 // - the table cannot be read: false (reported as "Nelze otevřít tabulku s kontrolami");

@@ -28,7 +28,9 @@ TConn::TConn(const QString& defaultAlias, QObject* parent) : QObject(parent)
     DB.BeforeConnect = [this](ora::TOraSession&) { DBBeforeConnect(); };
     DB.AfterConnect = [this](ora::TOraSession&) { DBAfterConnect(); };
     DB.AfterDisconnect = [this](ora::TOraSession&) { DBAfterDisconnect(); };
-    DB.OnConnectionLost = [this](ora::TOraSession&, ora::ConnLostCause c) { return DBConnectionLost(c); };
+    DB.OnConnectionLost = [this](ora::TOraSession&, ora::ConnLostCause c) {
+        return DBConnectionLost(c);
+    };
 
     tmRefresh.setInterval(900000);
     connect(&tmRefresh, &QTimer::timeout, this, [this] { tmRefreshTimer(); });
@@ -72,13 +74,11 @@ void TConn::DataModuleDestroy()
     try {
         if (DbSession && DbSession->Connected())
             DbSession->Disconnect();
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
         if (DB.Connected())
             DB.Disconnect();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 bool IsUnicodeCharset(const QString& cs)
@@ -125,17 +125,15 @@ void TConn::DBAfterConnect()
     tmRefresh.start();
 }
 
-void TConn::DBAfterDisconnect()
-{
-    tmRefresh.stop();
-}
+void TConn::DBAfterDisconnect() { tmRefresh.stop(); }
 
 ora::RetryMode TConn::DBConnectionLost(ora::ConnLostCause)
 {
     if (AppKind == QLatin1Char('K'))
         WriteLogLine(LogFileName, QString::fromUtf16(kConnectionLostLine));
     else
-        ShowMessageBox(QString::fromUtf16(kConnectionLostLine) + QStringLiteral(" (restartujte program)"));
+        ShowMessageBox(QString::fromUtf16(kConnectionLostLine)
+                       + QStringLiteral(" (restartujte program)"));
     ConnectionLost = true;
     return ora::RetryMode::Raise;
 }

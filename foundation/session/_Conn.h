@@ -24,20 +24,20 @@ class TConn;
 
 // --- globals of the database session -------------------------------------------------------------
 
-inline TConn* Conn = nullptr;                 // the one data module (owned by the main block)
+inline TConn* Conn = nullptr;                  // the one data module (owned by the main block)
 inline ora::TOraSession* DbSession = nullptr;  // set by the main window to Conn->DB
-inline bool AllowConnect = false;             // DBBeforeConnect refuses to connect while off
-inline bool ConnectionLost = false;           // a lost connection was seen (never cleared)
-inline QString UnicodeFlag;                   // "1" Unicode character set, "0" other, "" unknown
-inline QString ConnectAbortMessage;           // makes the sign-in give up instead of retrying
+inline bool AllowConnect = false;              // DBBeforeConnect refuses to connect while off
+inline bool ConnectionLost = false;            // a lost connection was seen (never cleared)
+inline QString UnicodeFlag;                    // "1" Unicode character set, "0" other, "" unknown
+inline QString ConnectAbortMessage;            // makes the sign-in give up instead of retrying
 inline QString FamilyRegistryKey = QStringLiteral("Software\\Quorel\\");
 
 // The program's date and time formats, set when the data module is created.
-inline QString ShortDateFormat;   // "dd.MM.yyyy"
-inline QChar DateSeparator;       // '.'
-inline QChar TimeSeparator;       // ':'
-inline QString ShortTimeFormat;   // "hh:mm"
-inline QString LongTimeFormat;    // "hh:mm:ss"
+inline QString ShortDateFormat;  // "dd.MM.yyyy"
+inline QChar DateSeparator;      // '.'
+inline QChar TimeSeparator;      // ':'
+inline QString ShortTimeFormat;  // "hh:mm"
+inline QString LongTimeFormat;   // "hh:mm:ss"
 
 // Ends an operation quietly: the caller sees it fail, nobody is told.
 class EAbort : public std::runtime_error {
@@ -45,7 +45,8 @@ public:
     EAbort() : std::runtime_error("Operation aborted") {}
 };
 
-inline constexpr char16_t kReconnectRefused[] = u"Pokus o znovupripojeni k databazi (ztrata spojeni).";
+inline constexpr char16_t kReconnectRefused[] =
+    u"Pokus o znovupripojeni k databazi (ztrata spojeni).";
 inline constexpr char16_t kConnectionLostLine[] = u"ZTRATA SPOJENI S DB!";
 inline constexpr char16_t kCharsetChangedMessage[] =
     u"Program změní klíčové nastavení v registrech a bude ukončen. Potom je možné ho opětovně spustit.";

@@ -1,13 +1,13 @@
 #include "foundation/session/_InitSession.h"
 
-#include "foundation/session/_Conn.h"
-#include "foundation/messages/_Message.h"
 #include "foundation/catalog/_Num.h"
+#include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
+#include "foundation/params/_params_load.h"
+#include "foundation/session/_Conn.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlDialect.h"
-#include "foundation/params/_params.h"
-#include "foundation/params/_params_load.h"
 
 #include "platform/sys/SysInfo.h"
 
@@ -39,10 +39,7 @@ QString WithoutTrailingSeparators(QString folder)
     return folder;
 }
 
-ora::TOraSession* ConnSession()
-{
-    return Conn ? &Conn->DB : DbSession;
-}
+ora::TOraSession* ConnSession() { return Conn ? &Conn->DB : DbSession; }
 
 }  // namespace
 
@@ -56,10 +53,7 @@ bool DeveloperModeFor(const QString& loginUser, const QString& computerName,
     return loginUser == developerLogin && computerName.toUpper() == developerWorkstation;
 }
 
-bool IsDeveloperLogin()
-{
-    return !DeveloperLogin.isEmpty() && LoginUser == DeveloperLogin;
-}
+bool IsDeveloperLogin() { return !DeveloperLogin.isEmpty() && LoginUser == DeveloperLogin; }
 
 // --- feature switches ----------------------------------------------------------------------------
 
@@ -128,7 +122,8 @@ void LoadFdoparamCaches(ora::TOraQuery& query)
     query.SQL() = sql;
     query.Open();
     for (query.First(); !query.Eof(); query.Next()) {
-        cache.Add(query.FieldByName(u"FID"_s).AsString(), query.FieldByName(u"MAXOPZAP"_s).AsString(),
+        cache.Add(query.FieldByName(u"FID"_s).AsString(),
+                  query.FieldByName(u"MAXOPZAP"_s).AsString(),
                   query.FieldByName(u"OPZAPOMEZEN"_s).AsString());
     }
     query.Close();
@@ -138,18 +133,15 @@ void LoadRepeatLimits(const QString& programmeId)
 {
     const QString faculty = CodeColumnValue(u"FDOP"_s, programmeId, u"FAKULTA"_s);
     const TParamsF* params = FacultyParams(faculty);
-    const RepeatLimits limits =
-        ResolveRepeatLimits(params ? params->pmZkMaxZapis : quint8{0}, FdopParamCache(), programmeId);
+    const RepeatLimits limits = ResolveRepeatLimits(params ? params->pmZkMaxZapis : quint8{0},
+                                                    FdopParamCache(), programmeId);
     MaxRepeatEnrolments = limits.maxRepeatEnrolments;
     RepeatEnrolmentRestricted = limits.restricted;
 }
 
 // --- the session start ---------------------------------------------------------------------------
 
-QString CatalogueColumnOf(QChar appKind)
-{
-    return appKind == u'K' ? u"TFRELEC"_s : QString();
-}
+QString CatalogueColumnOf(QChar appKind) { return appKind == u'K' ? u"TFRELEC"_s : QString(); }
 
 bool InitSession()
 {
@@ -166,8 +158,8 @@ bool InitSessionState(const QString& catalogueColumn)
     ::TOraQuery query(ConnSession());
 
     DeriveSwitchFlags();
-    DeveloperMode = DeveloperModeFor(LoginUser, plat::computerName(), DeveloperLogin,
-                                     DeveloperWorkstation);
+    DeveloperMode =
+        DeveloperModeFor(LoginUser, plat::computerName(), DeveloperLogin, DeveloperWorkstation);
 
     LoadCodeListCatalogue(catalogueColumn);
     // From here on the parameter load asks the code-list service, which keeps the cached lists.

@@ -1,12 +1,12 @@
 #include "foundation/session/_RunQuery.h"
 
-#include "foundation/session/_Conn.h"
 #include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
+#include "foundation/session/_Conn.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
-#include "foundation/params/_params.h"
 
 #include "platform/db/OraValue.h"
 
@@ -86,10 +86,7 @@ bool endsWithSemicolon(const QStringList& lines)
     return false;
 }
 
-ora::TOraSession* connSession()
-{
-    return Conn ? &Conn->DB : nullptr;
-}
+ora::TOraSession* connSession() { return Conn ? &Conn->DB : nullptr; }
 
 ora::TOraSession& dbSession()
 {
@@ -106,14 +103,21 @@ QString ScriptParamType(const ora::TOraParam& param)
 {
     const QString size = QString::number(param.Size() > 0 ? param.Size() : 1000);
     switch (param.GetDataType()) {
-    case ora::DataType::Unknown: return u"VARCHAR2(100)"_s;
-    case ora::DataType::String: return u"VARCHAR2("_s + size + u')';
+    case ora::DataType::Unknown:
+        return u"VARCHAR2(100)"_s;
+    case ora::DataType::String:
+        return u"VARCHAR2("_s + size + u')';
     case ora::DataType::Integer:
-    case ora::DataType::Float: return u"NUMBER"_s;
-    case ora::DataType::Boolean: return u"VARCHAR2(1)"_s;
-    case ora::DataType::Date: return u"DATE"_s;
-    case ora::DataType::Blob: return u"BLOB("_s + size + u')';
-    case ora::DataType::Clob: return u"CLOB("_s + size + u')';
+    case ora::DataType::Float:
+        return u"NUMBER"_s;
+    case ora::DataType::Boolean:
+        return u"VARCHAR2(1)"_s;
+    case ora::DataType::Date:
+        return u"DATE"_s;
+    case ora::DataType::Blob:
+        return u"BLOB("_s + size + u')';
+    case ora::DataType::Clob:
+        return u"CLOB("_s + size + u')';
     }
     return u"???"_s;
 }
@@ -172,10 +176,7 @@ QStringList StatementScript(ora::TOraQuery& query, int arrayRows)
     return out;
 }
 
-QString ErrorDumpPath()
-{
-    return WorkDir + u"Err_"_s + AppKind + u".TXT"_s;
-}
+QString ErrorDumpPath() { return WorkDir + u"Err_"_s + AppKind + u".TXT"_s; }
 
 bool SaveScriptFile(const QString& path, const QStringList& lines, QString* error)
 {
@@ -240,8 +241,7 @@ bool RunQuery(ora::TOraQuery& dataSet, bool exec, bool reportError, const QStrin
 
     const QString path = ErrorDumpPath();
     const bool saved = SaveScriptFile(path, StatementScript(dataSet, exec ? arrayCount : 0));
-    const QString text =
-        (title.isEmpty() ? u"Chyba"_s : title) + dumpJoint(saved, path) + failure;
+    const QString text = (title.isEmpty() ? u"Chyba"_s : title) + dumpJoint(saved, path) + failure;
     if (reportError)
         ShowMessageBox(text);
     else if (logAlways)
@@ -384,20 +384,11 @@ QDateTime ServerNow()
     return q.Fields(0).AsDateTime();
 }
 
-void SessionStartTransaction()
-{
-    dbSession().StartTransaction();
-}
+void SessionStartTransaction() { dbSession().StartTransaction(); }
 
-void SessionCommit()
-{
-    dbSession().Commit();
-}
+void SessionCommit() { dbSession().Commit(); }
 
-void SessionRollback()
-{
-    dbSession().Rollback();
-}
+void SessionRollback() { dbSession().Rollback(); }
 
 bool IsLostConnectionError(const QString& errorText)
 {

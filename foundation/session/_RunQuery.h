@@ -23,7 +23,8 @@ inline QString DeveloperFolder;
 inline constexpr char16_t kReconnectQuestion[] =
     u"Nepodařilo se obnovit ztracené spojení s databází. Má se program dále snažit spojení obnovit";
 // The failure of a reconnect that nobody can be asked about.
-inline constexpr char16_t kReconnectFailed[] = u"Nepodařilo se obnovit ztracené spojení s databází.";
+inline constexpr char16_t kReconnectFailed[] =
+    u"Nepodařilo se obnovit ztracené spojení s databází.";
 // The failure of a statement that holds a line its preparation could not process.
 inline constexpr char16_t kUnpreparedStatement[] =
     u"Příkaz nebyl spuštěn: některý jeho řádek se nepodařilo připravit.";

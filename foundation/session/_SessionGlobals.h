@@ -8,15 +8,15 @@
 
 namespace lumo {
 
-inline QChar AppKind = u' ';                        // the application identity letter
-inline QString ProgramVersion = QStringLiteral("1.0.0.1");  // normalised program version
-inline QString LogFileName;                         // the worker's log file
+inline QChar AppKind = u' ';                                  // the application identity letter
+inline QString ProgramVersion = QStringLiteral("1.0.0.1");    // normalised program version
+inline QString LogFileName;                                   // the worker's log file
 inline QString WorkDir = QStringLiteral("/tmp/quorel/tmp/");  // error dumps and work files
-inline QString WorkDirSetting;                      // configured working directory (not applied by "K")
-inline bool DebugMode = true;                       // start keyword "TRAX"
-inline QString LoginUser;                           // the user's login
-inline QString SessionPassword;                     // password of the open session
-inline QDateTime LastParamsLoad;                    // time of the last parameter load
-inline QString OutageMessage;                       // announced-outage text replacing any message holding it
+inline QString WorkDirSetting;    // configured working directory (not applied by "K")
+inline bool DebugMode = true;     // start keyword "TRAX"
+inline QString LoginUser;         // the user's login
+inline QString SessionPassword;   // password of the open session
+inline QDateTime LastParamsLoad;  // time of the last parameter load
+inline QString OutageMessage;     // announced-outage text replacing any message holding it
 
 }  // namespace lumo

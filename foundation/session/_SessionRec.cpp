@@ -8,25 +8,22 @@ namespace lumo {
 
 using namespace Qt::StringLiterals;
 
-QString ProgramKey()
-{
-    return QString::fromUtf16(kProgramKey);
-}
+QString ProgramKey() { return QString::fromUtf16(kProgramKey); }
 
 QString ClientDescriptionOf(const plat::OsVersion& os, const QList<QSize>& monitors)
 {
     QString d = u" @"_s;
     d += os.workstation ? u'W' : u'S';
     d += os.is64 ? u"64"_s : u"32"_s;
-    d += u':' + QString::number(os.major) + u'.' + QString::number(os.minor) + u'.' +
-         QString::number(os.build);
-    d += u"SP"_s + QString::number(os.servicePackMajor) + u'.' +
-         QString::number(os.servicePackMinor);
+    d += u':' + QString::number(os.major) + u'.' + QString::number(os.minor) + u'.'
+         + QString::number(os.build);
+    d += u"SP"_s + QString::number(os.servicePackMajor) + u'.'
+         + QString::number(os.servicePackMinor);
     d += os.is64 ? u"x64"_s : u"x86"_s;
     for (qsizetype i = 0; i < monitors.size(); ++i) {
         const QSize& m = monitors.at(i);
-        d += u'M' + QString::number(i) + u':' + QString::number(m.width()) + u'x' +
-             QString::number(m.height());
+        d += u'M' + QString::number(i) + u':' + QString::number(m.width()) + u'x'
+             + QString::number(m.height());
     }
     return d;
 }
@@ -105,10 +102,7 @@ void LogSessionLogin()
                                      ProgramKey() + ClientDescription(), ProgramVersion);
 }
 
-void LogSessionLogout()
-{
-    SessionRecords().LogSessionLogout();
-}
+void LogSessionLogout() { SessionRecords().LogSessionLogout(); }
 
 // --- settings memos ------------------------------------------------------------------------------
 
@@ -194,9 +188,6 @@ UserSettings ReadUserSettings(const QStringList& userMemo, const QStringList& ro
     return s;
 }
 
-QString StoredRoleValue(const QString& value)
-{
-    return value.isEmpty() ? u"---"_s : value;
-}
+QString StoredRoleValue(const QString& value) { return value.isEmpty() ? u"---"_s : value; }
 
 }  // namespace lumo

@@ -122,12 +122,12 @@ inline constexpr char16_t kBookmarksLoadFailed[] =
 
 // What the two memos give.
 struct UserSettings {
-    QStringList notepad;       // user's memo, section 1
-    QStringList sqlBlocks;     // user's memo, section 2 (kept for the shared library)
-    QString vaultSetting1;     // user's memo, section 5, first line
-    QString vaultSetting2;     // user's memo, section 5, second line
-    QStringList bookmarks;     // role's memo, section 2
-    QStringList messages;      // the reports of failed sections, in order
+    QStringList notepad;    // user's memo, section 1
+    QStringList sqlBlocks;  // user's memo, section 2 (kept for the shared library)
+    QString vaultSetting1;  // user's memo, section 5, first line
+    QString vaultSetting2;  // user's memo, section 5, second line
+    QStringList bookmarks;  // role's memo, section 2
+    QStringList messages;   // the reports of failed sections, in order
 };
 
 // Reads the sections of both memos. A section that ends early empties its target and adds its

@@ -67,10 +67,9 @@ bool TExeProfil::NactiZDB(ora::TOraQuery* query, qint32 idxx, const QString& mod
     pairs_.clear();
     bool ok = true;
     if (query) {
-        ok = RunProfileStatement(*query,
-                                 {u"SELECT * FROM EPROFIL"_s, OwnerCondition(idxx, modul),
-                                  u"ORDER BY KLIC"_s},
-                                 false, QString::fromUtf16(kProfileLoadError));
+        ok = RunProfileStatement(
+            *query, {u"SELECT * FROM EPROFIL"_s, OwnerCondition(idxx, modul), u"ORDER BY KLIC"_s},
+            false, QString::fromUtf16(kProfileLoadError));
         if (ok) {
             try {
                 for (query->First(); !query->Eof(); query->Next())
@@ -115,8 +114,8 @@ bool TExeProfil::UlozDoDB(ora::TOraQuery* query)
         return false;
     };
 
-    if (!RunProfileStatement(*query, {u"DELETE FROM EPROFIL"_s, OwnerCondition(Fidxx, Fmodul)}, true,
-                             QString::fromUtf16(kProfileDeleteError)))
+    if (!RunProfileStatement(*query, {u"DELETE FROM EPROFIL"_s, OwnerCondition(Fidxx, Fmodul)},
+                             true, QString::fromUtf16(kProfileDeleteError)))
         return fail();
     for (const auto& [name, value] : std::as_const(pairs_)) {
         const QStringList sql{

@@ -1,7 +1,7 @@
 #include "foundation/signin/_InstallSettings.h"
 
-#include "foundation/session/_InitSession.h"
 #include "foundation/messages/_Message.h"
+#include "foundation/session/_InitSession.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 
@@ -17,16 +17,15 @@ namespace {
 
 QString PasswordProblem(const QString& what)
 {
-    return u"Nastavení instalace DatabasePassword: "_s + what +
-           u"; zadané heslo se použije beze změny."_s;
+    return u"Nastavení instalace DatabasePassword: "_s + what
+           + u"; zadané heslo se použije beze změny."_s;
 }
 
 }  // namespace
 
 TAffixPasswordRule::TAffixPasswordRule(QString prefix, QString suffix)
     : prefix_(std::move(prefix)), suffix_(std::move(suffix))
-{
-}
+{}
 
 QString TAffixPasswordRule::databasePassword(const QString&, const QString& password) const
 {
@@ -45,13 +44,13 @@ std::shared_ptr<const TDatabasePasswordRule> PasswordRuleOf(const TInstallSettin
         return nullptr;
     }
     // Characters as the user sees them: a character outside the basic plane counts once.
-    const qsizetype added = settings.databasePasswordPrefix.toUcs4().size() +
-                            settings.databasePasswordSuffix.toUcs4().size();
+    const qsizetype added = settings.databasePasswordPrefix.toUcs4().size()
+                            + settings.databasePasswordSuffix.toUcs4().size();
     if (added != kPasswordRuleExtraLength) {
         if (problem)
             *problem = PasswordProblem(
-                u"DatabasePasswordPrefix a DatabasePasswordSuffix musí mít dohromady %1 znaky"_s.arg(
-                    kPasswordRuleExtraLength));
+                u"DatabasePasswordPrefix a DatabasePasswordSuffix musí mít dohromady %1 znaky"_s
+                    .arg(kPasswordRuleExtraLength));
         return nullptr;
     }
     return std::make_shared<TAffixPasswordRule>(settings.databasePasswordPrefix,

@@ -1,10 +1,10 @@
 #include "foundation/signin/_Prava.h"
 
 #include "foundation/catalog/_FlistTB.h"
+#include "foundation/params/_params.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
-#include "foundation/params/_params.h"
 
 #include "platform/db/OraQuery.h"
 
@@ -18,25 +18,32 @@ TPrava UserRights;
 namespace {
 
 // A decimal integer with an optional sign, blanks around it allowed; none for anything else.
-std::optional<qint64> DecimalInteger(const QString& text) {
+std::optional<qint64> DecimalInteger(const QString& text)
+{
     const QString t = text.trimmed();
     int i = 0;
-    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
-    if (i == t.size()) return std::nullopt;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
     for (int j = i; j < t.size(); ++j) {
-        if (t[j] < u'0' || t[j] > u'9') return std::nullopt;
+        if (t[j] < u'0' || t[j] > u'9')
+            return std::nullopt;
     }
     bool ok = false;
     const qint64 v = t.toLongLong(&ok, 10);
-    if (!ok) return std::nullopt;
+    if (!ok)
+        return std::nullopt;
     return v;
 }
 
 // A value that does not fit the field is 0; it is never wrapped into a different right.
 template <typename T>
-T FittingValue(const QString& text) {
+T FittingValue(const QString& text)
+{
     const std::optional<qint64> v = DecimalInteger(text);
-    if (!v || *v < 0 || *v > static_cast<qint64>(std::numeric_limits<T>::max())) return 0;
+    if (!v || *v < 0 || *v > static_cast<qint64>(std::numeric_limits<T>::max()))
+        return 0;
     return static_cast<T>(*v);
 }
 
@@ -54,11 +61,14 @@ constexpr AccessSuffix kAccessSuffixes[] = {
 
 // The table of a table-right name: the first of the 16 tables that the name equals or that the
 // name continues with "_"; -1 for none.
-int RightsTableOf(const QString& name) {
+int RightsTableOf(const QString& name)
+{
     for (int t = 0; t < kRightsTableCount; ++t) {
         const QString table = TableName(t);
-        if (name == table) return t;
-        if (name.size() > table.size() && name.startsWith(table) && name[table.size()] == u'_') return t;
+        if (name == table)
+            return t;
+        if (name.size() > table.size() && name.startsWith(table) && name[table.size()] == u'_')
+            return t;
     }
     return -1;
 }
@@ -69,7 +79,8 @@ void ClearRights(TPrava& rights) { rights = TPrava{}; }
 
 void ClearRights() { ClearRights(UserRights); }
 
-const QList<NamedRight>& NamedRights() {
+const QList<NamedRight>& NamedRights()
+{
     static const QList<NamedRight> rights = {
         {u"akStudUloz", &TPrava::akStudUloz},
         {u"akTiskUloz", &TPrava::akTiskUloz},
@@ -143,7 +154,8 @@ const QList<NamedRight>& NamedRights() {
     return rights;
 }
 
-void ApplyRightsRow(TPrava& rights, const RightsRow& row) {
+void ApplyRightsRow(TPrava& rights, const RightsRow& row)
+{
     const QString name = row.PRNAZEV.trimmed();
 
     const int table = RightsTableOf(name);
@@ -155,7 +167,8 @@ void ApplyRightsRow(TPrava& rights, const RightsRow& row) {
         } else {
             // An access row grants its bit whatever its value.
             for (const AccessSuffix& a : kAccessSuffixes) {
-                if (suffix == a.suffix) rights.URec[table] |= a.bit;
+                if (suffix == a.suffix)
+                    rights.URec[table] |= a.bit;
             }
         }
         return;
@@ -171,7 +184,8 @@ void ApplyRightsRow(TPrava& rights, const RightsRow& row) {
     }
 
     for (const NamedRight& right : NamedRights()) {
-        if (name != right.name.toString().toUpper()) continue;
+        if (name != right.name.toString().toUpper())
+            continue;
         std::visit(
             [&](auto member) {
                 using Field = std::remove_cvref_t<decltype(rights.*member)>;
@@ -188,7 +202,8 @@ void ApplyRightsRow(TPrava& rights, const RightsRow& row) {
     }
 }
 
-void DeriveSpecialFunctions(TPrava& rights) {
+void DeriveSpecialFunctions(TPrava& rights)
+{
     const quint8 v = rights.akSpecFunkce;
     if (v != 0) {
         rights.akFakFis = v == 1;
@@ -196,7 +211,8 @@ void DeriveSpecialFunctions(TPrava& rights) {
         rights.akFakViews = v == 2;
         rights.akWWWStudent = v == 4;
         rights.akWWWUcitel = v == 5;
-        if (v >= 3 && v <= 5) rights.akWWW = 1;
+        if (v >= 3 && v <= 5)
+            rights.akWWW = 1;
         return;
     }
     if (rights.akFakViews) {
@@ -210,25 +226,37 @@ void DeriveSpecialFunctions(TPrava& rights) {
     }
 }
 
-QString FacultyColumn(int table, bool akRef2, const QString& installationCode) {
+QString FacultyColumn(int table, bool akRef2, const QString& installationCode)
+{
     switch (table) {
-        case tbSTUD: return akRef2 ? QStringLiteral("SFAK2") : QStringLiteral("SFAK");
-        case tbBLOK: return QStringLiteral("BFAK");
-        case tbDIPL: return installationCode == u"11000" ? QStringLiteral("DFAK") : QString();
-        case tbPREZKUMY: return QStringLiteral("UFAK");
-        case tbVYTIZEN: return QStringLiteral("FAKULTA");
-        case tbNUCHA:
-        case tbNUCHA2TERMINY: return akRef2 ? QStringLiteral("UFAK2") : QStringLiteral("UFAK");
-        case tbAKCE_TERMIN: return QStringLiteral("FAK");
-        default: return {};
+    case tbSTUD:
+        return akRef2 ? QStringLiteral("SFAK2") : QStringLiteral("SFAK");
+    case tbBLOK:
+        return QStringLiteral("BFAK");
+    case tbDIPL:
+        return installationCode == u"11000" ? QStringLiteral("DFAK") : QString();
+    case tbPREZKUMY:
+        return QStringLiteral("UFAK");
+    case tbVYTIZEN:
+        return QStringLiteral("FAKULTA");
+    case tbNUCHA:
+    case tbNUCHA2TERMINY:
+        return akRef2 ? QStringLiteral("UFAK2") : QStringLiteral("UFAK");
+    case tbAKCE_TERMIN:
+        return QStringLiteral("FAK");
+    default:
+        return {};
     }
 }
 
-void RestrictToFaculty(TPrava& rights, const FacultyRestriction& restriction) {
-    if (!restriction.restricted || restriction.currentFaculty == restriction.installationCode) return;
+void RestrictToFaculty(TPrava& rights, const FacultyRestriction& restriction)
+{
+    if (!restriction.restricted || restriction.currentFaculty == restriction.installationCode)
+        return;
     for (int t = 0; t < kRightsTableCount; ++t) {
         const QString column = FacultyColumn(t, rights.akRef2, restriction.installationCode);
-        if (column.isEmpty()) continue;
+        if (column.isEmpty())
+            continue;
         const QString condition = column + u'=' + SqlValue(restriction.currentFaculty, true);
         if (rights.UFiltr[t].isEmpty()) {
             rights.UFiltr[t] = condition;
@@ -240,15 +268,18 @@ void RestrictToFaculty(TPrava& rights, const FacultyRestriction& restriction) {
     }
 }
 
-TPrava RightsFromRows(const QList<RightsRow>& rows, const FacultyRestriction& restriction) {
+TPrava RightsFromRows(const QList<RightsRow>& rows, const FacultyRestriction& restriction)
+{
     TPrava rights;
-    for (const RightsRow& row : rows) ApplyRightsRow(rights, row);
+    for (const RightsRow& row : rows)
+        ApplyRightsRow(rights, row);
     DeriveSpecialFunctions(rights);
     RestrictToFaculty(rights, restriction);
     return rights;
 }
 
-QStringList RoleRightsSql() {
+QStringList RoleRightsSql()
+{
     return {QStringLiteral("Select * from ROLEPRAVA where PRID = :") + kRoleIdParameter.toString()};
 }
 
@@ -281,7 +312,8 @@ bool LoadRoleRights(ora::TOraQuery& query, const QString& roleId, bool facultyRe
 
     QList<RightsRow> rows;
     for (query.First(); !query.Eof(); query.Next()) {
-        rows.append({FieldText(query, QStringLiteral("PRNAZEV")), FieldText(query, QStringLiteral("PRHODNOTA")),
+        rows.append({FieldText(query, QStringLiteral("PRNAZEV")),
+                     FieldText(query, QStringLiteral("PRHODNOTA")),
                      FieldText(query, QStringLiteral("PRTEXT"))});
     }
     query.Close();

@@ -90,9 +90,9 @@ void SetMainCaption(QWidget& form, const QString& title);
 // --- minimum version from PARINST ----------------------------------------------------------------
 
 // Timer states of the periodic check.
-inline constexpr int kVersionCheckInterval = 900000;       // normal: every 15 minutes
-inline constexpr int kVersionGraceInterval = 900001;       // the grace run after a passed deadline
-inline constexpr int kVersionNoDeadlineInterval = 3600000; // no deadline set: hourly
+inline constexpr int kVersionCheckInterval = 900000;        // normal: every 15 minutes
+inline constexpr int kVersionGraceInterval = 900001;        // the grace run after a passed deadline
+inline constexpr int kVersionNoDeadlineInterval = 3600000;  // no deadline set: hourly
 
 // The query of the periodic check (dialect text, to be prepared before it runs). It reads the
 // minimum version and the deadline of every identity of the family.
@@ -113,9 +113,9 @@ enum class VersionCheckCaller {
 
 // What the PARINST row gave for the identity.
 struct ParinstVersion {
-    QString minimum;                     // the minimum version text (empty for NULL)
-    std::optional<QDateTime> deadline;   // none: no deadline (NULL)
-    bool readFailed = false;             // reading the two values from the row failed
+    QString minimum;                    // the minimum version text (empty for NULL)
+    std::optional<QDateTime> deadline;  // none: no deadline (NULL)
+    bool readFailed = false;            // reading the two values from the row failed
 };
 
 struct VersionCheckInput {
@@ -198,8 +198,9 @@ ParinstVersion ParinstVersionOf(const ora::TOraQuery& query, QChar identity);
 // The periodic check's own read of PARINST through RunQuery on the session (reported only for the
 // identities other than "K"). A failure writes "Chyba načítání PARINST" with the SQL text as the
 // suffix to the log and gives none, which the check reads as "the query is not open".
-std::optional<ParinstVersion> LoadParinstVersion(ora::TOraSession& session, QChar identity,
-                                                 const std::function<void(const QString&)>& writeLog);
+std::optional<ParinstVersion>
+LoadParinstVersion(ora::TOraSession& session, QChar identity,
+                   const std::function<void(const QString&)>& writeLog);
 
 // The running program's side of the check: the local clock, lines into LogFileName, and ending the
 // program by asking the application's event loop to finish.

@@ -1,11 +1,11 @@
 #include "foundation/signin/_login.h"
 
+#include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
-#include "foundation/util/_PROC_text.h"
 #include "foundation/signin/_Prava.h"
+#include "foundation/util/_PROC_text.h"
 #include "foundation/util/_StrUtil.h"
-#include "foundation/params/_params.h"
 
 #include "platform/sys/SysInfo.h"
 
@@ -43,10 +43,7 @@ constexpr int kRoleKeyWidth = 40;
 
 constexpr int kFacultyNameWidth = 20;
 
-QString WithoutPlaceholder(const QString& value)
-{
-    return value == u"---"_s ? QString() : value;
-}
+QString WithoutPlaceholder(const QString& value) { return value == u"---"_s ? QString() : value; }
 
 }  // namespace
 
@@ -77,8 +74,8 @@ QString AboutText(const QString& programVersion, const QString& computerName,
                   const QString& developerWorkstation, const QString& serverAlias)
 {
     QString text = u"LuMo  "_s + programVersion;
-    if (!developerWorkstation.isEmpty() &&
-        computerName.compare(developerWorkstation, Qt::CaseInsensitive) == 0)
+    if (!developerWorkstation.isEmpty()
+        && computerName.compare(developerWorkstation, Qt::CaseInsensitive) == 0)
         text += u'\n' + serverAlias;
     return text;
 }
@@ -142,10 +139,7 @@ QStringList FacultyItems(const QList<FacultyRow>& faculties, const QString& inst
     return items;
 }
 
-QString HTridaLimitText(int akHTrida)
-{
-    return akHTrida == 0 ? u"6"_s : QString::number(akHTrida);
-}
+QString HTridaLimitText(int akHTrida) { return akHTrida == 0 ? u"6"_s : QString::number(akHTrida); }
 
 void ApplyInstallationRow(const ParinstRow& row)
 {
@@ -163,8 +157,7 @@ void ApplyInstallationRow(const ParinstRow& row)
     const int days = row.PIDPREDLIM.toInt(&ok, 10);
     if (ok)
         DaysBeforeLimit = days;
-    PersonalIdSessions =
-        InstallationCode == u"11000"_s && row.PISVERZE.compare(u"12.00"_s) >= 0;
+    PersonalIdSessions = InstallationCode == u"11000"_s && row.PISVERZE.compare(u"12.00"_s) >= 0;
 }
 
 // --- the controller ------------------------------------------------------------------------------
@@ -173,8 +166,8 @@ TLoginController::TLoginController(TLoginView& view, TLoginDatabase& db) : view_
 
 void TLoginController::FormCreate()
 {
-    view_.setAboutText(AboutText(ProgramVersion, plat::computerName(),
-                                 DeveloperWorkstation, db_.serverAlias()));
+    view_.setAboutText(
+        AboutText(ProgramVersion, plat::computerName(), DeveloperWorkstation, db_.serverAlias()));
 }
 
 bool TLoginController::OwnerAccount() const
@@ -241,7 +234,8 @@ void TLoginController::BOKHesloClick(bool fromButton)
 
     if (DebugMode && !InStarList(login, LoginSettings().privilegedLogins.toUpper())) {
         view_.setResult(LoginResult::Cancel);
-        view_.message(u"Spouštěcí parametr TRAX je pro uživatele "_s + login + u" nepřípustný !!"_s);
+        view_.message(u"Spouštěcí parametr TRAX je pro uživatele "_s + login
+                      + u" nepřípustný !!"_s);
         return;
     }
     if (login.isEmpty()) {
@@ -299,8 +293,8 @@ bool TLoginController::ConnectSession(const QString& login, const QString& passw
             view_.showModal();
         }
         // The text of this attempt, kept apart from whatever the window's attempts collected.
-        view_.message(u"Nelze se připojit ("_s + db_.serverAlias() +
-                      u"), po kontrole loginu a hesla kontaktujte správce: "_s + errors.mid(2));
+        view_.message(u"Nelze se připojit ("_s + db_.serverAlias()
+                      + u"), po kontrole loginu a hesla kontaktujte správce: "_s + errors.mid(2));
         return false;
     }
 
@@ -510,8 +504,9 @@ void TLoginController::BOKRoleClick()
     if (MultiFaculty) {
         RoleFaculty = f.faculty;
         const int fi = view_.facultyIndex();
-        CurrentFaculty =
-            fi >= 0 && fi < facultyItems_.size() ? FacultyItemCode(facultyItems_.at(fi)) : QString();
+        CurrentFaculty = fi >= 0 && fi < facultyItems_.size()
+                             ? FacultyItemCode(facultyItems_.at(fi))
+                             : QString();
     }
 
     if (OwnerAccount()) {
@@ -556,7 +551,8 @@ void TLoginController::BOKRoleClick()
         view_.focus(LoginControl::FacultyList);
     } else {
         RoleId = 0;
-        view_.message(u"Máte přidělenu roli pro fakultní pohledy. S touto rolí nelze aplikaci spustit"_s);
+        view_.message(
+            u"Máte přidělenu roli pro fakultní pohledy. S touto rolí nelze aplikaci spustit"_s);
         BcancelClick();
     }
 }

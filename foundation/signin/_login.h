@@ -297,7 +297,7 @@ private:
     int previousRoleIndex_ = -1;
     QStringList shownRoleLines_;  // the lines of the window's role list
     QStringList facultyItems_;    // the items of the window's faculty list
-    QString sessionUser_;  // the user name of the session that connected last
+    QString sessionUser_;         // the user name of the session that connected last
 };
 
 }  // namespace lumo

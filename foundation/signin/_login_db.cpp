@@ -1,20 +1,20 @@
 #include "foundation/signin/_login_db.h"
 
-#include "foundation/session/_Conn.h"
-#include "foundation/signin/_Eprofil.h"
 #include "foundation/catalog/_FlistTB.h"
-#include "foundation/session/_InitSession.h"
-#include "foundation/signin/_InstallSettings.h"
 #include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
+#include "foundation/session/_Conn.h"
+#include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
-#include "foundation/signin/_Prava.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/session/_SessionRec.h"
+#include "foundation/signin/_Eprofil.h"
+#include "foundation/signin/_InstallSettings.h"
+#include "foundation/signin/_Prava.h"
+#include "foundation/signin/_login_form.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
-#include "foundation/signin/_login_form.h"
-#include "foundation/params/_params.h"
 
 #include "platform/db/OraSession.h"
 
@@ -90,10 +90,7 @@ void TSessionLoginDatabase::disconnect()
         DbSession->Disconnect();
 }
 
-bool TSessionLoginDatabase::connected() const
-{
-    return DbSession && DbSession->Connected();
-}
+bool TSessionLoginDatabase::connected() const { return DbSession && DbSession->Connected(); }
 
 QString TSessionLoginDatabase::serverAlias() const
 {
@@ -115,12 +112,14 @@ void TSessionLoginDatabase::readFeatureSwitches(
 std::optional<LoginUserRow> TSessionLoginDatabase::findUser(const QString& login)
 {
     ::TOraQuery q(&Session());
-    SetDialectSql(q, {
-        u"Select U.OIDENT, U.OLOGIN, U.OIDOS, U.OPRIJMENI, U.OJMENO, U.OTITUL, U.OTITULZA, 2 OX"_s,
-        u"  from OSOBAUZIV U join OSOBALOGIN L on L.OIDENT = U.OIDENT"_s,
-        u" where L.DBLOGIN = \"T\""_s,
-        u"   and U.OLOGIN = "_s + DialectLiteral(login),
-    });
+    SetDialectSql(
+        q,
+        {
+            u"Select U.OIDENT, U.OLOGIN, U.OIDOS, U.OPRIJMENI, U.OJMENO, U.OTITUL, U.OTITULZA, 2 OX"_s,
+            u"  from OSOBAUZIV U join OSOBALOGIN L on L.OIDENT = U.OIDENT"_s,
+            u" where L.DBLOGIN = \"T\""_s,
+            u"   and U.OLOGIN = "_s + DialectLiteral(login),
+        });
     OpenForSignIn(q);
     if (q.Eof())
         return std::nullopt;
@@ -177,15 +176,9 @@ QList<FacultyRow> TSessionLoginDatabase::faculties()
 
 // --- session records -----------------------------------------------------------------------------
 
-void TSessionLoginDatabase::logSessionLogin()
-{
-    LogSessionLogin();
-}
+void TSessionLoginDatabase::logSessionLogin() { LogSessionLogin(); }
 
-void TSessionLoginDatabase::logSessionLogout()
-{
-    LogSessionLogout();
-}
+void TSessionLoginDatabase::logSessionLogout() { LogSessionLogout(); }
 
 void InstallSessionRecordExecutor()
 {
@@ -205,27 +198,26 @@ void InstallSessionRecordExecutor()
 
 // --- roles ---------------------------------------------------------------------------------------
 
-std::optional<QList<RoleRow>> TSessionLoginDatabase::roles(bool allUsers,
-                                                           const QString& userOident)
+std::optional<QList<RoleRow>> TSessionLoginDatabase::roles(bool allUsers, const QString& userOident)
 {
     ::TOraQuery q(&Session());
     if (allUsers) {
         SetDialectSql(q, {
-            u"Select XRole, Xref, XFakulta, XUstav, Xnazev, XOIdent, OLOGIN"_s,
-            u"  from XX join OSOBAUZIV on XOIDENT = OIDENT"_s,
-            u" order by OLOGIN, XNAZEV"_s,
-        });
+                             u"Select XRole, Xref, XFakulta, XUstav, Xnazev, XOIdent, OLOGIN"_s,
+                             u"  from XX join OSOBAUZIV on XOIDENT = OIDENT"_s,
+                             u" order by OLOGIN, XNAZEV"_s,
+                         });
     } else {
         const std::optional<QString> person = IdText(userOident);
         if (!person)
             throw std::runtime_error(
                 (QString::fromUtf16(kPersonIdInvalid) + userOident).toStdString());
         SetDialectSql(q, {
-            u"Select XRole, Xref, XFakulta, XUstav, Xnazev, XOIdent"_s,
-            u"  from XX"_s,
-            u" where XOIDENT = "_s + *person,
-            u" order by XNAZEV"_s,
-        });
+                             u"Select XRole, Xref, XFakulta, XUstav, Xnazev, XOIdent"_s,
+                             u"  from XX"_s,
+                             u" where XOIDENT = "_s + *person,
+                             u" order by XNAZEV"_s,
+                         });
     }
     if (!RunQuery(q, false, true, u"Chyba XX"_s))
         return std::nullopt;
@@ -253,15 +245,9 @@ bool TSessionLoginDatabase::loadRoleRights(const QString& roleId, bool facultyRe
 
 // --- the role choice -----------------------------------------------------------------------------
 
-bool TSessionLoginDatabase::initSession()
-{
-    return InitSession();
-}
+bool TSessionLoginDatabase::initSession() { return InitSession(); }
 
-bool TSessionLoginDatabase::loadUserSettings()
-{
-    return LoadUserSettings();
-}
+bool TSessionLoginDatabase::loadUserSettings() { return LoadUserSettings(); }
 
 bool TSessionLoginDatabase::loadProfile(int roleMemoId, const QString& module)
 {
@@ -307,24 +293,24 @@ bool LoadUserSettings()
 
     ::TOraQuery q(&Session());
     SetDialectSql(q, {
-        u"Select UMemo"_s,
-        u"  from UZMEMO"_s,
-        u" where UOIDENT = "_s + *person,
-    });
+                         u"Select UMemo"_s,
+                         u"  from UZMEMO"_s,
+                         u" where UOIDENT = "_s + *person,
+                     });
     if (!RunQuery(q))
         return false;
     // No row: an empty memo, which loads nothing.
     const QString userMemo = q.Eof() ? QString() : Text(q, u"UMEMO"_s);
 
     SetDialectSql(q, {
-        u"Select XMEMO, XColorS, XColorU, Nvl(IDXX,0) as IDXX"_s,
-        u"  from XX"_s,
-        u" where XROLE = "_s + QString::number(RoleId),
-        u"   and XOIDENT = "_s + *person,
-        u"   and XFAKULTA = "_s + DialectLiteral(RoleFaculty),
-        u"   and XREF = "_s + DialectLiteral(roleRef),
-        u"   and XUSTAV = "_s + DialectLiteral(roleUnit),
-    });
+                         u"Select XMEMO, XColorS, XColorU, Nvl(IDXX,0) as IDXX"_s,
+                         u"  from XX"_s,
+                         u" where XROLE = "_s + QString::number(RoleId),
+                         u"   and XOIDENT = "_s + *person,
+                         u"   and XFAKULTA = "_s + DialectLiteral(RoleFaculty),
+                         u"   and XREF = "_s + DialectLiteral(roleRef),
+                         u"   and XUSTAV = "_s + DialectLiteral(roleUnit),
+                     });
     if (!RunQuery(q))
         return false;
     const bool roleFound = !q.Eof();

@@ -40,7 +40,8 @@ public:
         const bool selected = option.state & QStyle::State_Selected;
         painter->save();
         painter->fillRect(option.rect, selected ? kHotLight : option.palette.color(QPalette::Base));
-        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(
+            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(option.font);
         painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop,
                           index.data(Qt::DisplayRole).toString());
@@ -76,8 +77,8 @@ TFLogin::TFLogin(QWidget* parent) : QDialog(parent)
 {
     setObjectName(u"FLogin"_s);
     setWindowTitle(QString::fromUtf16(kLoginCaption));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
     setFixedSize(992, 334);
 
     PLogin = new QWidget(this);
@@ -187,50 +188,25 @@ TLoginController& TFLogin::attach(TLoginDatabase& db)
     return *controller_;
 }
 
-QString TFLogin::loginText() const
-{
-    return Elogin->text();
-}
+QString TFLogin::loginText() const { return Elogin->text(); }
 
-void TFLogin::setLoginText(const QString& text)
-{
-    Elogin->setText(text);
-}
+void TFLogin::setLoginText(const QString& text) { Elogin->setText(text); }
 
-QString TFLogin::passwordText() const
-{
-    return EHeslo->text();
-}
+QString TFLogin::passwordText() const { return EHeslo->text(); }
 
-void TFLogin::setPasswordText(const QString& text)
-{
-    EHeslo->setText(text);
-}
+void TFLogin::setPasswordText(const QString& text) { EHeslo->setText(text); }
 
-void TFLogin::setLoginEnabled(bool enabled)
-{
-    Elogin->setEnabled(enabled);
-}
+void TFLogin::setLoginEnabled(bool enabled) { Elogin->setEnabled(enabled); }
 
-void TFLogin::setCaption(const QString& caption)
-{
-    setWindowTitle(caption);
-}
+void TFLogin::setCaption(const QString& caption) { setWindowTitle(caption); }
 
-void TFLogin::setAboutText(const QString& text)
-{
-    LAbout->setText(text);
-}
+void TFLogin::setAboutText(const QString& text) { LAbout->setText(text); }
 
-void TFLogin::setCancelCaption(const QString& caption)
-{
-    Bcancel->setText(caption);
-}
+void TFLogin::setCancelCaption(const QString& caption) { Bcancel->setText(caption); }
 
 void TFLogin::setLoginPhase(bool loginPhase)
 {
-    const QColor background =
-        palette().color(loginPhase ? QPalette::Base : QPalette::Button);
+    const QColor background = palette().color(loginPhase ? QPalette::Base : QPalette::Button);
     for (QLineEdit* e : {Elogin, EHeslo}) {
         QPalette p = e->palette();
         p.setColor(QPalette::Base, background);
@@ -259,10 +235,7 @@ void TFLogin::setRoleLines(const QStringList& lines)
     settingRoleIndex_ = false;
 }
 
-int TFLogin::roleIndex() const
-{
-    return LBRole->currentRow();
-}
+int TFLogin::roleIndex() const { return LBRole->currentRow(); }
 
 void TFLogin::setRoleIndex(int index)
 {
@@ -271,15 +244,9 @@ void TFLogin::setRoleIndex(int index)
     settingRoleIndex_ = false;
 }
 
-bool TFLogin::roleListEnabled() const
-{
-    return LBRole->isEnabled();
-}
+bool TFLogin::roleListEnabled() const { return LBRole->isEnabled(); }
 
-void TFLogin::setRoleListEnabled(bool enabled)
-{
-    LBRole->setEnabled(enabled);
-}
+void TFLogin::setRoleListEnabled(bool enabled) { LBRole->setEnabled(enabled); }
 
 void TFLogin::setFacultyItems(const QStringList& items)
 {
@@ -287,44 +254,34 @@ void TFLogin::setFacultyItems(const QStringList& items)
     LBFak->addItems(items);
 }
 
-int TFLogin::facultyIndex() const
-{
-    return LBFak->currentRow();
-}
+int TFLogin::facultyIndex() const { return LBFak->currentRow(); }
 
-void TFLogin::setFacultyIndex(int index)
-{
-    LBFak->setCurrentRow(index);
-}
+void TFLogin::setFacultyIndex(int index) { LBFak->setCurrentRow(index); }
 
-bool TFLogin::facultyListVisible() const
-{
-    return !LBFak->isHidden();
-}
+bool TFLogin::facultyListVisible() const { return !LBFak->isHidden(); }
 
-void TFLogin::setFacultyListVisible(bool visible)
-{
-    LBFak->setHidden(!visible);
-}
+void TFLogin::setFacultyListVisible(bool visible) { LBFak->setHidden(!visible); }
 
-bool TFLogin::facultyListEnabled() const
-{
-    return LBFak->isEnabled();
-}
+bool TFLogin::facultyListEnabled() const { return LBFak->isEnabled(); }
 
-bool TFLogin::isVisible() const
-{
-    return QDialog::isVisible();
-}
+bool TFLogin::isVisible() const { return QDialog::isVisible(); }
 
 void TFLogin::focus(LoginControl control)
 {
     QWidget* w = nullptr;
     switch (control) {
-    case LoginControl::Login: w = Elogin; break;
-    case LoginControl::Password: w = EHeslo; break;
-    case LoginControl::RoleList: w = LBRole; break;
-    case LoginControl::FacultyList: w = LBFak; break;
+    case LoginControl::Login:
+        w = Elogin;
+        break;
+    case LoginControl::Password:
+        w = EHeslo;
+        break;
+    case LoginControl::RoleList:
+        w = LBRole;
+        break;
+    case LoginControl::FacultyList:
+        w = LBFak;
+        break;
     }
     if (w->isEnabled() && !w->isHidden())
         w->setFocus();
@@ -349,10 +306,7 @@ void TFLogin::setResult(LoginResult result)
     done(result == LoginResult::Ok ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void TFLogin::message(const QString& text)
-{
-    ShowMessageBox(text);
-}
+void TFLogin::message(const QString& text) { ShowMessageBox(text); }
 
 void TFLogin::showEvent(QShowEvent* e)
 {
@@ -379,9 +333,6 @@ void DestroyFLogin()
     SessionRecords().reset();
 }
 
-bool RunLogin(TLoginDatabase& db)
-{
-    return FLogin().attach(db).RunLogin();
-}
+bool RunLogin(TLoginDatabase& db) { return FLogin().attach(db).RunLogin(); }
 
 }  // namespace lumo

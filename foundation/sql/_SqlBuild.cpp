@@ -1,9 +1,9 @@
 #include "foundation/sql/_SqlBuild.h"
 
 #include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
 #include "foundation/sql/_SqlDialect.h"
 #include "foundation/util/_StrUtil.h"
-#include "foundation/params/_params.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,10 +16,7 @@ bool isNullValue(const QString& value)
     return value.isEmpty() || (value.size() == 1 && value.at(0).unicode() == 0);
 }
 
-bool isZeroDate(const QDate& d)
-{
-    return !d.isValid() || d == QDate(1899, 12, 30);
-}
+bool isZeroDate(const QDate& d) { return !d.isValid() || d == QDate(1899, 12, 30); }
 
 bool isIntegerText(const QString& text)
 {
@@ -82,7 +79,7 @@ QString SqlDateTime(const QDateTime& value)
     if (!value.isValid() || IsZeroDateTime(value))
         return u"Null"_s;
     return u"TO_DATE(\""_s + value.toString(u"dd.MM.yyyy HH:mm:ss"_s)
-        + u"\",\"DD.MM.YYYY HH24:MI:SS\")"_s;
+           + u"\",\"DD.MM.YYYY HH24:MI:SS\")"_s;
 }
 
 QString SqlDate(const QDate& value)
@@ -127,10 +124,7 @@ QString SqlDateFromText(const QString& text)
     return DialectLiteral(part);
 }
 
-QString ConcatOperator()
-{
-    return u" || "_s;
-}
+QString ConcatOperator() { return u" || "_s; }
 
 QString StudentIdColumn(tCo table)
 {
@@ -212,7 +206,7 @@ void StudentWhere(tCo table, QStringList& sql, const QString& id, const QString&
             cond = u"(HIDENT"_s + idEquals(id, true) + u" and HTAB="_s + DialectLiteral(u"S"_s);
         if (hasPerson)
             cond += (hasId ? u"or "_s : u"("_s) + u"HIDENT"_s + idEquals(personId, true)
-                + u" and HTAB="_s + DialectLiteral(u"O"_s);
+                    + u" and HTAB="_s + DialectLiteral(u"O"_s);
         cond += u')';
         sql.append(cond);
         return;
@@ -285,7 +279,7 @@ void AddSearchCondition(const QString& column, const QString& value, QString& jo
         expr = u"UPPER(CONVERT("_s + column + u", \"US7ASCII\"))"_s;
     else
         expr = u"TRANSLATE(UPPER("_s + column + u"), \""_s + QString::fromUtf16(kAccentedLetters)
-            + u"\", \""_s + QString::fromUtf16(kPlainLetters) + u"\")"_s;
+               + u"\", \""_s + QString::fromUtf16(kPlainLetters) + u"\")"_s;
 
     // The searched text is the user's: it goes into the literal shielded and escaped, so that it
     // can only be searched for.

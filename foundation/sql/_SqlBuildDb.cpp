@@ -1,7 +1,7 @@
 #include "foundation/sql/_SqlBuildDb.h"
 
-#include "foundation/session/_Conn.h"
 #include "foundation/messages/_Message.h"
+#include "foundation/session/_Conn.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
@@ -14,10 +14,7 @@ namespace lumo {
 
 namespace {
 
-ora::TOraSession* connSession()
-{
-    return Conn ? &Conn->DB : nullptr;
-}
+ora::TOraSession* connSession() { return Conn ? &Conn->DB : nullptr; }
 
 }  // namespace
 

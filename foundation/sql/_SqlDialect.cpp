@@ -22,10 +22,7 @@ constexpr char16_t kShieldLF = 0xFDD3;      // LF: would split the line
 constexpr char16_t kShieldEscape = 0xFDDF;  // the next character is a noncharacter of the value
 constexpr char16_t kUnprepared = 0xFDEF;    // first character of a line that failed preparation
 
-bool isShieldRange(char16_t c)
-{
-    return c >= 0xFDD0 && c <= 0xFDEF;
-}
+bool isShieldRange(char16_t c) { return c >= 0xFDD0 && c <= 0xFDEF; }
 
 const TParamsF& needFaculty(const MacroContext& ctx)
 {
@@ -36,10 +33,7 @@ const TParamsF& needFaculty(const MacroContext& ctx)
 
 }  // namespace
 
-QString NotAMacro()
-{
-    return QString(QChar(0));
-}
+QString NotAMacro() { return QString(QChar(0)); }
 
 QString ReplaceZavinac(const QString& text)
 {

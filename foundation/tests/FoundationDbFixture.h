@@ -16,7 +16,8 @@ namespace lumo::test {
 
 // Connects a session to the suite's database as `login`; the user name goes upper-cased, as the
 // login form sends it.
-inline void signIn(ora::TOraSession& session, const TestDb& db, const char* login, const char* password)
+inline void signIn(ora::TOraSession& session, const TestDb& db, const char* login,
+                   const char* password)
 {
     session.SetUsername(QString::fromLatin1(login).toUpper());
     session.SetPassword(QString::fromLatin1(password));

@@ -99,8 +99,8 @@ public:
 
     LoginResult showModal() override
     {
-        shown << Shown{caption, loginPhase, login, password, roleLines, roleIdx, cancelCaption,
-                       facultyVisible};
+        shown << Shown{caption,   loginPhase, login,         password,
+                       roleLines, roleIdx,    cancelCaption, facultyVisible};
         if (scripts.empty())
             return LoginResult::Cancel;
         const std::vector<Step> script = scripts.front();

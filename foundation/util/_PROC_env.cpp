@@ -1,10 +1,10 @@
 #include "foundation/util/_PROC_env.h"
 
-#include "foundation/session/_InitSession.h"
 #include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
+#include "foundation/session/_InitSession.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/util/_StrUtil.h"
-#include "foundation/params/_params.h"
 
 #include "platform/sys/SysInfo.h"
 
@@ -33,32 +33,20 @@ bool ParamPresent(const QString& name)
     return QCoreApplication::instance() && ParamPresent(name, QCoreApplication::arguments());
 }
 
-bool DocumentationMode()
-{
-    return ParamPresent(u"DOKU"_s) && IsDeveloperLogin();
-}
+bool DocumentationMode() { return ParamPresent(u"DOKU"_s) && IsDeveloperLogin(); }
 
-bool DocumentationModeTwin()
-{
-    return DocumentationMode();
-}
+bool DocumentationModeTwin() { return DocumentationMode(); }
 
 bool IsTestEnvironment()
 {
     return (TestInstallation || (IsDeveloperLogin() && DebugMode)) && !DocumentationMode();
 }
 
-bool RecordsServiceOutage(const QString& /*faculty*/, bool /*raise*/)
-{
-    return false;
-}
+bool RecordsServiceOutage(const QString& /*faculty*/, bool /*raise*/) { return false; }
 
 // --- workstation and program ---------------------------------------------------------------------
 
-QString ComputerName()
-{
-    return plat::computerName();
-}
+QString ComputerName() { return plat::computerName(); }
 
 QString FileVersionTextOf(const QString& version)
 {
@@ -77,10 +65,7 @@ QString FileVersionTextOf(const QString& version)
     return u"%1.%2.%3.%4"_s.arg(numbers[0]).arg(numbers[1]).arg(numbers[2]).arg(numbers[3]);
 }
 
-QString FileVersionText()
-{
-    return FileVersionTextOf(QStringLiteral(LUMO_VERSION));
-}
+QString FileVersionText() { return FileVersionTextOf(QStringLiteral(LUMO_VERSION)); }
 
 QHash<QChar, QString>& NewsPageAddresses()
 {

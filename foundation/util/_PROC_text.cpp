@@ -43,10 +43,7 @@ bool InStarList(const QString& item, const QString& list)
     return list.contains(u'*' + item + u'*');
 }
 
-bool InStarListTwin(const QString& item, const QString& list)
-{
-    return InStarList(item, list);
-}
+bool InStarListTwin(const QString& item, const QString& list) { return InStarList(item, list); }
 
 QString SplitField(const QString& text, int n, QChar separator)
 {
@@ -68,10 +65,7 @@ QString NthPart(const QString& text, const QString& separator, int n)
     return next < 0 ? text.mid(from) : text.mid(from, next - from);
 }
 
-QString NthAtPart(const QString& text, int n)
-{
-    return NthPart(text, u"@"_s, n);
-}
+QString NthAtPart(const QString& text, int n) { return NthPart(text, u"@"_s, n); }
 
 int CountChar(const QString& text, QChar ch)
 {
@@ -118,20 +112,11 @@ QString NormalizeStarList(const QString& text)
     return result;
 }
 
-QString IfTextTwin(bool flag, const QString& a, const QString& b)
-{
-    return flag ? a : b;
-}
+QString IfTextTwin(bool flag, const QString& a, const QString& b) { return flag ? a : b; }
 
-int IntMax(int a, int b)
-{
-    return a > b ? a : b;
-}
+int IntMax(int a, int b) { return a > b ? a : b; }
 
-int IntMin(int a, int b)
-{
-    return a < b ? a : b;
-}
+int IntMin(int a, int b) { return a < b ? a : b; }
 
 bool TryYmdDate(const QString& year, const QString& month, const QString& day)
 {
@@ -158,23 +143,20 @@ void MarkedSection(const QString& marker, const QString& text, int& start, int& 
 int IconImageIndex(QChar letter)
 {
     switch (letter.unicode()) {
-        case u'1':
-            return 7;
-        case u'A':
-            return 8;
-        case u'I':
-            return 5;
-        case u'D':
-            return 6;
-        default:
-            return 0;
+    case u'1':
+        return 7;
+    case u'A':
+        return 8;
+    case u'I':
+        return 5;
+    case u'D':
+        return 6;
+    default:
+        return 0;
     }
 }
 
-TText::TText(QObject* owner, const QString& fn) : QObject(owner)
-{
-    fEmpty = !LoadText(fn);
-}
+TText::TText(QObject* owner, const QString& fn) : QObject(owner) { fEmpty = !LoadText(fn); }
 
 TText::~TText() = default;
 

@@ -146,10 +146,7 @@ QString ZoomMenuCaption(int menuZoomCount)
     return u"Lupa: "_s + QString::number(10 * menuZoomCount + 100) + u"% "_s;
 }
 
-int ZoomPixels(int size)
-{
-    return size;
-}
+int ZoomPixels(int size) { return size; }
 
 void ApplyZoom(QWidget& form, int n)
 {

@@ -17,10 +17,7 @@ int FoundItemIndex = -1;
 
 namespace {
 
-bool isWordCharNoUnderscore(QChar c)
-{
-    return c != u'_' && IsWordChar(c);
-}
+bool isWordCharNoUnderscore(QChar c) { return c != u'_' && IsWordChar(c); }
 
 template <typename Pred>
 QString runAt(int position, const QString& text, Pred isWord)
@@ -55,10 +52,7 @@ std::optional<int> decimal(const QString& text)
     return v;
 }
 
-QChar upperOf(QChar c)
-{
-    return QString(c).toUpper().at(0);
-}
+QChar upperOf(QChar c) { return QString(c).toUpper().at(0); }
 
 }  // namespace
 
@@ -75,10 +69,7 @@ QChar CharAt(const QString& text, int index)
     return text.at(index - 1);
 }
 
-QString CopyTail(const QString& text, int index)
-{
-    return text.mid(std::max(index, 1) - 1);
-}
+QString CopyTail(const QString& text, int index) { return text.mid(std::max(index, 1) - 1); }
 
 QString PadRight(const QString& text, int width)
 {
@@ -137,10 +128,7 @@ bool AddIndentedLine(QStringList* list, int level, const QString& text)
     return true;
 }
 
-QString IfText(bool flag, const QString& a, const QString& b)
-{
-    return flag ? a : b;
-}
+QString IfText(bool flag, const QString& a, const QString& b) { return flag ? a : b; }
 
 bool IsNoGrade(const QString& result)
 {
@@ -301,10 +289,7 @@ QChar DecimalSeparator()
     return *sep;
 }
 
-void SetDecimalSeparator(QChar separator)
-{
-    decimalSeparatorSetting() = separator;
-}
+void SetDecimalSeparator(QChar separator) { decimalSeparatorSetting() = separator; }
 
 QString NormalizeDecimalSeparator(const QString& text)
 {
@@ -342,10 +327,7 @@ double TextToFloat(const QString& text)
     return ok ? v : 0;
 }
 
-QDateTime ZeroDateTime()
-{
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-}
+QDateTime ZeroDateTime() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
 
 bool IsZeroDateTime(const QDateTime& value)
 {
@@ -416,10 +398,7 @@ QString LoginToDbUser(const QString& login)
     return user + u'/' + domain;
 }
 
-void ShellOpen(const QString& path)
-{
-    plat::openDocument(path);
-}
+void ShellOpen(const QString& path) { plat::openDocument(path); }
 
 int FittedFormWidth(int screenWidth, int minWidth, int columnWidthSum)
 {

@@ -1,9 +1,9 @@
 // One statement's round trip through the data-access layer against the same statement through raw
 // libpq, on the same server. Run with LUMO_PG_DIR naming a running test cluster (scripts/testdb).
 
-#include "tests/support/TestDb.h"
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
+#include "tests/support/TestDb.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,10 +20,11 @@ struct Bench {
     Bench() : db("ora_bench")
     {
         db.createLogin(kLogin, kPassword);
-        db.exec("SET ROLE stdowner;"
-                " CREATE TABLE stdowner.bench_t (id integer PRIMARY KEY, name varchar(30), qty integer);"
-                " INSERT INTO stdowner.bench_t SELECT i, 'name ' || i, 0 FROM generate_series(1, 1000) i;"
-                " RESET ROLE");
+        db.exec(
+            "SET ROLE stdowner;"
+            " CREATE TABLE stdowner.bench_t (id integer PRIMARY KEY, name varchar(30), qty integer);"
+            " INSERT INTO stdowner.bench_t SELECT i, 'name ' || i, 0 FROM generate_series(1, 1000) i;"
+            " RESET ROLE");
     }
     lumo::test::TestDb db;
 };
@@ -49,7 +50,8 @@ lumo::test::PgConn raw()
     lumo::test::PgConn c(PQconnectdb(bench().db.conninfo(kLogin, kPassword).c_str()));
     if (PQstatus(c.get()) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(c.get()));
-    lumo::test::TestDb::run(c.get(), "SET search_path = compat, oracle, pg_catalog, stdowner, public");
+    lumo::test::TestDb::run(c.get(),
+                            "SET search_path = compat, oracle, pg_catalog, stdowner, public");
     return c;
 }
 
@@ -67,7 +69,8 @@ void runRaw(benchmark::State& state, const char* sql)
         const std::string id = std::to_string(1 + (i++ % 1000));
         const char* values[] = {id.c_str()};
         lumo::test::PgResult r(PQexecPrepared(c.get(), "s", 1, values, nullptr, nullptr, 0));
-        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK && PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK
+            && PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             state.SkipWithError(PQerrorMessage(c.get()));
         if (PQntuples(r.get()) > 0)
             benchmark::DoNotOptimize(QString::fromUtf8(PQgetvalue(r.get(), 0, 1)));
@@ -112,7 +115,8 @@ void BM_Request_Libpq(benchmark::State& state)
         lumo::test::TestDb::run(c.get(), "BEGIN");
         lumo::test::PgResult a(PQexecPrepared(c.get(), "lock", 1, values, nullptr, nullptr, 0));
         lumo::test::PgResult b(PQexecPrepared(c.get(), "upd", 1, values, nullptr, nullptr, 0));
-        if (PQresultStatus(a.get()) != PGRES_TUPLES_OK || PQresultStatus(b.get()) != PGRES_COMMAND_OK)
+        if (PQresultStatus(a.get()) != PGRES_TUPLES_OK
+            || PQresultStatus(b.get()) != PGRES_COMMAND_OK)
             state.SkipWithError(PQerrorMessage(c.get()));
         lumo::test::TestDb::run(c.get(), "COMMIT");
     }

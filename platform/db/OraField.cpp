@@ -41,8 +41,7 @@ TOraField::TOraField(TOraQuery* query, int slot, bool calculated, const QString&
       scale_(scale),
       displayWidth_(defaultDisplayWidth(type, size, precision, scale)),
       displayLabel_(name)
-{
-}
+{}
 
 QVariant TOraField::Value() const { return query_->fieldValue(*this); }
 bool TOraField::IsNull() const { return Value().isNull(); }

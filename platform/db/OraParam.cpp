@@ -9,8 +9,7 @@ namespace ora {
 
 TOraParam::TOraParam(const QString& name, DataType type, ParamDirection direction)
     : name_(name), type_(type), direction_(direction)
-{
-}
+{}
 
 void TOraParam::adoptType(const QVariant& v)
 {
@@ -44,9 +43,8 @@ int TOraParam::AsInteger() const
 {
     const qint64 v = AsLargeInt();
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        throw EDatabaseError(QStringLiteral("Value %1 of parameter '%2' does not fit an integer")
-                                 .arg(v)
-                                 .arg(name_));
+        throw EDatabaseError(
+            QStringLiteral("Value %1 of parameter '%2' does not fit an integer").arg(v).arg(name_));
     return static_cast<int>(v);
 }
 
@@ -97,7 +95,8 @@ QVariant TOraParam::ItemValue(int i) const
 void TOraParam::SetItemValue(int i, const QVariant& v)
 {
     if (i < 0)
-        throw EDatabaseError(QStringLiteral("Item index %1 of parameter '%2' is negative").arg(i).arg(name_));
+        throw EDatabaseError(
+            QStringLiteral("Item index %1 of parameter '%2' is negative").arg(i).arg(name_));
     if (i >= Length())
         items_.resize(static_cast<size_t>(i) + 1);
     adoptType(v);

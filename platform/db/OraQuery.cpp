@@ -1,10 +1,10 @@
 #include "platform/db/OraQuery.h"
 
+#include "platform/db/OraSession.h"
+#include "platform/db/OraValue.h"
 #include "platform/db/internal/OraCodec.h"
 #include "platform/db/internal/OraPg.h"
-#include "platform/db/OraSession.h"
 #include "platform/db/internal/OraSqlText.h"
-#include "platform/db/OraValue.h"
 
 #include <QRegularExpression>
 
@@ -22,13 +22,15 @@ enum class TxnWord { None, Commit, Rollback };
 
 TxnWord transactionWord(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(commit|rollback)(\\s+work)?\\s*;?\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(commit|rollback)(\\s+work)?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(text);
     if (!m.hasMatch())
         return TxnWord::None;
-    return m.captured(1).compare(QLatin1String("commit"), Qt::CaseInsensitive) == 0 ? TxnWord::Commit
-                                                                                   : TxnWord::Rollback;
+    return m.captured(1).compare(QLatin1String("commit"), Qt::CaseInsensitive) == 0
+               ? TxnWord::Commit
+               : TxnWord::Rollback;
 }
 
 QString quoteIdent(const QString& name)
@@ -163,9 +165,10 @@ TOraParams& TOraQuery::Params()
 
 const QString& TOraQuery::text() const
 {
-    const bool same = textVersion_ != 0 &&
-                      ((sql_.constData() == textLines_.constData() && sql_.size() == textLines_.size()) ||
-                       sql_ == textLines_);
+    const bool same =
+        textVersion_ != 0
+        && ((sql_.constData() == textLines_.constData() && sql_.size() == textLines_.size())
+            || sql_ == textLines_);
     if (!same) {
         text_ = sql_.join(QLatin1Char('\n'));
         ++textVersion_;
@@ -293,7 +296,8 @@ void TOraQuery::run(bool open, int iters, int offset)
             for (int c = 0; c < rw.returningInto.size(); ++c) {
                 TOraParam* p = params_.FindParam(rw.returningInto[c]);
                 if (!p)
-                    fail(QStringLiteral("ORA-01008: not all variables bound (%1)").arg(rw.returningInto[c]));
+                    fail(QStringLiteral("ORA-01008: not all variables bound (%1)")
+                             .arg(rw.returningInto[c]));
                 if (PQntuples(r) > 0 && c < PQnfields(r))
                     assignOut(*p, r, 0, c, item);
                 else if (item >= 0)
@@ -357,7 +361,8 @@ void TOraQuery::runBlock(const QString& text)
             // prepared.
             const bool keep = !step.sql.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive);
             Binds b = bindParams(params_, step.sql, step.inBinds, keep);
-            detail::Outcome out = d.execute(b.statement, {rowValues(b.params, -1)}, detail::ExecOptions{});
+            detail::Outcome out =
+                d.execute(b.statement, {rowValues(b.params, -1)}, detail::ExecOptions{});
             if (!step.outBinds.isEmpty() && !out.results.empty()) {
                 const PGresult* r = out.results[0].get();
                 if (PQntuples(r) > 0) {
@@ -405,8 +410,9 @@ void TOraQuery::loadResult(const detail::QueryResult& qr)
     names.reserve(static_cast<size_t>(nCols));
     types.reserve(static_cast<size_t>(nCols));
     auto taken = [&](const QString& n) {
-        return std::any_of(names.begin(), names.end(),
-                           [&](const QString& x) { return x.compare(n, Qt::CaseInsensitive) == 0; });
+        return std::any_of(names.begin(), names.end(), [&](const QString& x) {
+            return x.compare(n, Qt::CaseInsensitive) == 0;
+        });
     };
     std::vector<detail::ColumnType> cts;
     for (int c = 0; c < nCols; ++c) {
@@ -417,13 +423,16 @@ void TOraQuery::loadResult(const detail::QueryResult& qr)
                 ++k;
             name += QLatin1Char('_') + QString::number(k);
         }
-        detail::ColumnType ct = detail::columnType(PQftype(r, c), PQfmod(r, c), PQftable(r, c) != InvalidOid);
+        detail::ColumnType ct =
+            detail::columnType(PQftype(r, c), PQfmod(r, c), PQftable(r, c) != InvalidOid);
         if (ct.type == DataType::String && ct.size == 0) {
             // an expression: as wide as its widest value
             for (int i = 0; i < nRows; ++i)
                 if (!PQgetisnull(r, i, c))
-                    ct.size = std::max(ct.size, static_cast<int>(QString::fromUtf8(PQgetvalue(r, i, c),
-                                                                                  PQgetlength(r, i, c)).size()));
+                    ct.size = std::max(
+                        ct.size,
+                        static_cast<int>(
+                            QString::fromUtf8(PQgetvalue(r, i, c), PQgetlength(r, i, c)).size()));
             ct.size = std::max(ct.size, 1);
         }
         names.push_back(name);
@@ -438,8 +447,8 @@ void TOraQuery::loadResult(const detail::QueryResult& qr)
     if (!same) {
         dataFields_.clear();
         for (int c = 0; c < nCols; ++c)
-            dataFields_.push_back(std::unique_ptr<TOraField>(new TOraField(this, c, false, QString(),
-                                                                           DataType::Unknown, 0, 0, 0)));
+            dataFields_.push_back(std::unique_ptr<TOraField>(
+                new TOraField(this, c, false, QString(), DataType::Unknown, 0, 0, 0)));
     }
     for (int c = 0; c < nCols; ++c) {
         const auto i = static_cast<size_t>(c);
@@ -464,7 +473,8 @@ void TOraQuery::loadResult(const detail::QueryResult& qr)
             const DataType t = types[static_cast<size_t>(c)];
             const int len = PQgetlength(r, i, c);
             // Oracle has no empty strings: an empty text reads as NULL
-            if (PQgetisnull(r, i, c) || ((t == DataType::String || t == DataType::Clob) && len == 0))
+            if (PQgetisnull(r, i, c)
+                || ((t == DataType::String || t == DataType::Clob) && len == 0))
                 rec.values.emplace_back();
             else
                 rec.values.push_back(detail::decodeValue(PQgetvalue(r, i, c), len, t));
@@ -677,7 +687,8 @@ bool TOraQuery::Locate(const QString& keyFields, const QVariant& keyValues, Loca
     if (keys.empty() || static_cast<size_t>(values.size()) != keys.size())
         fail(QStringLiteral("Locate needs one value per key field"));
 
-    const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs =
+        options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     auto matches = [&](const Record& rec) {
         for (size_t k = 0; k < keys.size(); ++k) {
             const TOraField* f = keys[k];
@@ -745,8 +756,9 @@ TBookmark TOraQuery::GetBookmark() const
 
 bool TOraQuery::BookmarkValid(const TBookmark& b) const
 {
-    return Active() && b.IsValid() &&
-           std::any_of(rows_.begin(), rows_.end(), [&](const Record& r) { return r.id == b.id; });
+    return Active() && b.IsValid() && std::any_of(rows_.begin(), rows_.end(), [&](const Record& r) {
+               return r.id == b.id;
+           });
 }
 
 void TOraQuery::GotoBookmark(const TBookmark& b)
@@ -858,7 +870,8 @@ void TOraQuery::Insert()
     if (readOnly_)
         fail(QStringLiteral("Cannot modify a read-only dataset"));
     const size_t nData = dataFields_.size();
-    Record rec{nextId_++, std::vector<QVariant>(nData), std::vector<QVariant>(calcFields_.size()), false};
+    Record rec{nextId_++, std::vector<QVariant>(nData), std::vector<QVariant>(calcFields_.size()),
+               false};
     const int pos = cur_ < 0 ? 0 : cur_;
     rows_.insert(rows_.begin() + pos, std::move(rec));
     cur_ = pos;
@@ -988,7 +1001,8 @@ void TOraQuery::writeBack(bool deleting)
     };
     QString returning;
     for (const Col& c : cols)
-        returning += (returning.isEmpty() ? QString() : QStringLiteral(", ")) + quoteIdent(c.column);
+        returning +=
+            (returning.isEmpty() ? QString() : QStringLiteral(", ")) + quoteIdent(c.column);
 
     // which row: by key fields, by the primary key, or by all old values (one row at most)
     auto whereClause = [&]() -> QString {
@@ -996,8 +1010,8 @@ void TOraQuery::writeBack(bool deleting)
         if (!keyFields_.isEmpty()) {
             for (const QString& n : keyFields_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
                 auto it = std::find_if(cols.begin(), cols.end(), [&](const Col& c) {
-                    return c.field->FieldName().compare(n.trimmed(), Qt::CaseInsensitive) == 0 ||
-                           c.column.compare(n.trimmed(), Qt::CaseInsensitive) == 0;
+                    return c.field->FieldName().compare(n.trimmed(), Qt::CaseInsensitive) == 0
+                           || c.column.compare(n.trimmed(), Qt::CaseInsensitive) == 0;
                 });
                 if (it == cols.end())
                     fail(QStringLiteral("Key field '%1' is not a column of table '%2'")
@@ -1006,8 +1020,9 @@ void TOraQuery::writeBack(bool deleting)
             }
         } else if (!meta->primaryKey.empty()) {
             for (int attnum : meta->primaryKey) {
-                auto it = std::find_if(cols.begin(), cols.end(),
-                                       [&](const Col& c) { return c.field->tableColumn_ == attnum; });
+                auto it = std::find_if(cols.begin(), cols.end(), [&](const Col& c) {
+                    return c.field->tableColumn_ == attnum;
+                });
                 if (it == cols.end()) {
                     keys.clear();
                     break;
@@ -1019,16 +1034,17 @@ void TOraQuery::writeBack(bool deleting)
         if (!keys.empty()) {
             for (const Col* k : keys) {
                 const QVariant& v = old.values[static_cast<size_t>(k->field->slot_)];
-                w += (w.isEmpty() ? QString() : QStringLiteral(" AND ")) + quoteIdent(k->column) +
-                     (v.isNull() ? QStringLiteral(" IS NULL") : QStringLiteral(" = ") + bind(k->field, v));
+                w += (w.isEmpty() ? QString() : QStringLiteral(" AND ")) + quoteIdent(k->column)
+                     + (v.isNull() ? QStringLiteral(" IS NULL")
+                                   : QStringLiteral(" = ") + bind(k->field, v));
             }
             return w;
         }
         for (const Col& c : cols) {
             const QVariant& v = old.values[static_cast<size_t>(c.field->slot_)];
-            w += (w.isEmpty() ? QString() : QStringLiteral(" AND ")) + quoteIdent(c.column) +
-                 (v.isNull() ? QStringLiteral(" IS NULL")
-                             : QStringLiteral(" IS NOT DISTINCT FROM ") + bind(c.field, v));
+            w += (w.isEmpty() ? QString() : QStringLiteral(" AND ")) + quoteIdent(c.column)
+                 + (v.isNull() ? QStringLiteral(" IS NULL")
+                               : QStringLiteral(" IS NOT DISTINCT FROM ") + bind(c.field, v));
         }
         return QStringLiteral("ctid = (SELECT ctid FROM %1 WHERE %2 LIMIT 1)").arg(table, w);
     };
@@ -1043,26 +1059,28 @@ void TOraQuery::writeBack(bool deleting)
             if (!assigned_[static_cast<size_t>(c.field->slot_)])
                 continue;
             names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + quoteIdent(c.column);
-            params += (params.isEmpty() ? QString() : QStringLiteral(", ")) +
-                      bind(c.field, rec.values[static_cast<size_t>(c.field->slot_)]);
+            params += (params.isEmpty() ? QString() : QStringLiteral(", "))
+                      + bind(c.field, rec.values[static_cast<size_t>(c.field->slot_)]);
         }
-        st.sql = names.isEmpty()
-                     ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(table, returning)
-                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                           .arg(table, names, params, returning);
+        st.sql =
+            names.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(table, returning)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                      .arg(table, names, params, returning);
     } else {
         QString set;
         for (const Col& c : cols) {
             const auto slot = static_cast<size_t>(c.field->slot_);
             if (sameValue(rec.values[slot], old.values[slot]))
                 continue;
-            set += (set.isEmpty() ? QString() : QStringLiteral(", ")) + quoteIdent(c.column) +
-                   QStringLiteral(" = ") + bind(c.field, rec.values[slot]);
+            set += (set.isEmpty() ? QString() : QStringLiteral(", ")) + quoteIdent(c.column)
+                   + QStringLiteral(" = ") + bind(c.field, rec.values[slot]);
         }
         if (set.isEmpty())
             return;  // nothing changed
         const QString where = whereClause();
-        st.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4").arg(table, set, where, returning);
+        st.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
+                     .arg(table, set, where, returning);
     }
 
     detail::Outcome out = d.execute(st, {values}, detail::ExecOptions{});
@@ -1079,7 +1097,8 @@ void TOraQuery::writeBack(bool deleting)
             const DataType t = f->GetDataType();
             const int len = PQgetlength(r, 0, c);
             QVariant v;
-            if (!PQgetisnull(r, 0, c) && !((t == DataType::String || t == DataType::Clob) && len == 0))
+            if (!PQgetisnull(r, 0, c)
+                && !((t == DataType::String || t == DataType::Clob) && len == 0))
                 v = detail::decodeValue(PQgetvalue(r, 0, c), len, t);
             rec.values[static_cast<size_t>(f->slot_)] = v;
         }

@@ -35,7 +35,7 @@ class TOraSession;
 namespace detail {
 class SessionImpl;
 struct QueryResult;
-}
+}  // namespace detail
 
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 
@@ -208,7 +208,7 @@ private:
     bool eof_ = true;
     qint64 nextId_ = 0;
 
-    Record backup_;             // the row as it was before Edit
+    Record backup_;               // the row as it was before Edit
     std::vector<bool> assigned_;  // fields written since Edit/Insert
     bool modified_ = false;
     bool inCalc_ = false;

@@ -21,8 +21,9 @@ void TOraScript::SetSQLText(const QString& text)
 QStringList TOraScript::SplitStatements(const QString& input)
 {
     static const QRegularExpression plsqlStart(
-        QStringLiteral("^(declare|begin)\\b|^create\\s+(or\\s+replace\\s+)?((editionable|noneditionable)\\s+)?"
-                       "(function|procedure|package|trigger|type)\\b"),
+        QStringLiteral(
+            "^(declare|begin)\\b|^create\\s+(or\\s+replace\\s+)?((editionable|noneditionable)\\s+)?"
+            "(function|procedure|package|trigger|type)\\b"),
         QRegularExpression::CaseInsensitiveOption);
 
     QString text = input;

@@ -157,9 +157,10 @@ void SessionImpl::flushDeallocations()
     // itself in the statement that follows.
 }
 
-bool SessionImpl::executeOnce(const Statement& st, const QString& key, const std::vector<Oid>& types,
-                              const std::vector<pg::Row>& rows, Outcome& out,
-                              std::optional<EDatabaseError>& error, bool& lost, QString& lostDetail)
+bool SessionImpl::executeOnce(const Statement& st, const QString& key,
+                              const std::vector<Oid>& types, const std::vector<pg::Row>& rows,
+                              Outcome& out, std::optional<EDatabaseError>& error, bool& lost,
+                              QString& lostDetail)
 {
     PGconn* c = conn.get();
     if (!inTxn && !toDeallocate.empty())
@@ -177,7 +178,7 @@ bool SessionImpl::executeOnce(const Statement& st, const QString& key, const std
             existing = &it.value();
     }
     const bool needPrepare = st.prepare && !existing;
-    const QByteArray name = existing ? existing->name
+    const QByteArray name = existing      ? existing->name
                             : needPrepare ? "ora_" + QByteArray::number(++nameCounter)
                                           : QByteArray();
     const QByteArray sqlUtf8 = needPrepare || !st.prepare ? st.sql.toUtf8() : QByteArray();
@@ -219,7 +220,8 @@ bool SessionImpl::executeOnce(const Statement& st, const QString& key, const std
             if (status == PGRES_FATAL_ERROR && !error) {
                 const QString state = resultField(r.get(), PG_DIAG_SQLSTATE);
                 // the server ended the session on purpose (terminated, shutting down)
-                if (state.startsWith(QLatin1String("57P")) || state.startsWith(QLatin1String("08"))) {
+                if (state.startsWith(QLatin1String("57P"))
+                    || state.startsWith(QLatin1String("08"))) {
                     lostDetail = errorOf(r.get()).message();
                     lost = true;
                     return false;
@@ -405,8 +407,8 @@ Outcome SessionImpl::execute(const Statement& st, const std::vector<pg::Row>& ro
         if (error->sqlState() == QLatin1String("42P18")) {
             const auto m = undetermined.match(error->message());
             const int k = m.hasMatch() ? m.captured(1).toInt() : 0;
-            if (k >= 1 && k <= static_cast<int>(types.size()) &&
-                types[static_cast<size_t>(k - 1)] == 0) {
+            if (k >= 1 && k <= static_cast<int>(types.size())
+                && types[static_cast<size_t>(k - 1)] == 0) {
                 const auto idx = static_cast<size_t>(k - 1);
                 const Oid fb = idx < st.fallback.size() ? st.fallback[idx] : 0;
                 // Prepared again under the same key: the key keeps the declared types.
@@ -415,8 +417,9 @@ Outcome SessionImpl::execute(const Statement& st, const std::vector<pg::Row>& ro
             }
         }
         // A table changed under a prepared statement: prepare it anew, once.
-        if (error->sqlState() == QLatin1String("0A000") && !replanned &&
-            error->message().contains(QLatin1String("cached plan must not change result type"))) {
+        if (error->sqlState() == QLatin1String("0A000") && !replanned
+            && error->message().contains(
+                QLatin1String("cached plan must not change result type"))) {
             replanned = true;
             auto it = prepared.find(key);
             if (it != prepared.end()) {
@@ -437,8 +440,8 @@ void SessionImpl::command(const QByteArray& sql, ConnLostCause cause)
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
         return;
     if (connectionBroken(conn.get())) {
-        const QString detail =
-            r ? errorOf(r.get()).message() : QString::fromUtf8(PQerrorMessage(conn.get())).trimmed();
+        const QString detail = r ? errorOf(r.get()).message()
+                                 : QString::fromUtf8(PQerrorMessage(conn.get())).trimmed();
         connectionLost(cause);
         raise(lostError(detail));
     }
@@ -582,17 +585,23 @@ void TOraSession::Connect()
     const QByteArray service = d.server.toUtf8();
     const QByteArray user = d.username.toLower().toUtf8();
     const QByteArray password = d.password.toUtf8();
-    const char* keywords[] = {"service", "user", "password", "options", "client_encoding",
+    const char* keywords[] = {"service",          "user", "password", "options", "client_encoding",
                               "application_name", nullptr};
-    const char* values[] = {service.constData(), user.constData(), password.constData(),
-                            kSessionOptions, "UTF8", "lumo", nullptr};
+    const char* values[] = {service.constData(),
+                            user.constData(),
+                            password.constData(),
+                            kSessionOptions,
+                            "UTF8",
+                            "lumo",
+                            nullptr};
     pg::Conn c(PQconnectdbParams(keywords, values, 0));
     if (!c || PQstatus(c.get()) != CONNECTION_OK) {
         QString msg = c ? QString::fromUtf8(PQerrorMessage(c.get())).trimmed()
                         : QStringLiteral("out of memory");
         d.raise(EDatabaseError(msg, QStringLiteral("08001")));
     }
-    PQsetNoticeProcessor(c.get(), [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c.get(), [](void*, const char*) {}, nullptr);
     d.dropConnection();
     d.tables.clear();
     d.tableNames.clear();
@@ -637,7 +646,8 @@ void TOraSession::StartTransaction()
     d.ensureConnected();
     if (d.inTxn) {
         if (d.implicitTxn) {
-            d.implicitTxn = false;  // the work since the last commit joins the program's transaction
+            d.implicitTxn =
+                false;  // the work since the last commit joins the program's transaction
             return;
         }
         d.raise(EDatabaseError(QStringLiteral("Transaction is already active")));

@@ -1,8 +1,8 @@
 #include "platform/db/OraStoredProc.h"
 
+#include "platform/db/OraSession.h"
 #include "platform/db/internal/OraCodec.h"
 #include "platform/db/internal/OraPg.h"
-#include "platform/db/OraSession.h"
 
 namespace ora {
 
@@ -28,7 +28,10 @@ QString quoteIdent(const QString& name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-bool isInput(ParamDirection d) { return d == ParamDirection::Input || d == ParamDirection::InputOutput; }
+bool isInput(ParamDirection d)
+{
+    return d == ParamDirection::Input || d == ParamDirection::InputOutput;
+}
 
 // A PostgreSQL text[] or "char"[] in text format, unquoted items only (catalogue names and modes).
 std::vector<QString> simpleArray(const char* text)
@@ -104,8 +107,8 @@ void TOraStoredProc::Prepare()
 
     auto routine = std::make_unique<Routine>();
     routine->procedure = PQgetvalue(r, 0, 0)[0] == 'p';
-    routine->qualified = quoteIdent(QString::fromUtf8(PQgetvalue(r, 0, 1))) + QLatin1Char('.') +
-                         quoteIdent(QString::fromUtf8(PQgetvalue(r, 0, 2)));
+    routine->qualified = quoteIdent(QString::fromUtf8(PQgetvalue(r, 0, 1))) + QLatin1Char('.')
+                         + quoteIdent(QString::fromUtf8(PQgetvalue(r, 0, 2)));
     const std::vector<QString> names =
         PQgetisnull(r, 0, 3) ? std::vector<QString>{} : simpleArray(PQgetvalue(r, 0, 3));
     const std::vector<QString> modes =
@@ -116,7 +119,8 @@ void TOraStoredProc::Prepare()
         Routine::Arg a;
         a.name = i < names.size() ? names[i] : QString();
         a.mode = modes.empty() || modes[i].isEmpty() ? 'i' : modes[i].at(0).toLatin1();
-        routine->hasOutArgs = routine->hasOutArgs || a.mode == 'o' || a.mode == 'b' || a.mode == 't';
+        routine->hasOutArgs =
+            routine->hasOutArgs || a.mode == 'o' || a.mode == 'b' || a.mode == 't';
         routine->args.push_back(a);
     }
     routine_ = std::move(routine);
@@ -156,7 +160,8 @@ void TOraStoredProc::ExecProc()
         const bool passes = a.mode == 'i' || a.mode == 'b' || a.mode == 'v';
         if (a.mode == 'o') {
             if (rt.procedure)
-                addArg(named ? quoteIdent(a.name) + QStringLiteral(" => NULL") : QStringLiteral("NULL"));
+                addArg(named ? quoteIdent(a.name) + QStringLiteral(" => NULL")
+                             : QStringLiteral("NULL"));
             continue;
         }
         if (!passes)
@@ -196,7 +201,8 @@ void TOraStoredProc::ExecProc()
         if (t == DataType::Unknown)
             t = detail::columnType(PQftype(r, col), PQfmod(r, col), false).type;
         const int len = row ? PQgetlength(r, 0, col) : 0;
-        if (!row || PQgetisnull(r, 0, col) || ((t == DataType::String || t == DataType::Clob) && len == 0))
+        if (!row || PQgetisnull(r, 0, col)
+            || ((t == DataType::String || t == DataType::Clob) && len == 0))
             p.SetValue(QVariant());
         else
             p.SetValue(detail::decodeValue(PQgetvalue(r, 0, col), len, t));

@@ -19,8 +19,7 @@ class EDatabaseError : public std::runtime_error {
 public:
     explicit EDatabaseError(const QString& message, const QString& sqlState = {})
         : std::runtime_error(message.toStdString()), message_(message), sqlState_(sqlState)
-    {
-    }
+    {}
     const QString& message() const { return message_; }
     // SQLSTATE of the server's error, empty when the failure did not come from the server.
     const QString& sqlState() const { return sqlState_; }
@@ -35,7 +34,8 @@ struct BindDecl {
     QString name;  // upper case, without the colon
     DataType type = DataType::Unknown;
     ParamDirection direction = ParamDirection::Input;
-    bool isTable = false;  // a PL/SQL table (index-by array); its value is a QStringList / QVariantList
+    bool isTable =
+        false;  // a PL/SQL table (index-by array); its value is a QStringList / QVariantList
 };
 
 }  // namespace ora

@@ -1,6 +1,5 @@
 #include "platform/db/OraValue.h"
 
-
 #include <cmath>
 #include <limits>
 
@@ -74,8 +73,8 @@ namespace {
 
 bool isTextual(const QVariant& v)
 {
-    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QChar ||
-           v.typeId() == QMetaType::QByteArray;
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QChar
+           || v.typeId() == QMetaType::QByteArray;
 }
 
 QDateTime toDateTime(const QVariant& v)
@@ -86,9 +85,9 @@ QDateTime toDateTime(const QVariant& v)
         return v.toDateTime();
     if (isTextual(v)) {
         const QString s = v.toString().trimmed();
-        for (const char* f : {"dd.MM.yyyy HH:mm:ss", "d.M.yyyy H:mm:ss", "dd.MM.yyyy HH:mm",
-                              "d.M.yyyy H:mm", "dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd HH:mm:ss",
-                              "yyyy-MM-dd"}) {
+        for (const char* f :
+             {"dd.MM.yyyy HH:mm:ss", "d.M.yyyy H:mm:ss", "dd.MM.yyyy HH:mm", "d.M.yyyy H:mm",
+              "dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
             QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
             if (dt.isValid())
                 return dt;

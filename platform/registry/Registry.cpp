@@ -10,7 +10,8 @@
 
 namespace plat {
 
-const QString TRegistry::RunKey = QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+const QString TRegistry::RunKey =
+    QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 
 namespace {
 
@@ -28,10 +29,7 @@ QString encodeName(const QString& name)
     return QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
-QString decodeName(const QString& encoded)
-{
-    return QUrl::fromPercentEncoding(encoded.toLatin1());
-}
+QString decodeName(const QString& encoded) { return QUrl::fromPercentEncoding(encoded.toLatin1()); }
 
 const QStringList& runKeyPath()
 {
@@ -56,11 +54,20 @@ QString escapeDesktopString(const QString& s)
     out.reserve(s.size());
     for (QChar c : s) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default: out += c;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            out += c;
         }
     }
     // A leading blank would be lost by readers that trim the value.
@@ -78,12 +85,24 @@ QString unescapeDesktopString(const QString& s)
         if (c == QLatin1Char('\\') && i + 1 < s.size()) {
             QChar n = s[++i];
             switch (n.unicode()) {
-            case 's': out += QLatin1Char(' '); break;
-            case 'n': out += QLatin1Char('\n'); break;
-            case 'r': out += QLatin1Char('\r'); break;
-            case 't': out += QLatin1Char('\t'); break;
-            case '\\': out += QLatin1Char('\\'); break;
-            default: out += c; out += n;
+            case 's':
+                out += QLatin1Char(' ');
+                break;
+            case 'n':
+                out += QLatin1Char('\n');
+                break;
+            case 'r':
+                out += QLatin1Char('\r');
+                break;
+            case 't':
+                out += QLatin1Char('\t');
+                break;
+            case '\\':
+                out += QLatin1Char('\\');
+                break;
+            default:
+                out += c;
+                out += n;
             }
         } else {
             out += c;

@@ -27,10 +27,8 @@ enum class RegRoot { CurrentUser, LocalMachine };
 
 class ERegistryException : public std::runtime_error {
 public:
-    explicit ERegistryException(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+    explicit ERegistryException(const QString& message) : std::runtime_error(message.toStdString())
+    {}
 };
 
 class TRegistry {

@@ -22,10 +22,7 @@ QString computerNameFrom(const QString& hostName)
     return n.toUpper().left(15);
 }
 
-QString computerName()
-{
-    return computerNameFrom(QSysInfo::machineHostName());
-}
+QString computerName() { return computerNameFrom(QSysInfo::machineHostName()); }
 
 void parseKernelRelease(const QString& release, int& major, int& minor, int& build)
 {
@@ -46,8 +43,8 @@ OsVersion osVersion()
     v.is64 = arch.contains(QLatin1String("64"));
     parseKernelRelease(QSysInfo::kernelVersion(), v.major, v.minor, v.build);
     v.workstation = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-    v.description = QSysInfo::prettyProductName() + QStringLiteral(", kernel ")
-                    + QSysInfo::kernelVersion();
+    v.description =
+        QSysInfo::prettyProductName() + QStringLiteral(", kernel ") + QSysInfo::kernelVersion();
     return v;
 }
 

@@ -17,7 +17,7 @@ QString computerNameFrom(const QString& hostName);
 struct OsVersion {
     bool workstation = false;  // a desktop session is present (a display), not a headless server
     bool is64 = false;         // 64-bit processor architecture
-    int major = 0, minor = 0, build = 0;  // kernel release numbers
+    int major = 0, minor = 0, build = 0;             // kernel release numbers
     int servicePackMajor = 0, servicePackMinor = 0;  // always 0 here
     QString description;  // e.g. "Debian GNU/Linux 12 (bookworm), kernel 6.1.0-18-amd64"
 };

@@ -17,7 +17,8 @@ std::string pgDir()
 {
     const char* d = std::getenv("LUMO_PG_DIR");
     if (!d || !*d)
-        throw std::runtime_error("LUMO_PG_DIR is not set: run db tests through ctest or scripts/test");
+        throw std::runtime_error(
+            "LUMO_PG_DIR is not set: run db tests through ctest or scripts/test");
     return d;
 }
 
@@ -70,7 +71,8 @@ std::string sanitize(std::string_view s)
 {
     std::string out;
     for (char c : s)
-        out += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+        out +=
+            std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
     return out.substr(0, 40);
 }
 
@@ -96,12 +98,12 @@ PgConn TestDb::connectAdmin(const std::string& dbname)
 {
     const std::string dir = pgDir();
     const std::string host = envValue(dir + "/env", "PGHOST");
-    std::string ci = "host=" + quoteConninfo(host) + " dbname=" + quoteConninfo(dbname) +
-                     " user=lumo_admin password=" + quoteConninfo(adminPassword());
+    std::string ci = "host=" + quoteConninfo(host) + " dbname=" + quoteConninfo(dbname)
+                     + " user=lumo_admin password=" + quoteConninfo(adminPassword());
     PgConn c(PQconnectdb(ci.c_str()));
     if (PQstatus(c.get()) != CONNECTION_OK)
-        throw std::runtime_error("cannot connect to the test cluster: " +
-                                 std::string(PQerrorMessage(c.get())));
+        throw std::runtime_error("cannot connect to the test cluster: "
+                                 + std::string(PQerrorMessage(c.get())));
     run(c.get(), "SET client_min_messages = warning");
     return c;
 }
@@ -118,7 +120,8 @@ PgResult TestDb::run(PGconn* conn, const std::string& sql)
 TestDb::TestDb(std::string_view suite, Content content)
 {
     static std::atomic<int> counter{0};
-    name_ = "t_" + sanitize(suite) + "_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    name_ =
+        "t_" + sanitize(suite) + "_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     host_ = envValue(pgDir() + "/env", "PGHOST");
     const char* tmpl = content == Content::Demo ? "lumo_template_demo" : "lumo_template";
     {
@@ -126,8 +129,8 @@ TestDb::TestDb(std::string_view suite, Content content)
         run(maint.get(), "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
         run(maint.get(), "CREATE DATABASE " + name_ + " TEMPLATE " + tmpl);
         // Per-database settings are not copied from a template.
-        run(maint.get(), "ALTER DATABASE " + name_ +
-                             " SET search_path = compat, oracle, pg_catalog, stdowner, public");
+        run(maint.get(), "ALTER DATABASE " + name_
+                             + " SET search_path = compat, oracle, pg_catalog, stdowner, public");
         run(maint.get(), "ALTER DATABASE " + name_ + " SET DateStyle = 'ISO, DMY'");
     }
     service_ = name_;
@@ -147,14 +150,14 @@ TestDb::~TestDb()
 
 std::string TestDb::conninfo() const
 {
-    return "host=" + quoteConninfo(host_) + " dbname=" + name_ +
-           " user=lumo_admin password=" + quoteConninfo(adminPassword());
+    return "host=" + quoteConninfo(host_) + " dbname=" + name_
+           + " user=lumo_admin password=" + quoteConninfo(adminPassword());
 }
 
 std::string TestDb::conninfo(const std::string& user, const std::string& password) const
 {
-    return "host=" + quoteConninfo(host_) + " dbname=" + name_ + " user=" + quoteConninfo(user) +
-           " password=" + quoteConninfo(password);
+    return "host=" + quoteConninfo(host_) + " dbname=" + name_ + " user=" + quoteConninfo(user)
+           + " password=" + quoteConninfo(password);
 }
 
 PGconn* TestDb::admin()
@@ -167,7 +170,8 @@ PGconn* TestDb::admin()
 std::string TestDb::exec(const std::string& sql)
 {
     auto r = run(admin(), sql);
-    if (PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) > 0 && PQnfields(r.get()) > 0)
+    if (PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) > 0
+        && PQnfields(r.get()) > 0)
         return PQgetvalue(r.get(), 0, 0);
     return {};
 }
@@ -177,8 +181,9 @@ void TestDb::createLogin(const std::string& name, const std::string& password)
     auto maint = connectAdmin("postgres");
     std::ostringstream sql;
     // Roles are shared by the whole cluster: tolerate another suite having made it already.
-    sql << "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = " << quoteLiteral(name)
-        << ") THEN CREATE ROLE \"" << name << "\" LOGIN IN ROLE lumo_users; END IF;"
+    sql << "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = "
+        << quoteLiteral(name) << ") THEN CREATE ROLE \"" << name
+        << "\" LOGIN IN ROLE lumo_users; END IF;"
         << " EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$";
     run(maint.get(), sql.str());
     run(maint.get(), "ALTER ROLE \"" + name + "\" PASSWORD " + quoteLiteral(password));

@@ -1,7 +1,7 @@
 // The worker program: started with a start keyword, a database alias and its timing settings.
 
-#include "worker/app/_LumoMain.h"
 #include "foundation/signin/_login_db.h"
+#include "worker/app/_LumoMain.h"
 
 #include <QApplication>
 

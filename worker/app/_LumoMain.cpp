@@ -1,15 +1,15 @@
 #include "worker/app/_LumoMain.h"
 
-#include "foundation/session/_Conn.h"
-#include "worker/window/_Lumo.h"
-#include "worker/app/_LumoStart.h"
-#include "foundation/messages/_Message.h"
 #include "foundation/catalog/_Num.h"
+#include "foundation/messages/_Message.h"
+#include "foundation/messages/_Zprava.h"
+#include "foundation/session/_Conn.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/session/_SessionRec.h"
-#include "worker/app/_Signals.h"
 #include "foundation/signin/_Verze.h"
-#include "foundation/messages/_Zprava.h"
+#include "worker/app/_LumoStart.h"
+#include "worker/app/_Signals.h"
+#include "worker/window/_Lumo.h"
 
 #include "platform/sys/SysInfo.h"
 
@@ -52,8 +52,9 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     ApplyCommandLine(args, f, CheckMode);
     mainWindow->setFields(f);
 
-    if (!InitProgram(DbSession->Server(), QChar(kThisAppKind),
-                     [](const QString& m) { ShowMessageBox(m); }, options.fileVersion))
+    if (!InitProgram(
+            DbSession->Server(), QChar(kThisAppKind), [](const QString& m) { ShowMessageBox(m); },
+            options.fileVersion))
         return ExitFailedStart;
 
     plat::beep();

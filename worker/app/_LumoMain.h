@@ -16,9 +16,9 @@ class TFMainLumo;
 
 // Exit status of the process.
 enum LumoExit : int {
-    ExitNormal = 0,           // the event loop ended (the window was closed)
-    ExitFailedStart = 1,      // version gate or sign-in failed
-    ExitNoStartKeyword = 2,   // parameter 1 is neither "LUMO" nor "TRAX": nothing was done
+    ExitNormal = 0,          // the event loop ended (the window was closed)
+    ExitFailedStart = 1,     // version gate or sign-in failed
+    ExitNoStartKeyword = 2,  // parameter 1 is neither "LUMO" nor "TRAX": nothing was done
 };
 
 struct LumoStartOptions {

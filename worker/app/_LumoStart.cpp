@@ -25,10 +25,7 @@ bool IsStartKeyword(const QStringList& args)
     return args.size() > 1 && (p == QLatin1String("LUMO") || p == QLatin1String("TRAX"));
 }
 
-bool IsDiagnosticStart(const QStringList& args)
-{
-    return Param(args, 1) == QLatin1String("TRAX");
-}
+bool IsDiagnosticStart(const QStringList& args) { return Param(args, 1) == QLatin1String("TRAX"); }
 
 QString ServerAlias(const QStringList& args, const QString& defaultAlias)
 {
@@ -53,10 +50,7 @@ QString FormLogDir(const QString& exeDir, const QStringList& args,
     return dir;
 }
 
-QString WorkDirFor(const QString& logDir)
-{
-    return logDir + QLatin1Char('/');
-}
+QString WorkDirFor(const QString& logDir) { return logDir + QLatin1Char('/'); }
 
 QString LogFileNameFor(const QString& logDir, const QStringList& args)
 {

@@ -24,12 +24,12 @@ inline constexpr char16_t kDefaultAlias[] = u"STUDY";
 
 // --- worker globals ------------------------------------------------------------------------------
 
-inline QStringList ProgramArgs;          // the command line; item 0 is the executable's path
-inline QString LogDir;                   // log directory without a trailing separator
+inline QStringList ProgramArgs;  // the command line; item 0 is the executable's path
+inline QString LogDir;           // log directory without a trailing separator
 inline QString CheckMode = QStringLiteral("0");  // "0", "1" or "2", fixed after the start
-inline QString StoredCheckMode;          // the registry value "Kontrola" as read
-inline QDateTime LastWDay;               // the day of the last daily type-W pass
-inline QString WorkerSettingsKeyText;    // "\Software\Quorel\LuMo\<alias>\"
+inline QString StoredCheckMode;                  // the registry value "Kontrola" as read
+inline QDateTime LastWDay;                       // the day of the last daily type-W pass
+inline QString WorkerSettingsKeyText;            // "\Software\Quorel\LuMo\<alias>\"
 
 // --- command line --------------------------------------------------------------------------------
 

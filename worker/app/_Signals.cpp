@@ -15,7 +15,8 @@ namespace lumo {
 namespace {
 
 int g_fds[2] = {-1, -1};
-struct sigaction g_oldTerm {}, g_oldInt {};
+struct sigaction g_oldTerm {
+}, g_oldInt{};
 
 extern "C" void onSignal(int sig)
 {

@@ -4,11 +4,11 @@
 // the batch. Run with LUMO_PG_DIR naming a running test cluster (scripts/testdb setup DIR).
 
 #include "foundation/session/_Conn.h"
-#include "worker/dispatch/_Dispatch.h"
-#include "worker/app/_LumoStart.h"
 #include "foundation/session/_OraQuery.h"
-#include "worker/queue/_RequestQueue.h"
 #include "foundation/session/_SessionGlobals.h"
+#include "worker/app/_LumoStart.h"
+#include "worker/dispatch/_Dispatch.h"
+#include "worker/queue/_RequestQueue.h"
 
 #include "tests/support/TestDb.h"
 
@@ -31,15 +31,20 @@ struct Bench {
     Bench() : db("queuepass_bench")
     {
         db.createLogin(kLogin, kPassword);
-        db.exec("INSERT INTO stdowner.fak (kod, nazev) VALUES ('55110', 'PřF');"
-                " INSERT INTO stdowner.params (patag, pawkontrolw) VALUES ('55110', 'T');"
-                " INSERT INTO stdowner.studium (sident, soident, sfak, sstav, sskr, sroc)"
-                "  VALUES (1, 1001, '55110', 'S', 2024, 1);"
-                " INSERT INTO stdowner.pzapisk (pkidzadosti, pksident, pktyp, pkstav, pkskr, pksem, pktermin,"
-                "  pkterminid, pkpovinn, pkkdo, pkdt) SELECT i, 1, 'A', 'K', '2024', '1', '---', 0, '---',"
-                "  'STUDIJNI', localtimestamp(0) FROM generate_series(1, " + std::to_string(kBatch) + ") i");
+        db.exec(
+            "INSERT INTO stdowner.fak (kod, nazev) VALUES ('55110', 'PřF');"
+            " INSERT INTO stdowner.params (patag, pawkontrolw) VALUES ('55110', 'T');"
+            " INSERT INTO stdowner.studium (sident, soident, sfak, sstav, sskr, sroc)"
+            "  VALUES (1, 1001, '55110', 'S', 2024, 1);"
+            " INSERT INTO stdowner.pzapisk (pkidzadosti, pksident, pktyp, pkstav, pkskr, pksem, pktermin,"
+            "  pkterminid, pkpovinn, pkkdo, pkdt) SELECT i, 1, 'A', 'K', '2024', '1', '---', 0, '---',"
+            "  'STUDIJNI', localtimestamp(0) FROM generate_series(1, "
+            + std::to_string(kBatch) + ") i");
     }
-    void resetQueue() { db.exec("UPDATE stdowner.pzapisk SET pkstav = 'Z', pkmemo = NULL, pkamemo = NULL"); }
+    void resetQueue()
+    {
+        db.exec("UPDATE stdowner.pzapisk SET pkstav = 'Z', pkmemo = NULL, pkamemo = NULL");
+    }
 
     lumo::test::TestDb db;
     QTemporaryDir tmp;
@@ -138,24 +143,29 @@ void runLibpq(benchmark::State& state)
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             throw std::runtime_error(PQerrorMessage(c.get()));
     };
-    prepare("sel", "SELECT pkidzadosti FROM pzapisk WHERE pkstav = 'Z' AND pktyp <> 'W' ORDER BY pkidzadosti", 0);
-    prepare("read",
-            "SELECT pzapisk.pkstav, pzapisk.pkdtkontrola, sysdate() zacatek, pzapisk.pksident, pzapisk.pktyp,"
-            " pzapisk.pksem, pzapisk.pktermin, pzapisk.pkterminid, pzapisk.pkskr, pzapisk.pkpovinn,"
-            " pzapisk.pkmail, pzapisk.pkznacka, pzapisk.pkkdo, pzapisk.pkdt, studium.sfid, studium.sfak,"
-            " studium.sdruh, studium.sfst, studium.sobor, studium.soborspec, studium.sspec, studium.sspecpul1,"
-            " studium.splan, studium.skreditni, studium.sskr, studium.sroc, studium.snroc, studium.sstav,"
-            " studium.snstav, studium.scvyslsz, studium.skruh, studium.sdstav, studium.sdostav,"
-            " studium.soident, studium.sstupr, studium.setapa, studium.sdiplobor, studium.srokp,"
-            " studium.sfinance, params.pauniemail, params.pauniemailphd, COALESCE(har.skr, studium.sskr) skr"
-            " FROM pzapisk LEFT JOIN studium ON pzapisk.pksident = studium.sident CROSS JOIN params"
-            " LEFT JOIN har ON har.enum = 'AKADSEM' AND har.fak = studium.sfak AND har.od <= sysdate()"
-            " AND har.ddo >= sysdate() WHERE pzapisk.pkidzadosti = $1",
-            1);
-    prepare("upd",
-            "UPDATE pzapisk SET pkstav = 'K', pkcvyslsz = NULL, pkdtkontrola = sysdate(), pkmemo = $2,"
-            " pkamemo = $3, pkdtkontrolazac = $4 WHERE pkidzadosti = $1",
-            4);
+    prepare(
+        "sel",
+        "SELECT pkidzadosti FROM pzapisk WHERE pkstav = 'Z' AND pktyp <> 'W' ORDER BY pkidzadosti",
+        0);
+    prepare(
+        "read",
+        "SELECT pzapisk.pkstav, pzapisk.pkdtkontrola, sysdate() zacatek, pzapisk.pksident, pzapisk.pktyp,"
+        " pzapisk.pksem, pzapisk.pktermin, pzapisk.pkterminid, pzapisk.pkskr, pzapisk.pkpovinn,"
+        " pzapisk.pkmail, pzapisk.pkznacka, pzapisk.pkkdo, pzapisk.pkdt, studium.sfid, studium.sfak,"
+        " studium.sdruh, studium.sfst, studium.sobor, studium.soborspec, studium.sspec, studium.sspecpul1,"
+        " studium.splan, studium.skreditni, studium.sskr, studium.sroc, studium.snroc, studium.sstav,"
+        " studium.snstav, studium.scvyslsz, studium.skruh, studium.sdstav, studium.sdostav,"
+        " studium.soident, studium.sstupr, studium.setapa, studium.sdiplobor, studium.srokp,"
+        " studium.sfinance, params.pauniemail, params.pauniemailphd, COALESCE(har.skr, studium.sskr) skr"
+        " FROM pzapisk LEFT JOIN studium ON pzapisk.pksident = studium.sident CROSS JOIN params"
+        " LEFT JOIN har ON har.enum = 'AKADSEM' AND har.fak = studium.sfak AND har.od <= sysdate()"
+        " AND har.ddo >= sysdate() WHERE pzapisk.pkidzadosti = $1",
+        1);
+    prepare(
+        "upd",
+        "UPDATE pzapisk SET pkstav = 'K', pkcvyslsz = NULL, pkdtkontrola = sysdate(), pkmemo = $2,"
+        " pkamemo = $3, pkdtkontrolazac = $4 WHERE pkidzadosti = $1",
+        4);
     for (auto _ : state) {
         state.PauseTiming();
         b.resetQueue();
@@ -165,14 +175,15 @@ void runLibpq(benchmark::State& state)
         for (int i = 0; i < n; ++i) {
             const std::string id = PQgetvalue(sel.get(), i, 0);
             // The transaction starts with the lock, in one round trip, as the layer sends it.
-            const std::string lock = "BEGIN; SELECT pkidzadosti FROM pzapisk WHERE pkidzadosti = " + id
-                                     + " AND pkstav = 'Z' FOR UPDATE SKIP LOCKED";
+            const std::string lock = "BEGIN; SELECT pkidzadosti FROM pzapisk WHERE pkidzadosti = "
+                                     + id + " AND pkstav = 'Z' FOR UPDATE SKIP LOCKED";
             const lumo::test::PgResult l = exec(c.get(), lock.c_str());
             if (PQntuples(l.get()) != 1)
                 state.SkipWithError("lock");
             const lumo::test::PgResult r = execPrepared(c.get(), "read", id);
             benchmark::DoNotOptimize(PQgetvalue(r.get(), 0, 0));
-            execPrepared(c.get(), "upd", id, "Průměr 1,53\r\n", "Average 1.53\r\n", PQgetvalue(r.get(), 0, 2));
+            execPrepared(c.get(), "upd", id, "Průměr 1,53\r\n", "Average 1.53\r\n",
+                         PQgetvalue(r.get(), 0, 2));
             exec(c.get(), "COMMIT");
         }
         if (n != kBatch)

@@ -14,8 +14,8 @@ struct TParamsF;
 QString RequestIdText(const QString& requestId);
 
 struct CheckRequest {
-    QString requestId;  // PKIDZADOSTI as selected
-    QString idText;     // RequestIdText(requestId)
+    QString requestId;     // PKIDZADOSTI as selected
+    QString idText;        // RequestIdText(requestId)
     QDateTime checkStart;  // SYSDATE read with the row (ZACATEK)
 
     qint32 PKSIDENT = 0;

@@ -12,10 +12,7 @@ namespace lumo {
 
 namespace {
 
-QString stateText(QChar state)
-{
-    return state.isNull() ? QString() : QString(state);
-}
+QString stateText(QChar state) { return state.isNull() ? QString() : QString(state); }
 
 QString studyPart(const CheckRequest& r)
 {
@@ -24,15 +21,16 @@ QString studyPart(const CheckRequest& r)
 
 QString yearSemSubject(const CheckRequest& r)
 {
-    return QStringLiteral(" - Ak. rok: ") + r.PKSKR + QStringLiteral(" - Sem.: ") + stateText(r.PKSEM)
-           + QStringLiteral(" - Předm.: ") + r.PKPOVINN;
+    return QStringLiteral(" - Ak. rok: ") + r.PKSKR + QStringLiteral(" - Sem.: ")
+           + stateText(r.PKSEM) + QStringLiteral(" - Předm.: ") + r.PKPOVINN;
 }
 
 }  // namespace
 
 QChar FulfilmentRequestState(const QString& term, engine::CheckResult result)
 {
-    if (term == QLatin1String("ABS") && result != engine::CheckResult(engine::CheckResult::NotEvaluated))
+    if (term == QLatin1String("ABS")
+        && result != engine::CheckResult(engine::CheckResult::NotEvaluated))
         return result.toChar();
     return QChar(RequestState::Done);
 }
@@ -79,10 +77,7 @@ CheckRoutineKind RoutineKindOf(QChar type)
     }
 }
 
-bool RunsWithoutStudy(CheckRoutineKind kind)
-{
-    return kind == CheckRoutineKind::StudyFees;
-}
+bool RunsWithoutStudy(CheckRoutineKind kind) { return kind == CheckRoutineKind::StudyFees; }
 
 QString RequisiteKindLetter(QChar type)
 {
@@ -127,13 +122,14 @@ QString DescriptionLine(const CheckRequest& r)
     case CheckRoutineKind::RecomputeFulfilled:
         return QStringLiteral("Přepočet splněno celkem") + studyPart(r);
     case CheckRoutineKind::KlpDeadlines:
-        return QStringLiteral("Zápis KLP") + studyPart(r) + QStringLiteral(" - Termín: ") + r.PKTERMIN;
+        return QStringLiteral("Zápis KLP") + studyPart(r) + QStringLiteral(" - Termín: ")
+               + r.PKTERMIN;
     case CheckRoutineKind::LastExamTerm:
         return QStringLiteral("Kontrola k poslednímu termínu zkoušky") + studyPart(r)
                + QStringLiteral(" - Plán: ") + r.SPLAN + yearSemSubject(r);
     case CheckRoutineKind::StudyProgress:
-        return QStringLiteral("Kontrola plnění ") + type + studyPart(r) + QStringLiteral(" - Termín: ")
-               + r.PKTERMIN;
+        return QStringLiteral("Kontrola plnění ") + type + studyPart(r)
+               + QStringLiteral(" - Termín: ") + r.PKTERMIN;
     case CheckRoutineKind::RequisitesForTerm:
         return QStringLiteral("Kontrola rekvizit ") + RequisiteKindWord(r.PKTYP) + studyPart(r)
                + QStringLiteral(" - Termín: ") + r.PKTERMINID + yearSemSubject(r);
@@ -182,24 +178,28 @@ QString ResultLine(const CheckRequest& r, QChar state, int average, const QStrin
         return QStringLiteral("Splněno celkem") + r.idText + QStringLiteral(": ")
                + (state == u'K' ? QStringLiteral("přepočteno") : QStringLiteral("nepřepočteno"));
     case CheckRoutineKind::StudyFees:
-        return QStringLiteral("Výsledek kontroly poplatků za studium") + r.idText + QStringLiteral(": ")
-               + R + QStringLiteral(", ") + feeSentence;
+        return QStringLiteral("Výsledek kontroly poplatků za studium") + r.idText
+               + QStringLiteral(": ") + R + QStringLiteral(", ") + feeSentence;
     case CheckRoutineKind::KlpDeadlines:
-        return QStringLiteral("Výsledek kontroly lhůty KLP na ZQ") + r.idText + QStringLiteral(": ") + R;
+        return QStringLiteral("Výsledek kontroly lhůty KLP na ZQ") + r.idText + QStringLiteral(": ")
+               + R;
     case CheckRoutineKind::LastExamTerm:
         return QStringLiteral("Výsledek kontroly k poslednímu termínu zkoušky") + r.idText
                + QStringLiteral(": ") + R;
     case CheckRoutineKind::StudyProgress:
-        return QStringLiteral("Výsledek kontroly plnění ") + type + r.idText + QStringLiteral(": ") + R;
+        return QStringLiteral("Výsledek kontroly plnění ") + type + r.idText + QStringLiteral(": ")
+               + R;
     case CheckRoutineKind::RequisitesForTerm:
         return QStringLiteral("Výsledek kontroly rekvizit") + r.idText + QStringLiteral(": ") + R;
     case CheckRoutineKind::StateExamConditions:
         return QStringLiteral("Výsledek kontroly záznamu o splnění podmínek SZ") + r.idText
                + QStringLiteral(": ") + R;
     case CheckRoutineKind::EnrolSubject:
-        return QStringLiteral("Výsledek zápisu předmětu do ZKOUS") + r.idText + QStringLiteral(": ") + R;
+        return QStringLiteral("Výsledek zápisu předmětu do ZKOUS") + r.idText + QStringLiteral(": ")
+               + R;
     case CheckRoutineKind::Enrolment:
-        return QStringLiteral("Výsledek kontroly zápisu ") + type + r.idText + QStringLiteral(": ") + R;
+        return QStringLiteral("Výsledek kontroly zápisu ") + type + r.idText + QStringLiteral(": ")
+               + R;
     }
     return {};
 }
@@ -225,11 +225,12 @@ FeeReportLines FeeReport(const FeeOutcome& fee, const QString& czechCaption,
     lines.czech = FeeSentence(czechCaption, fee.feeDate, today);
     if (longerStudyNotice && fee.feeType == QLatin1String("SDA") && fee.laterDate.date() > today) {
         const qint64 days = fee.laterDate.date().toJulianDay() - fee.feeDate.date().toJulianDay();
-        lines.czech += QStringLiteral(", poplatek za delší studium naběhne za ") + QString::number(days)
-                       + QStringLiteral(" dní, tj. ") + ProgramDateTimeText(fee.laterDate);
+        lines.czech += QStringLiteral(", poplatek za delší studium naběhne za ")
+                       + QString::number(days) + QStringLiteral(" dní, tj. ")
+                       + ProgramDateTimeText(fee.laterDate);
     }
-    lines.english = QStringLiteral("Result of the check of study fees: The fee for ") + englishCaption
-                    + QStringLiteral(" from ") + ProgramDateTimeText(fee.feeDate);
+    lines.english = QStringLiteral("Result of the check of study fees: The fee for ")
+                    + englishCaption + QStringLiteral(" from ") + ProgramDateTimeText(fee.feeDate);
     return lines;
 }
 
@@ -368,8 +369,9 @@ DispatchResult DispatchCheckRequest(const CheckRequest& r, const CheckRoutines& 
     QString feeSentence;
     if (kind == CheckRoutineKind::StudyFees) {
         const auto caption = [&](int mode) {
-            return ctx.feeTypeText ? ctx.feeTypeText(outcome.fee.feeType, outcome.fee.secondCode, mode)
-                                   : QStringLiteral("???");
+            return ctx.feeTypeText
+                       ? ctx.feeTypeText(outcome.fee.feeType, outcome.fee.secondCode, mode)
+                       : QStringLiteral("???");
         };
         const QString czech = caption(2);
         const FeeReportLines lines =

@@ -149,16 +149,17 @@ struct DispatchContext {
 
 // What a check routine hands back.
 struct RoutineOutcome {
-    QChar state;               // the request's new state
-    QString resultText;        // for PKCVYSLSZ
-    int average = -1;          // A, B: the average in hundredths, -1 when it was not computed
-    FeeOutcome fee;            // F
+    QChar state;                   // the request's new state
+    QString resultText;            // for PKCVYSLSZ
+    int average = -1;              // A, B: the average in hundredths, -1 when it was not computed
+    FeeOutcome fee;                // F
     std::optional<QString> error;  // a failure the routine reported: shown in LErr, error flag set
 };
 
 using CheckRoutine = std::function<RoutineOutcome(const CheckRequest&, DispatchContext&)>;
 // UpdateStateExamParts after the writers of K and S: a failure text, or nothing.
-using FollowUpRoutine = std::function<std::optional<QString>(const CheckRequest&, DispatchContext&)>;
+using FollowUpRoutine =
+    std::function<std::optional<QString>(const CheckRequest&, DispatchContext&)>;
 
 // The check routines by kind; an empty slot is a routine this build does not carry.
 struct CheckRoutines {

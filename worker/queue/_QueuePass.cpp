@@ -40,10 +40,7 @@ bool WDayDone(const QueueSelection& selection, bool unexpectedError)
     return selection.wDay && !unexpectedError;
 }
 
-QDateTime WDayMark(const QDate& today)
-{
-    return QDateTime(today, QTime(0, 0));
-}
+QDateTime WDayMark(const QDate& today) { return QDateTime(today, QTime(0, 0)); }
 
 QString RestLine(const QString& intervalText)
 {
@@ -57,10 +54,7 @@ QString ReadFailedLine(const QString& requestId)
            + QStringLiteral("): ");
 }
 
-QString ReportSeparatorLine()
-{
-    return QString(49, u'=');
-}
+QString ReportSeparatorLine() { return QString(49, u'='); }
 
 void AppendReportTails(QStringList& czech, QStringList& english, const QStringList& czechTail,
                        const QStringList& englishTail)

@@ -1,17 +1,17 @@
 #include "worker/queue/_RequestQueue.h"
 
-#include "foundation/session/_Conn.h"
-#include "worker/queue/_DirectSql.h"
-#include "foundation/session/_InitSession.h"
-#include "worker/app/_LumoStart.h"
 #include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
+#include "foundation/session/_Conn.h"
+#include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
+#include "worker/app/_LumoStart.h"
+#include "worker/queue/_DirectSql.h"
 #include "worker/queue/_WRequestsDb.h"
-#include "foundation/params/_params.h"
 
 #include "platform/db/OraParam.h"
 #include "platform/db/OraSession.h"
@@ -30,8 +30,7 @@ class WriteBackError : public std::runtime_error {
 public:
     WriteBackError(const QString& stage, const QString& message)
         : std::runtime_error(message.toStdString()), stage_(stage), message_(message)
-    {
-    }
+    {}
     const QString& stage() const { return stage_; }
     const QString& message() const { return message_; }
 
@@ -47,10 +46,7 @@ QStringList prepared(const QString& dialect)
     return lines;
 }
 
-void setPrepared(ora::TOraQuery& q, const QString& dialect)
-{
-    q.SQL() = prepared(dialect);
-}
+void setPrepared(ora::TOraQuery& q, const QString& dialect) { q.SQL() = prepared(dialect); }
 
 // The same text again keeps the query's prepared statement.
 void setLines(ora::TOraQuery& q, const QStringList& lines)
@@ -73,8 +69,7 @@ void quietRollback()
     try {
         if (DbSession)
             SessionRollback();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 bool lostConnection(const QString& message)
@@ -125,9 +120,8 @@ QString RequestReadSql(bool multiFaculty)
         "   and PZAPISK.PKSIDENT = STUDIUM.SIDENT(+)");
     if (multiFaculty)
         sql += QStringLiteral("\n   and STUDIUM.SFAK = PARAMS.PATAG(+)");
-    sql += QStringLiteral(
-        "\n   and HAR.ENUM(+) = \"AKADSEM\" and HAR.FAK(+) = STUDIUM.SFAK"
-        "\n   and HAR.OD(+) <= sysdate and HAR.DDO(+) >= sysdate");
+    sql += QStringLiteral("\n   and HAR.ENUM(+) = \"AKADSEM\" and HAR.FAK(+) = STUDIUM.SFAK"
+                          "\n   and HAR.OD(+) <= sysdate and HAR.DDO(+) >= sysdate");
     return sql;
 }
 
@@ -144,10 +138,7 @@ QStringList RequestWriteBackSql(QChar state, const QString& resultText)
     };
 }
 
-QChar FirstChar(const QString& text)
-{
-    return text.isEmpty() ? QChar() : text.at(0);
-}
+QChar FirstChar(const QString& text) { return text.isEmpty() ? QChar() : text.at(0); }
 
 bool FillCheckRequest(CheckRequest& r, const ora::TOraQuery& q)
 {
@@ -201,16 +192,12 @@ bool FillCheckRequest(CheckRequest& r, const ora::TOraQuery& q)
     r.SROC = ok ? sroc : 0;
     r.SDSTAV = q.FieldByName(QStringLiteral("SDSTAV")).AsDateTime();
     r.SDOSTAV = q.FieldByName(QStringLiteral("SDOSTAV")).AsDateTime();
-    r.universityEmail =
-        r.SDRUH == u'D' ? text(q, "PAUNIEMAILPHD") : text(q, "PAUNIEMAIL");
+    r.universityEmail = r.SDRUH == u'D' ? text(q, "PAUNIEMAILPHD") : text(q, "PAUNIEMAIL");
     r.params = FacultyParams(r.SFAK);
     return true;
 }
 
-QString FailedCheckReportLine(const QString& message)
-{
-    return message;
-}
+QString FailedCheckReportLine(const QString& message) { return message; }
 
 // --- the pass -------------------------------------------------------------------------------------
 
@@ -322,14 +309,12 @@ void TRequestQueuePass::Run()
     }
     try {
         QK_.Close();
-    } catch (...) {
-    }
+    } catch (...) {}
     outcome_.errorFlag = ctx.errorFlag;
     if (window_.errorPanelVisible() && ctx.errorFlag) {
         try {
             window_.disconnectWithLog(QStringLiteral("Odpojeno od databáze!"));
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 

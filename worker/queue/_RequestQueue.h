@@ -122,7 +122,7 @@ private:
     ora::TOraQuery& Q_;
     TQueuePassWindow& window_;
     Outcome outcome_;
-    QString lastWriteBack_;  // the write-back statement last built, for the log
+    QString lastWriteBack_;          // the write-back statement last built, for the log
     QStringList lockSql_, readSql_;  // prepared once per pass
 };
 

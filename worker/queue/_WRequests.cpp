@@ -6,10 +6,7 @@ namespace lumo {
 
 namespace {
 
-bool isW(const WRequestRow& r)
-{
-    return r.PKTYP == QLatin1String("W");
-}
+bool isW(const WRequestRow& r) { return r.PKTYP == QLatin1String("W"); }
 
 // SQL equality: false when either side has no value.
 bool sqlEquals(const QString& a, const QString& b)
@@ -48,7 +45,8 @@ bool WithdrawsWaitingW(const QString& sstav, const QString& snstav)
 
 bool StudiesForW(const QString& sstav, const QString& snstav)
 {
-    return InActiveStudyStates(sstav).value_or(false) || InActiveStudyStates(snstav).value_or(false);
+    return InActiveStudyStates(sstav).value_or(false)
+           || InActiveStudyStates(snstav).value_or(false);
 }
 
 QStringList WCheckFaculties(const std::vector<WFacultyRow>& faculties)

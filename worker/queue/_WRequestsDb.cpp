@@ -1,12 +1,12 @@
 #include "worker/queue/_WRequestsDb.h"
 
-#include "foundation/session/_Conn.h"
-#include "worker/queue/_DirectSql.h"
 #include "foundation/messages/_Message.h"
+#include "foundation/session/_Conn.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
+#include "worker/queue/_DirectSql.h"
 #include "worker/queue/_WRequests.h"
 
 #include <QStringList>
@@ -76,11 +76,10 @@ QString CreateWRequestsSql(const QString& login)
                " where S.SFAK = T.WFAK\n"
                "   and (S.SSTAV in ")
            + states + QStringLiteral(" or S.SNSTAV in ") + states
-           + QStringLiteral(
-               ")\n"
-               "   and not exists (select 1 from PZAPISK E\n"
-               "                    where E.PKSIDENT = S.SIDENT and E.PKTYP = \"W\"\n"
-               "                      and E.PKSKR = T.WSKR and E.PKSEM = T.WSEM)");
+           + QStringLiteral(")\n"
+                            "   and not exists (select 1 from PZAPISK E\n"
+                            "                    where E.PKSIDENT = S.SIDENT and E.PKTYP = \"W\"\n"
+                            "                      and E.PKSKR = T.WSKR and E.PKSEM = T.WSEM)");
 }
 
 void GenerateWRequests(ora::TOraSession& session)
@@ -93,8 +92,10 @@ void GenerateWRequests()
 {
     ora::TOraSession* session = Conn ? &Conn->DB : DbSession;
     if (!session) {
-        WriteLogLine(LogFileName, QString::fromUtf16(kLogWithdrawFailed) + QStringLiteral("no database session"));
-        WriteLogLine(LogFileName, QString::fromUtf16(kLogCreateFailed) + QStringLiteral("no database session"));
+        WriteLogLine(LogFileName, QString::fromUtf16(kLogWithdrawFailed)
+                                      + QStringLiteral("no database session"));
+        WriteLogLine(LogFileName,
+                     QString::fromUtf16(kLogCreateFailed) + QStringLiteral("no database session"));
         return;
     }
     GenerateWRequests(*session);

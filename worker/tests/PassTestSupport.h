@@ -2,14 +2,14 @@
 // What the database tests of the queue pass share: a worker session on a test database, the
 // window the pass talks to, the report lists, and the queue and study rows they fill.
 
-#include "foundation/session/_Conn.h"
-#include "worker/dispatch/_Dispatch.h"
-#include "worker/app/_LumoStart.h"
 #include "foundation/messages/_Message.h"
-#include "foundation/session/_OraQuery.h"
-#include "worker/queue/_RequestQueue.h"
-#include "foundation/session/_SessionGlobals.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_Conn.h"
+#include "foundation/session/_OraQuery.h"
+#include "foundation/session/_SessionGlobals.h"
+#include "worker/app/_LumoStart.h"
+#include "worker/dispatch/_Dispatch.h"
+#include "worker/queue/_RequestQueue.h"
 
 #include "tests/support/LumoTestEnv.h"
 #include "tests/support/TestDb.h"
@@ -25,10 +25,7 @@
 namespace lumo::test {
 
 // The lines of a log file without their time stamps.
-inline QStringList LogTexts(const QString& path)
-{
-    return logTexts(path);
-}
+inline QStringList LogTexts(const QString& path) { return logTexts(path); }
 
 // The window as the pass sees it, recording what it is told.
 class FakePassWindow : public TQueuePassWindow {
@@ -87,7 +84,9 @@ inline CheckRoutines AllRoutines(const CheckRoutine& routine)
     r.WriteStateExamConditions = routine;
     r.EnrolSubjectOnRequest = routine;
     r.CheckEnrolment = routine;
-    r.UpdateStateExamParts = [](const CheckRequest&, DispatchContext&) { return std::optional<QString>(); };
+    r.UpdateStateExamParts = [](const CheckRequest&, DispatchContext&) {
+        return std::optional<QString>();
+    };
     return r;
 }
 
@@ -157,21 +156,25 @@ inline std::string Quoted(const std::string& v)
 inline void AddStudy(TestDb& db, int sident, const std::string& faculty, const std::string& sstav,
                      const std::string& snstav = "NULL", const std::string& extra = {})
 {
-    db.exec("INSERT INTO stdowner.studium (sident, soident, sfak, sstav, snstav, sskr, sroc) VALUES ("
-            + std::to_string(sident) + ", " + std::to_string(sident + 100000) + ", " + Quoted(faculty)
-            + ", " + Quoted(sstav) + ", " + Quoted(snstav) + ", 2024, 1)");
+    db.exec(
+        "INSERT INTO stdowner.studium (sident, soident, sfak, sstav, snstav, sskr, sroc) VALUES ("
+        + std::to_string(sident) + ", " + std::to_string(sident + 100000) + ", " + Quoted(faculty)
+        + ", " + Quoted(sstav) + ", " + Quoted(snstav) + ", 2024, 1)");
     if (!extra.empty())
-        db.exec("UPDATE stdowner.studium SET " + extra + " WHERE sident = " + std::to_string(sident));
+        db.exec("UPDATE stdowner.studium SET " + extra
+                + " WHERE sident = " + std::to_string(sident));
 }
 
 inline void AddRequest(TestDb& db, int id, int sident, const std::string& type,
                        const std::string& state = "Z", const std::string& year = "2024",
                        const std::string& semester = "1")
 {
-    db.exec("INSERT INTO stdowner.pzapisk (pkidzadosti, pksident, pktyp, pkstav, pkskr, pksem, pktermin,"
-            " pkterminid, pkpovinn, pkkdo, pkdt) VALUES (" + std::to_string(id) + ", "
-            + std::to_string(sident) + ", " + Quoted(type) + ", " + Quoted(state) + ", " + Quoted(year)
-            + ", " + Quoted(semester) + ", '---', 0, '---', 'STUDIJNI', localtimestamp(0))");
+    db.exec(
+        "INSERT INTO stdowner.pzapisk (pkidzadosti, pksident, pktyp, pkstav, pkskr, pksem, pktermin,"
+        " pkterminid, pkpovinn, pkkdo, pkdt) VALUES ("
+        + std::to_string(id) + ", " + std::to_string(sident) + ", " + Quoted(type) + ", "
+        + Quoted(state) + ", " + Quoted(year) + ", " + Quoted(semester)
+        + ", '---', 0, '---', 'STUDIJNI', localtimestamp(0))");
 }
 
 inline std::string StateOf(TestDb& db, int id)

@@ -1,8 +1,8 @@
 #pragma once
 // Readable failure output of Qt texts and times in the worker's tests.
 
-#include <QDateTime>
 #include "tests/support/QStringPrintTo.h"
+#include <QDateTime>
 
 #include <QString>
 #include <QStringList>

@@ -14,10 +14,7 @@ qint64 wallMs(const QDateTime& t)
     return t.date().toJulianDay() * 86400000 + t.time().msecsSinceStartOfDay();
 }
 
-qint64 wallMinutes(const QDateTime& t)
-{
-    return wallMs(t) / 60000;
-}
+qint64 wallMinutes(const QDateTime& t) { return wallMs(t) / 60000; }
 
 bool wallLess(const QDateTime& a, const QDateTime& b)
 {
@@ -71,9 +68,10 @@ StartPlan PlanStart(const WorkerFields& fields, const QDate& today, const Databa
     const std::optional<int> interval = EditInteger(fields.EInterval);
     if (interval && *interval < 1) {
         plan.refused = true;
-        plan.reason = kRefused
-                      + QStringLiteral("interval mezi dvěma dotazy musí být alespoň 1 vteřina, zadáno ")
-                      + QString::number(*interval) + QStringLiteral(" s");
+        plan.reason =
+            kRefused
+            + QStringLiteral("interval mezi dvěma dotazy musí být alespoň 1 vteřina, zadáno ")
+            + QString::number(*interval) + QStringLiteral(" s");
     }
 
     const int hour = EditInteger(fields.EHStop).value_or(-1) % 24;
@@ -87,7 +85,8 @@ StartPlan PlanStart(const WorkerFields& fields, const QDate& today, const Databa
 
     if (minute < 0) {
         plan.refused = true;
-        plan.reason = kRefused + QStringLiteral("minuta začátku přestávky nesmí být záporná, zadáno ")
+        plan.reason = kRefused
+                      + QStringLiteral("minuta začátku přestávky nesmí být záporná, zadáno ")
                       + QString::number(minute);
         return plan;
     }
@@ -119,7 +118,8 @@ StartPlan PlanStart(const WorkerFields& fields, const QDate& today, const Databa
     return plan;
 }
 
-PauseCheck CheckDailyPause(const PauseWindow& window, bool connected, const DatabaseClock& serverNow)
+PauseCheck CheckDailyPause(const PauseWindow& window, bool connected,
+                           const DatabaseClock& serverNow)
 {
     if (!connected || !window.isSet())
         return PauseCheck::Outside;

@@ -73,7 +73,8 @@ enum class PauseCheck {
 };
 // The pause test of a tick: connected, a window set, and start <= database time <= end, the time
 // read once for each comparison.
-PauseCheck CheckDailyPause(const PauseWindow& window, bool connected, const DatabaseClock& serverNow);
+PauseCheck CheckDailyPause(const PauseWindow& window, bool connected,
+                           const DatabaseClock& serverNow);
 
 // The wait after a pause disconnect: the pause length edit (60 when no integer) in milliseconds.
 int PauseTickMs(const QString& pauseLengthText);

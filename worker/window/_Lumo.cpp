@@ -1,15 +1,15 @@
 #include "worker/window/_Lumo.h"
 
-#include "foundation/session/_Conn.h"
-#include "worker/queue/_DirectSql.h"
-#include "foundation/session/_InitSession.h"
 #include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
+#include "foundation/params/_params_load.h"
+#include "foundation/session/_Conn.h"
+#include "foundation/session/_InitSession.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/session/_SessionRec.h"
 #include "foundation/signin/_Verze.h"
-#include "foundation/params/_params.h"
-#include "foundation/params/_params_load.h"
+#include "worker/queue/_DirectSql.h"
 
 #include "platform/registry/Registry.h"
 #include "platform/sys/SysInfo.h"
@@ -63,10 +63,7 @@ void colour(QWidget* w, const char* rgb)
     w->setPalette(p);
 }
 
-bool connected()
-{
-    return DbSession && DbSession->Connected();
-}
+bool connected() { return DbSession && DbSession->Connected(); }
 
 }  // namespace
 
@@ -185,7 +182,8 @@ void TFMainLumo::buildComponents()
     all->addWidget(ChBAutomat);
 
     auto* timing = new QGridLayout;
-    LInterval = label(this, "LInterval", QStringLiteral("Interval mezi dvěma dotazy (ve vteřinách)"));
+    LInterval =
+        label(this, "LInterval", QStringLiteral("Interval mezi dvěma dotazy (ve vteřinách)"));
     EInterval = edit(this, "EInterval", QStringLiteral("3"), 0);
     LParams = label(this, "LParams", QStringLiteral("Obnova parametrů z PARAMS (v minutách)"));
     eObnovaParams = edit(this, "eObnovaParams", QStringLiteral("30"), 0);
@@ -253,8 +251,8 @@ void TFMainLumo::buildComponents()
 
 WorkerFields TFMainLumo::fields() const
 {
-    return WorkerFields{EHStop->text(), EMStop->text(), EJakDlouho->text(), EInterval->text(),
-                        eObnovaParams->text(), ChBAutomat->isChecked()};
+    return WorkerFields{EHStop->text(),    EMStop->text(),        EJakDlouho->text(),
+                        EInterval->text(), eObnovaParams->text(), ChBAutomat->isChecked()};
 }
 
 void TFMainLumo::setFields(const WorkerFields& f)
@@ -274,8 +272,7 @@ void TFMainLumo::FormCreate()
         DbSession = &Conn->DB;
         try {
             DbSession->Disconnect();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     setFields(WorkerFields{});
 
@@ -403,10 +400,7 @@ void TFMainLumo::BStopujClick()
     WriteLogLine(LogFileName, QStringLiteral("Přerušena kontrola uživatelem"));
 }
 
-void TFMainLumo::BZmizClick()
-{
-    close();
-}
+void TFMainLumo::BZmizClick() { close(); }
 
 void TFMainLumo::DisconnectWithLog(const QString& text)
 {
@@ -460,8 +454,7 @@ void TFMainLumo::tickWork()
     const auto disconnectQuietly = [this](const QString& text) {
         try {
             DisconnectWithLog(text);
-        } catch (...) {
-        }
+        } catch (...) {}
     };
 
     // 1. The database time.
@@ -487,8 +480,7 @@ void TFMainLumo::tickWork()
             PErr->show();
             pause = pause.nextDay();
             LumiBudik.setInterval(PauseTickMs(EJakDlouho->text()));
-        } catch (...) {
-        }
+        } catch (...) {}
         break;
     case PauseCheck::ClockFailed:
         paused = true;
@@ -572,8 +564,7 @@ void TFMainLumo::FormClose()
         if (!LoginUser.isEmpty() && OnCloseSession) {
             try {
                 OnCloseSession();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         SaveWorkerSettings();
         r.reset();

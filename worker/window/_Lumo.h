@@ -2,11 +2,11 @@
 // The worker's main window: the counter of processed requests, the pause and timing settings, the
 // start, stop and close buttons, the status labels and the timer of the work loop.
 
-#include "worker/dispatch/_Dispatch.h"
-#include "worker/window/_LoopTiming.h"
-#include "worker/app/_LumoStart.h"
 #include "foundation/session/_OraQuery.h"
+#include "worker/app/_LumoStart.h"
+#include "worker/dispatch/_Dispatch.h"
 #include "worker/queue/_RequestQueue.h"
+#include "worker/window/_LoopTiming.h"
 
 #include <QSet>
 #include <QStringList>

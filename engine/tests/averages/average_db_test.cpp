@@ -7,8 +7,8 @@
 #include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/TestDb.h"
 
-#include "foundation/session/_OraQuery.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "platform/db/OraSession.h"
 
@@ -20,8 +20,8 @@
 
 using namespace lumo::engine;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
 using lumo::test::signIn;
+using lumo::test::TestDb;
 
 namespace {
 
@@ -127,8 +127,9 @@ protected:
         lumo::CurrentFaculty.clear();
     }
 
-    int Average(quint16 period, quint16 kind, int study, const QString& faculty, const QString& extra = {},
-                const QDateTime& cutOff = {}, const AverageOptions& options = {})
+    int Average(quint16 period, quint16 kind, int study, const QString& faculty,
+                const QString& extra = {}, const QDateTime& cutOff = {},
+                const AverageOptions& options = {})
     {
         return ComputeAverage(period, kind, study, *query, faculty, extra, cutOff, options);
     }
@@ -164,8 +165,9 @@ TEST_F(AverageDbTest, KindFiveAsksTheDatabaseWithTheExtraCondition)
     // the "C" record is left out: (100 + 300 + 400) / 3 = 266.7
     EXPECT_EQ(Average(0, HonoursAverageKind(), 2001, u"75910"_s, HonoursExtraCondition()), 267);
     EXPECT_EQ(Average(0, kAverageOfDatabase, 2001, u"75910"_s), 250);
-    const DbAverageResult r = DbAverage(*session, u"75910"_s, u"STUD"_s,
-                                        DatabaseAverageCondition(0, HonoursExtraCondition(), {}), 2001, 0);
+    const DbAverageResult r =
+        DbAverage(*session, u"75910"_s, u"STUD"_s,
+                  DatabaseAverageCondition(0, HonoursExtraCondition(), {}), 2001, 0);
     EXPECT_EQ(r.result, 267);
     EXPECT_EQ(r.sum, 800);
     EXPECT_EQ(r.count, 3);
@@ -206,9 +208,8 @@ TEST_F(AverageDbTest, PeriodsOnTheClientSideAndInTheDatabase)
         int average;
     };
     const Case cases[] = {
-        {0, 250},   {1, 150},     {2, 350},     {111, 100}, {112, 200},
-        {212, 0},   {2021, 150},  {2022, 350},  {20221, 300}, {20212, 200},
-        {2030, 0},
+        {0, 250},    {1, 150},    {2, 350},     {111, 100},   {112, 200}, {212, 0},
+        {2021, 150}, {2022, 350}, {20221, 300}, {20212, 200}, {2030, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.period);
@@ -228,14 +229,17 @@ TEST_F(AverageDbTest, CutOffLeavesLaterResultsOut)
         EXPECT_EQ(Average(0, kind, 4001, u"11210"_s, {}, lastMorning), 200);
         EXPECT_EQ(Average(0, kind, 4001, u"11210"_s, {}, lastResult), 250);
         // a cut-off on day 0 or before is none
-        EXPECT_EQ(Average(0, kind, 4001, u"11210"_s, {}, QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 250);
+        EXPECT_EQ(
+            Average(0, kind, 4001, u"11210"_s, {}, QDateTime(QDate(1899, 12, 30), QTime(0, 0))),
+            250);
     }
 }
 
 TEST_F(AverageDbTest, ADatabaseErrorReachesTheCaller)
 {
     EXPECT_THROW(Average(0, 2910, 4001, u"11210"_s, u"no_such_column = 1"_s), ora::EDatabaseError);
-    EXPECT_THROW(Average(0, kAverageOfDatabase, 4001, u"11210"_s, u"no_such_column = 1"_s), ora::EDatabaseError);
+    EXPECT_THROW(Average(0, kAverageOfDatabase, 4001, u"11210"_s, u"no_such_column = 1"_s),
+                 ora::EDatabaseError);
     // the session still works for the next statement
     EXPECT_EQ(Average(0, 2910, 4001, u"11210"_s), 250);
 }

@@ -4,8 +4,8 @@
 #include "engine/averages/Averages.h"
 #include "engine/tests/QtPrinters.h"
 
-#include "foundation/session/_OraQuery.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
 
@@ -46,8 +46,9 @@ AverageSite Site(const QString& installation, const QString& currentFaculty = u"
     return s;
 }
 
-AverageRow Row(const QString& result, const QString& attempt = u"1"_s, const QString& credits = u"5"_s,
-               const QString& subject = u"P1"_s, const QString& type = u"K"_s, const QString& half = u"1"_s,
+AverageRow Row(const QString& result, const QString& attempt = u"1"_s,
+               const QString& credits = u"5"_s, const QString& subject = u"P1"_s,
+               const QString& type = u"K"_s, const QString& half = u"1"_s,
                const QString& semesterResult = u"S"_s)
 {
     AverageRow r;
@@ -73,18 +74,12 @@ TEST(AveragePeriod, EveryRangeOfTheCodeIsDecoded)
         AveragePeriod expected;
     };
     const Case cases[] = {
-        {0, {K::WholeStudy, 0, std::nullopt}},
-        {1, {K::YearOfStudy, 1, std::nullopt}},
-        {20, {K::YearOfStudy, 20, std::nullopt}},
-        {21, {K::AcademicYear, 21, std::nullopt}},
-        {110, {K::AcademicYear, 110, std::nullopt}},
-        {111, {K::YearAndSemester, 1, 1}},
-        {112, {K::YearAndSemester, 1, 2}},
-        {212, {K::YearAndSemester, 11, 2}},
-        {213, {K::AcademicYear, 213, std::nullopt}},
-        {2023, {K::AcademicYear, 2023, std::nullopt}},
-        {20231, {K::AcademicYear, 2023, 1}},
-        {20240, {K::AcademicYear, 2024, 0}},
+        {0, {K::WholeStudy, 0, std::nullopt}},       {1, {K::YearOfStudy, 1, std::nullopt}},
+        {20, {K::YearOfStudy, 20, std::nullopt}},    {21, {K::AcademicYear, 21, std::nullopt}},
+        {110, {K::AcademicYear, 110, std::nullopt}}, {111, {K::YearAndSemester, 1, 1}},
+        {112, {K::YearAndSemester, 1, 2}},           {212, {K::YearAndSemester, 11, 2}},
+        {213, {K::AcademicYear, 213, std::nullopt}}, {2023, {K::AcademicYear, 2023, std::nullopt}},
+        {20231, {K::AcademicYear, 2023, 1}},         {20240, {K::AcademicYear, 2024, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -101,12 +96,9 @@ TEST(AverageForm, ComposedKindsTakeTheirRulesFromTheDigits)
         quint16 working;
     };
     const Case cases[] = {
-        {2000, true, u'0', u'0', u'0', 143},
-        {2002, true, u'0', u'0', u'2', 144},
-        {2910, true, u'9', u'1', u'0', 42},
-        {2999, true, u'9', u'9', u'9', 42},
-        {3001, false, u'0', u'0', u'1', 143},
-        {3202, false, u'2', u'0', u'2', 144},
+        {2000, true, u'0', u'0', u'0', 143},  {2002, true, u'0', u'0', u'2', 144},
+        {2910, true, u'9', u'1', u'0', 42},   {2999, true, u'9', u'9', u'9', 42},
+        {3001, false, u'0', u'0', u'1', 143}, {3202, false, u'2', u'0', u'2', 144},
         {4410, false, u'4', u'1', u'0', 42},
     };
     for (const Case& c : cases) {
@@ -139,7 +131,8 @@ TEST(AverageForm, FixedKindsOnlyWhereTheInstallationStillUsesThem)
         {u"75900", u"75910", 2024, 142, false},
     };
     for (const Case& c : cases) {
-        AverageSite site = Site(QString::fromUtf16(c.installation), QString::fromUtf16(c.currentFaculty));
+        AverageSite site =
+            Site(QString::fromUtf16(c.installation), QString::fromUtf16(c.currentFaculty));
         site.currentFacultyYear = c.facultyYear;
         SCOPED_TRACE(site.installationCode.toStdString() + " " + std::to_string(c.kind));
         const AverageForm f = AverageFormOf(c.kind, site);
@@ -165,18 +158,20 @@ TEST(AverageStatement, FixedHonoursKindAt94000)
     q.sident = 77;
     q.faculty = u"94310"_s;
     const QStringList sql = AverageStatement(q, AverageFormOf(142, site), GradeTable(), site);
-    EXPECT_EQ(sql, (QStringList{
-                       u"Select Zvysl,ZTyp,ZPokus,ZBody,ZNSem,ZPovinn,Zvyslb,ZSplSem from"_s,
-                       u"ZKOUS"_s,
-                       u"where "_s,
-                       u"ZIDENT = 77"_s,
-                       u"and ZRoc=1"_s,
-                       u"and ZSem=1"_s,
-                       uR"(and (ZSplCelk="S"))"_s,
-                       uR"(and (Zvysl in ("1","2","3","A","B","C","D","E") or(ZTyp like "L%" and ZVYSL="P" and ZNSem="1") or(ZTyp like "_L" and ZVYSL="P" and ZNSem="2")))"_s,
-                       uR"(and not(Ztyp in ("1","D","I","M")))"_s,
-                       uR"(and not(Ztyp="H"))"_s,
-                   }));
+    EXPECT_EQ(
+        sql,
+        (QStringList{
+            u"Select Zvysl,ZTyp,ZPokus,ZBody,ZNSem,ZPovinn,Zvyslb,ZSplSem from"_s,
+            u"ZKOUS"_s,
+            u"where "_s,
+            u"ZIDENT = 77"_s,
+            u"and ZRoc=1"_s,
+            u"and ZSem=1"_s,
+            uR"(and (ZSplCelk="S"))"_s,
+            uR"(and (Zvysl in ("1","2","3","A","B","C","D","E") or(ZTyp like "L%" and ZVYSL="P" and ZNSem="1") or(ZTyp like "_L" and ZVYSL="P" and ZNSem="2")))"_s,
+            uR"(and not(Ztyp in ("1","D","I","M")))"_s,
+            uR"(and not(Ztyp="H"))"_s,
+        }));
 }
 
 TEST(AverageStatement, ComposedKindLeavingRecognisedExamsOutWithEveryOption)
@@ -189,24 +184,26 @@ TEST(AverageStatement, ComposedKindLeavingRecognisedExamsOutWithEveryOption)
     q.extraCondition = uR"(ZSign<>"R")"_s;
     q.cutOff = QDateTime(QDate(2024, 2, 1), QTime(12, 30, 0));
     const QStringList sql = AverageStatement(q, AverageFormOf(3001, site), GradeTable(), site);
-    EXPECT_EQ(sql, (QStringList{
-                       u"Select Zvysl,ZTyp,ZPokus,ZBody,ZNSem,ZPovinn,Zvyslb,ZSplSem from"_s,
-                       u"ZKOUS"_s,
-                       u"where "_s,
-                       u"ZIDENT = 5"_s,
-                       uR"(and (ZSign<>"R"))"_s,
-                       u"and zdatum <= "_s + lumo::SqlDateTime(q.cutOff),
-                       u"and ZSkr=2023"_s,
-                       u"and ZSem=1"_s,
-                       uR"(and (zsplsem <> "U")"_s,
-                       uR"(or (zpovinn like "X%" and (select pstat from povinn where povinn=zpovinn and zskr between vplatiod and vplatido) <> "203"))"_s,
-                       u")"_s,
-                       uR"(and ((ZSplSem="S")or(ZSplSem="U")))"_s,
-                       uR"(and (ZTyp<>"F"))"_s,
-                       uR"(and (Zvysl in ("1","2","3","4","A","B","C","D","E","F") and (substr(ZTyp, ZNSem, 1) IN ("K","S","B","*","X","#","F"))))"_s,
-                       uR"(and not(Ztyp in ("1","D","I","M")))"_s,
-                       uR"(and not(Ztyp="H"))"_s,
-                   }));
+    EXPECT_EQ(
+        sql,
+        (QStringList{
+            u"Select Zvysl,ZTyp,ZPokus,ZBody,ZNSem,ZPovinn,Zvyslb,ZSplSem from"_s,
+            u"ZKOUS"_s,
+            u"where "_s,
+            u"ZIDENT = 5"_s,
+            uR"(and (ZSign<>"R"))"_s,
+            u"and zdatum <= "_s + lumo::SqlDateTime(q.cutOff),
+            u"and ZSkr=2023"_s,
+            u"and ZSem=1"_s,
+            uR"(and (zsplsem <> "U")"_s,
+            uR"(or (zpovinn like "X%" and (select pstat from povinn where povinn=zpovinn and zskr between vplatiod and vplatido) <> "203"))"_s,
+            u")"_s,
+            uR"(and ((ZSplSem="S")or(ZSplSem="U")))"_s,
+            uR"(and (ZTyp<>"F"))"_s,
+            uR"(and (Zvysl in ("1","2","3","4","A","B","C","D","E","F") and (substr(ZTyp, ZNSem, 1) IN ("K","S","B","*","X","#","F"))))"_s,
+            uR"(and not(Ztyp in ("1","D","I","M")))"_s,
+            uR"(and not(Ztyp="H"))"_s,
+        }));
 }
 
 TEST(AverageStatement, SingleAttemptRowsComeFromASubSelect)
@@ -219,19 +216,21 @@ TEST(AverageStatement, SingleAttemptRowsComeFromASubSelect)
     q.attemptRows = true;
     const QStringList sql = AverageStatement(q, AverageFormOf(2210, site), GradeTable(), site);
     ASSERT_GE(sql.size(), 10);
-    EXPECT_EQ(sql.mid(0, 10), (QStringList{
-                                  u"Select Zvysl,ZTyp,ZPokus,ZBody,ZNSem,ZPovinn,Zvyslb,ZSplSem from"_s,
-                                  u"("_s,
-                                  uR"(SELECT z.ZIDENT, z.ZSPLSEM, z.ZDATUM, Decode(zp.xVysl, null, "-", zp.xvysl) zvysl,)"_s,
-                                  u"z.ZTyp, z.ZPokus, z.ZBody, z.ZNSem, z.ZPovinn, z.ZVyslB"_s,
-                                  u"FROM zpokusy zp, zkous z WHERE z.zident = 9"_s,
-                                  u"AND z.zident=zp.zident(+) AND z.zpovinn = zp.zpovinn(+) AND Z.ZSKR = ZP.ZSKR(+) AND z.zsem = zp.zsem(+)"_s,
-                                  u") zkous"_s,
-                                  u"where "_s,
-                                  u"ZIDENT = 9"_s,
-                                  // 11240 under a composed kind: no academic year
-                                  uR"(and (Zvysl in ("1","2","3","4","A","B","C","D","E","F") or (Zvysl in ("-", "Z", "N", "K") and (substr(ZTyp, ZNSem, 1) IN ("K","S","B","*","X","#","F"))) ))"_s,
-                              }));
+    EXPECT_EQ(
+        sql.mid(0, 10),
+        (QStringList{
+            u"Select Zvysl,ZTyp,ZPokus,ZBody,ZNSem,ZPovinn,Zvyslb,ZSplSem from"_s,
+            u"("_s,
+            uR"(SELECT z.ZIDENT, z.ZSPLSEM, z.ZDATUM, Decode(zp.xVysl, null, "-", zp.xvysl) zvysl,)"_s,
+            u"z.ZTyp, z.ZPokus, z.ZBody, z.ZNSem, z.ZPovinn, z.ZVyslB"_s,
+            u"FROM zpokusy zp, zkous z WHERE z.zident = 9"_s,
+            u"AND z.zident=zp.zident(+) AND z.zpovinn = zp.zpovinn(+) AND Z.ZSKR = ZP.ZSKR(+) AND z.zsem = zp.zsem(+)"_s,
+            u") zkous"_s,
+            u"where "_s,
+            u"ZIDENT = 9"_s,
+            // 11240 under a composed kind: no academic year
+            uR"(and (Zvysl in ("1","2","3","4","A","B","C","D","E","F") or (Zvysl in ("-", "Z", "N", "K") and (substr(ZTyp, ZNSem, 1) IN ("K","S","B","*","X","#","F"))) ))"_s,
+        }));
 }
 
 TEST(AverageStatement, FacultyRulesOfThePeriodAndTheSecondDigit)
@@ -250,24 +249,36 @@ TEST(AverageStatement, FacultyRulesOfThePeriodAndTheSecondDigit)
         {u"11240", 2000, 5, u"and Zroc=5"_s, {}},
         {u"11210", 2000, 20231, u"and ZSkr=2023"_s, {}},
         // the attempt rule of D2 = 3 adds its line only at 11320
-        {u"11320", 2310, 0, uR"(AND (substr(ZTyp, ZNSem, 1) NOT IN ("*","X") OR zzapsplsem = "S"))"_s, {}},
-        {u"11210", 2310, 0, {}, uR"(AND (substr(ZTyp, ZNSem, 1) NOT IN ("*","X") OR zzapsplsem = "S"))"_s},
+        {u"11320",
+         2310,
+         0,
+         uR"(AND (substr(ZTyp, ZNSem, 1) NOT IN ("*","X") OR zzapsplsem = "S"))"_s,
+         {}},
+        {u"11210",
+         2310,
+         0,
+         {},
+         uR"(AND (substr(ZTyp, ZNSem, 1) NOT IN ("*","X") OR zzapsplsem = "S"))"_s},
         // recognised exams stay in below 3000
         {u"11210", 2000, 0, {}, uR"(and (zsplsem <> "U")"_s},
         // a fixed kind at a faculty of the wide scale
-        {u"11150", 13, 0,
+        {u"11150",
+         13,
+         0,
          uR"(and (Zvysl in ("1","2","3","4","A","B","C","D","E","F") or(ZTyp like "L%" and ZVYSL="P" and ZNSem="1") or(ZTyp like "_L" and ZVYSL="P" and ZNSem="2")))"_s,
          {}},
     };
     for (const Case& c : cases) {
         const QString faculty = QString::fromUtf16(c.faculty);
-        SCOPED_TRACE(faculty.toStdString() + " " + std::to_string(c.kind) + " " + std::to_string(c.period));
+        SCOPED_TRACE(faculty.toStdString() + " " + std::to_string(c.kind) + " "
+                     + std::to_string(c.period));
         const AverageSite site = Site(u"22000"_s, u"22000"_s);
         AverageQuery q;
         q.period = c.period;
         q.sident = 1;
         q.faculty = faculty;
-        const QStringList sql = AverageStatement(q, AverageFormOf(c.kind, site), GradeTable(), site);
+        const QStringList sql =
+            AverageStatement(q, AverageFormOf(c.kind, site), GradeTable(), site);
         if (!c.present.isEmpty()) {
             EXPECT_TRUE(sql.contains(c.present)) << sql.join(u'\n').toStdString();
         }
@@ -338,7 +349,11 @@ TEST(DatabaseAverage, TheConditionHandedToTheDatabase)
         {212, u"X=1"_s, none, u" (X=1)  and  (ZRoc=11 and ZSem=2)"_s, 0},
         {2023, {}, none, u" ZSkr=2023"_s, 0},
         {20232, {}, cut, u" ZSkr=2023 and ZSem=2 and  zdatum <= '30.06.2024'"_s, 0},
-        {0, {}, QDateTime(QDate(2024, 6, 30), QTime(8, 5, 9)), u" zdatum <= '30.06.2024 08:05:09'"_s, 0},
+        {0,
+         {},
+         QDateTime(QDate(2024, 6, 30), QTime(8, 5, 9)),
+         u" zdatum <= '30.06.2024 08:05:09'"_s,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.period);
@@ -360,7 +375,7 @@ TEST(DatabaseAverage, NoCutOffAtOrBeforeDayZero)
 TEST(AverageGrade, GradeValueOfAResultCharacter)
 {
     TParamsF p = GradeTable();
-    p.pmZkPrepocetStip[u'5'] = 2.3;   // not exact in binary
+    p.pmZkPrepocetStip[u'5'] = 2.3;  // not exact in binary
     p.pmZkPrepocetStip[u'6'] = -1;
     EXPECT_EQ(GradeValue(u'1', p), 100);
     EXPECT_EQ(GradeValue(u'B', p), 150);
@@ -409,7 +424,8 @@ TEST(AverageGrade, WhatEachKindAddsForOneExam)
         SCOPED_TRACE(std::to_string(c.kind) + " " + char(c.result) + char(c.attempt));
         qint64 sum = 0;
         qint64 total = 0;
-        AddGradeToAverage(c.kind, QChar(c.result), QChar(c.attempt), c.weight, p, sum, total, c.attemptRows);
+        AddGradeToAverage(c.kind, QChar(c.result), QChar(c.attempt), c.weight, p, sum, total,
+                          c.attemptRows);
         EXPECT_EQ(sum, c.sum);
         EXPECT_EQ(total, c.total);
     }
@@ -493,7 +509,9 @@ TEST_F(AverageSumTest, NothingCountedIsZero)
     EXPECT_EQ(Average(2000, {}, Site(u"11000"_s)), 0);
     EXPECT_EQ(Average(2000, {Row(u"P"_s), Row(u"-"_s)}, Site(u"11000"_s)), 0);
     // credits 0 under a weighted kind: no total
-    EXPECT_EQ(Average(2000, {Row(u"1"_s, u"1"_s, u"0"_s), Row(u"2"_s, u"1"_s, u"x"_s)}, Site(u"11000"_s)), 0);
+    EXPECT_EQ(
+        Average(2000, {Row(u"1"_s, u"1"_s, u"0"_s), Row(u"2"_s, u"1"_s, u"x"_s)}, Site(u"11000"_s)),
+        0);
 }
 
 TEST_F(AverageSumTest, UnfinishedExamsCountAsFailedUnderTheSecondDigitTwo)
@@ -518,12 +536,14 @@ TEST_F(AverageSumTest, FailedAttemptsOfSemesterFulfilledSubjectsDropUnderTheSeco
     AverageOptions attempts;
     attempts.attemptRows = true;
     // single attempts of one exam fulfilled in its semester: the failed one is skipped
-    const std::vector<AverageRow> rows{Row(u"4"_s, u"2"_s), Row(u"2"_s, u"2"_s),
-                                       Row(u"F"_s, u"1"_s, u"5"_s, u"P2"_s, u"K"_s, u"1"_s, u"N"_s)};
+    const std::vector<AverageRow> rows{
+        Row(u"4"_s, u"2"_s), Row(u"2"_s, u"2"_s),
+        Row(u"F"_s, u"1"_s, u"5"_s, u"P2"_s, u"K"_s, u"1"_s, u"N"_s)};
     EXPECT_EQ(Average(2410, rows, Site(u"94000"_s), u"11210"_s, attempts), 300);  // (200 + 400) / 2
     // whole exam rows: the attempt is read as the first
     EXPECT_EQ(Average(2410, {Row(u"2"_s, u"3"_s)}, Site(u"94000"_s)), 200);
-    EXPECT_EQ(Average(2410, {Row(u"2"_s, u"3"_s, u"5"_s, u"P1"_s, u"K"_s, u"1"_s, u"N"_s)}, Site(u"94000"_s)),
+    EXPECT_EQ(Average(2410, {Row(u"2"_s, u"3"_s, u"5"_s, u"P1"_s, u"K"_s, u"1"_s, u"N"_s)},
+                      Site(u"94000"_s)),
               333);
 }
 
@@ -547,19 +567,23 @@ TEST_F(AverageSumTest, DropOneTwoRemovesTheLargestGoodFirstAttempt)
     drop.dropOneTwo = true;
     // 143 weighted: 1 × 4 credits, C (2.0) at the first attempt × 6 and × 2 credits.
     // (400 + 1200 + 400) / 12 = 166: below 200, so 200 × 6 and 6 credits go: 800 / 6 = 133.3
-    const std::vector<AverageRow> rows{Row(u"1"_s, u"1"_s, u"4"_s), Row(u"C"_s, u"1"_s, u"6"_s, u"P2"_s),
+    const std::vector<AverageRow> rows{Row(u"1"_s, u"1"_s, u"4"_s),
+                                       Row(u"C"_s, u"1"_s, u"6"_s, u"P2"_s),
                                        Row(u"C"_s, u"1"_s, u"2"_s, u"P3"_s)};
     EXPECT_EQ(Average(2000, rows, Site(u"94000"_s), u"11210"_s, drop), 133);
     EXPECT_EQ(Average(2000, rows, Site(u"94000"_s)), 167);
     // a "C" at a later attempt is not remembered (single-attempt rows: no failures added)
     AverageOptions dropRows = drop;
     dropRows.attemptRows = true;
-    const std::vector<AverageRow> later{Row(u"1"_s, u"1"_s, u"4"_s), Row(u"C"_s, u"2"_s, u"6"_s, u"P2"_s)};
+    const std::vector<AverageRow> later{Row(u"1"_s, u"1"_s, u"4"_s),
+                                        Row(u"C"_s, u"2"_s, u"6"_s, u"P2"_s)};
     EXPECT_EQ(Average(2000, later, Site(u"94000"_s), u"11210"_s, dropRows), 160);  // 1600 / 10
     // an average of 200 or worse keeps everything
-    const std::vector<AverageRow> poor{Row(u"3"_s, u"1"_s, u"4"_s), Row(u"C"_s, u"1"_s, u"6"_s, u"P2"_s)};
+    const std::vector<AverageRow> poor{Row(u"3"_s, u"1"_s, u"4"_s),
+                                       Row(u"C"_s, u"1"_s, u"6"_s, u"P2"_s)};
     EXPECT_EQ(Average(2000, poor, Site(u"94000"_s), u"11210"_s, drop), 240);  // (1200 + 1200) / 10
-    EXPECT_EQ(Average(2000, {Row(u"C"_s, u"1"_s, u"6"_s)}, Site(u"94000"_s), u"11210"_s, drop), 200);
+    EXPECT_EQ(Average(2000, {Row(u"C"_s, u"1"_s, u"6"_s)}, Site(u"94000"_s), u"11210"_s, drop),
+              200);
     // Where the weight lists weigh less than the credits, dropping can take more than the total:
     // (100 × 5 + 200 × 5) / 10 = 150, then 12 credits go from a total of 10. Nothing is left: 0.
     const QStringList listA{u"HA"_s, u"HC"_s};
@@ -568,7 +592,8 @@ TEST_F(AverageSumTest, DropOneTwoRemovesTheLargestGoodFirstAttempt)
     const std::vector<AverageRow> listed{Row(u"A"_s, u"1"_s, u"0"_s, u"HA"_s, u"F"_s),
                                          Row(u"C"_s, u"1"_s, u"12"_s, u"HC"_s, u"F"_s)};
     EXPECT_EQ(Average(2000, listed, Site(u"94000"_s, u"11220"_s), u"11220"_s, dropListed), 0);
-    EXPECT_EQ(Average(2000, listed, Site(u"94000"_s, u"11220"_s), u"11220"_s, AverageOptions{.listA = &listA}),
+    EXPECT_EQ(Average(2000, listed, Site(u"94000"_s, u"11220"_s), u"11220"_s,
+                      AverageOptions{.listA = &listA}),
               150);
 }
 
@@ -585,7 +610,8 @@ TEST_F(AverageSumTest, WeightListsOf11220)
     // Each case: the exam under test has grade 1; a companion HA exam of type "S" (weight 6) with
     // grade 4 makes the weight visible: (100 w + 400 × 6) / (w + 6).
     const auto averageWith = [&](const AverageRow& r) {
-        return Average(2000, {r, Row(u"4"_s, u"1"_s, u"9"_s, u"HA"_s, u"S"_s)}, site, u"11220"_s, lists);
+        return Average(2000, {r, Row(u"4"_s, u"1"_s, u"9"_s, u"HA"_s, u"S"_s)}, site, u"11220"_s,
+                       lists);
     };
     const auto expected = [](int w) { return RoundHalfAway((100.0 * w + 2400.0) / (w + 6)); };
     struct WeightCase {
@@ -593,13 +619,13 @@ TEST_F(AverageSumTest, WeightListsOf11220)
         int weight;
     };
     const WeightCase cases[] = {
-        {Row(u"1"_s, u"1"_s, u"9"_s, u"HF"_s, u"F"_s), 5},          // in A, type F
+        {Row(u"1"_s, u"1"_s, u"9"_s, u"HF"_s, u"F"_s), 5},           // in A, type F
         {Row(u"1"_s, u"1"_s, u"9"_s, u"HF"_s, u"ZK"_s, u"2"_s), 6},  // in A, K at position 2
-        {Row(u"1"_s, u"1"_s, u"9"_s, u"HF"_s, u"Z"_s), 9},          // in A, another type: credits
-        {Row(u"1"_s, u"1"_s, u"9"_s, u"HB1"_s), 3},                 // in B, Czech
-        {Row(u"1"_s, u"1"_s, u"9"_s, u"HB2"_s), 4},                 // in B, English
-        {Row(u"1"_s, u"1"_s, u"9"_s, u"HC"_s), 2},                  // in neither list
-        {Row(u"1"_s, u"1"_s, u"9"_s, u"XB3"_s), 2},                 // in B, but not an "H" code
+        {Row(u"1"_s, u"1"_s, u"9"_s, u"HF"_s, u"Z"_s), 9},           // in A, another type: credits
+        {Row(u"1"_s, u"1"_s, u"9"_s, u"HB1"_s), 3},                  // in B, Czech
+        {Row(u"1"_s, u"1"_s, u"9"_s, u"HB2"_s), 4},                  // in B, English
+        {Row(u"1"_s, u"1"_s, u"9"_s, u"HC"_s), 2},                   // in neither list
+        {Row(u"1"_s, u"1"_s, u"9"_s, u"XB3"_s), 2},                  // in B, but not an "H" code
     };
     for (const WeightCase& c : cases) {
         SCOPED_TRACE(c.row.zpovinn.toStdString() + " " + c.row.ztyp.toStdString());
@@ -608,11 +634,15 @@ TEST_F(AverageSumTest, WeightListsOf11220)
     // without lists B only the subjects of list A count
     AverageOptions onlyA;
     onlyA.listA = &listA;
-    EXPECT_EQ(Average(2000, {Row(u"1"_s, u"1"_s, u"9"_s, u"HC"_s), Row(u"4"_s, u"1"_s, u"9"_s, u"HA"_s, u"S"_s)},
+    EXPECT_EQ(Average(2000,
+                      {Row(u"1"_s, u"1"_s, u"9"_s, u"HC"_s),
+                       Row(u"4"_s, u"1"_s, u"9"_s, u"HA"_s, u"S"_s)},
                       site, u"11220"_s, onlyA),
               400);
     // elsewhere the lists mean nothing: credits weigh
-    EXPECT_EQ(Average(2000, {Row(u"1"_s, u"1"_s, u"3"_s, u"HC"_s), Row(u"4"_s, u"1"_s, u"1"_s, u"HA"_s, u"S"_s)},
+    EXPECT_EQ(Average(2000,
+                      {Row(u"1"_s, u"1"_s, u"3"_s, u"HC"_s),
+                       Row(u"4"_s, u"1"_s, u"1"_s, u"HA"_s, u"S"_s)},
                       site, u"11210"_s, lists),
               175);
 }
@@ -685,11 +715,12 @@ TEST(AverageText, CzechDecimalCommaWhateverTheLocale)
         const char* text;
     };
     const Case cases[] = {
-        {153, "1,53"}, {150, "1,5"},   {200, "2"},   {0, "0"},     {5, "0,05"},
+        {153, "1,53"}, {150, "1,5"},    {200, "2"},     {0, "0"},   {5, "0,05"},
         {-1, "-0,01"}, {1234, "12,34"}, {-250, "-2,5"}, {100, "1"}, {109, "1,09"},
     };
     const QLocale saved;
-    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Czech)}) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Czech)}) {
         QLocale::setDefault(locale);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.hundredths);

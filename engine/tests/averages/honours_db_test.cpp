@@ -19,8 +19,8 @@
 
 using namespace lumo::engine;
 using namespace Qt::StringLiterals;
-using lumo::test::TestDb;
 using lumo::test::signIn;
+using lumo::test::TestDb;
 
 namespace {
 
@@ -59,7 +59,8 @@ const QString kCzechLine = u"Prospěchový průměr pro vyhodnocení \"absolvova
 const QString kEnglishLine = u"Study average for evaluation of \"graduation with honor\": "_s;
 const QString kCzechFailure =
     u"Prospěchový průměr pro vyhodnocení \"absolvoval s vyznamenáním\" se nepodařilo vypočítat."_s;
-const QString kEnglishFailure = u"Study average for evaluation of \"graduation with honor\" could not be computed."_s;
+const QString kEnglishFailure =
+    u"Study average for evaluation of \"graduation with honor\" could not be computed."_s;
 
 class HonoursDbTest : public ::testing::Test {
 protected:
@@ -173,9 +174,10 @@ LANGUAGE sql AS $$ SELECT 0, 0, -1 $$;
 GRANT EXECUTE ON FUNCTION stdowner.fce_prumery(varchar, varchar, numeric, numeric, varchar) TO PUBLIC
 )SQL");
     const HonoursOutcome out = Check(u"11000", u"11210", 6001);
-    db->exec("DROP FUNCTION stdowner.fce_prumery(varchar, varchar, numeric, numeric, varchar);"
-             "ALTER FUNCTION stdowner.fce_prumery_saved(varchar, varchar, numeric, numeric, varchar) "
-             "RENAME TO fce_prumery");
+    db->exec(
+        "DROP FUNCTION stdowner.fce_prumery(varchar, varchar, numeric, numeric, varchar);"
+        "ALTER FUNCTION stdowner.fce_prumery_saved(varchar, varchar, numeric, numeric, varchar) "
+        "RENAME TO fce_prumery");
     EXPECT_EQ(out.state, QChar(u'E'));
     EXPECT_EQ(out.average, -1);
     EXPECT_EQ(czech, QStringList{kCzechFailure});

@@ -7,8 +7,8 @@
 
 #include "foundation/catalog/_FlistTB.h"
 #include "foundation/messages/_Message.h"
-#include "foundation/signin/_Prava.h"
 #include "foundation/session/_SessionGlobals.h"
+#include "foundation/signin/_Prava.h"
 #include "platform/db/OraSession.h"
 #include "platform/db/OraValue.h"
 
@@ -24,10 +24,7 @@ using lumo::test::TestDb;
 
 namespace {
 
-QString Q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr const char* kLogin = "engine_tester";
 constexpr const char* kPassword = "engine-tester-pw";
@@ -109,7 +106,8 @@ protected:
         QStringList out;
         if (!f.open(QIODevice::ReadOnly))
             return out;
-        for (const QString& line : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        for (const QString& line :
+             QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             out.append(line.section(u'\t', 1));
         return out;
     }
@@ -119,23 +117,27 @@ protected:
     // Exam records: study, record number, half, subject, year, type, semester result, overall result,
     // date of the result, date of the enrolment, second year, accepted without requisites.
     static void Record(int study, int marx, const char* half, const char* subject, const char* year,
-                       const char* type, const char* semResult, const char* overall, const char* date,
-                       const char* enrolled = nullptr, const char* secondYear = nullptr,
-                       const char* accepted = nullptr)
+                       const char* type, const char* semResult, const char* overall,
+                       const char* date, const char* enrolled = nullptr,
+                       const char* secondYear = nullptr, const char* accepted = nullptr)
     {
-        auto lit = [](const char* v) { return v ? "'" + std::string(v) + "'" : std::string("NULL"); };
-        Exec("INSERT INTO stdowner.zkous (zident, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zroc, ztyp, zsplsem,"
-             " zsplcelk, zbodycelk, zdatum, zdzapis, zuznanereq) VALUES (" +
-             std::to_string(study) + ", " + std::to_string(marx) + ", " + lit(half) + ", " + lit(subject) + ", " +
-             lit(year) + ", " + lit(secondYear ? secondYear : year) + ", '1', '1', " + lit(type) + ", " +
-             lit(semResult) + ", " + lit(overall) + ", 5, " + lit(date) + ", " + lit(enrolled) + ", " +
-             lit(accepted) + ")");
+        auto lit = [](const char* v) {
+            return v ? "'" + std::string(v) + "'" : std::string("NULL");
+        };
+        Exec(
+            "INSERT INTO stdowner.zkous (zident, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zroc, ztyp, zsplsem,"
+            " zsplcelk, zbodycelk, zdatum, zdzapis, zuznanereq) VALUES ("
+            + std::to_string(study) + ", " + std::to_string(marx) + ", " + lit(half) + ", "
+            + lit(subject) + ", " + lit(year) + ", " + lit(secondYear ? secondYear : year)
+            + ", '1', '1', " + lit(type) + ", " + lit(semResult) + ", " + lit(overall) + ", 5, "
+            + lit(date) + ", " + lit(enrolled) + ", " + lit(accepted) + ")");
     }
 
     static std::string Overall(int study, int marx, const char* half = "1")
     {
-        return Exec("SELECT coalesce(zsplcelk, '-') FROM stdowner.zkous WHERE zident = " + std::to_string(study) +
-                    " AND zmarx = " + std::to_string(marx) + " AND znsem = '" + half + "'");
+        return Exec("SELECT coalesce(zsplcelk, '-') FROM stdowner.zkous WHERE zident = "
+                    + std::to_string(study) + " AND zmarx = " + std::to_string(marx)
+                    + " AND znsem = '" + half + "'");
     }
 
     static inline std::unique_ptr<TestDb> db;
@@ -164,7 +166,7 @@ TEST_F(StudyDataDbTest, ExamRecordsArePairedByRecordAndDatedByType)
     EXPECT_EQ(lines[2].mid(27, 5), Q("3    "));
     EXPECT_EQ(lines[2].mid(21, 4), Q("2024"));
     EXPECT_EQ(lines[3].mid(33, 10), Q("01.10.2023"));  // the enrolment date of a "-" record
-    EXPECT_EQ(lines[3].mid(21, 4), Q("    "));        // the second year equals the year
+    EXPECT_EQ(lines[3].mid(21, 4), Q("    "));         // the second year equals the year
 
     QStringList fulfilled;
     ASSERT_TRUE(LoadExamRecords(*session, 300, fulfilled, "S", ora::ZeroDateTime()));
@@ -172,13 +174,15 @@ TEST_F(StudyDataDbTest, ExamRecordsArePairedByRecordAndDatedByType)
 
     // up to a cut-off only the first semester of DVOU is fulfilled
     QStringList upTo;
-    ASSERT_TRUE(LoadExamRecords(*session, 300, upTo, "S", QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
+    ASSERT_TRUE(
+        LoadExamRecords(*session, 300, upTo, "S", QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
     ASSERT_EQ(upTo.size(), 2);
     EXPECT_EQ(upTo[0].mid(33, 10), Q("10.01.2024"));
     EXPECT_EQ(upTo[1].mid(33, 10), Q("12.01.2024"));
 
     QStringList bySubject;
-    ASSERT_TRUE(LoadExamRecords(*session, 300, bySubject, "*", ora::ZeroDateTime(), "ZSKR >= '2023'"));
+    ASSERT_TRUE(
+        LoadExamRecords(*session, 300, bySubject, "*", ora::ZeroDateTime(), "ZSKR >= '2023'"));
     QStringList codes;
     for (const QString& l : bySubject)
         codes.append(l.left(10).trimmed());
@@ -190,10 +194,12 @@ TEST_F(StudyDataDbTest, ExamRecordsArePairedByRecordAndDatedByType)
 
 TEST_F(StudyDataDbTest, CatalogueLinesOfRequestedSubjects)
 {
-    const QStringList requests{Q("OBA            3"), Q("A@"), Q("SKUP"), Q("STARY"), Q("NIC"), Q("OBA            2")};
+    const QStringList requests{Q("OBA            3"), Q("A@"), Q("SKUP"), Q("STARY"), Q("NIC"),
+                               Q("OBA            2")};
     QStringList lines;
     QStringList missing{"x"};
-    ASSERT_TRUE(LoadSubjectCatalogue(*session, requests, nullptr, lines, false, true, 2023, "11210", {}, &missing));
+    ASSERT_TRUE(LoadSubjectCatalogue(*session, requests, nullptr, lines, false, true, 2023, "11210",
+                                     {}, &missing));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0].left(10), Q("OBA       "));
     EXPECT_EQ(lines[0].mid(31, 1), Q("1"));
@@ -216,10 +222,11 @@ TEST_F(StudyDataDbTest, CatalogueLinesOfRequestedSubjects)
 TEST_F(StudyDataDbTest, CatalogueWithOneConditionForAllRequests)
 {
     const QStringList requests{Q("RY"), Q("RA"), Q("D"), Q("OBA            1")};
-    const QStringList conditions{Q("POVINN=\"RY\""), Q("       OR POVINN=\"RA\""), Q("       OR POVINN=\"OBA\""),
-                                 Q("       OR POVINN=\"D\"")};
+    const QStringList conditions{Q("POVINN=\"RY\""), Q("       OR POVINN=\"RA\""),
+                                 Q("       OR POVINN=\"OBA\""), Q("       OR POVINN=\"D\"")};
     QStringList lines;
-    ASSERT_TRUE(LoadSubjectCatalogue(*session, requests, &conditions, lines, false, true, 2023, "11210", {}, nullptr));
+    ASSERT_TRUE(LoadSubjectCatalogue(*session, requests, &conditions, lines, false, true, 2023,
+                                     "11210", {}, nullptr));
     QStringList codes;
     for (const QString& l : lines)
         codes.append(l.left(10).trimmed() + u'/' + l.mid(74, 1));
@@ -230,7 +237,8 @@ TEST_F(StudyDataDbTest, HostileRequestCodesStayValues)
 {
     QStringList lines;
     const QStringList requests{Q("\"or\"1\"=\"1"), Q("A' or 'x'='x"), Q("#SKR")};
-    ASSERT_TRUE(LoadSubjectCatalogue(*session, requests, nullptr, lines, false, false, 2023, "11210", {}, nullptr));
+    ASSERT_TRUE(LoadSubjectCatalogue(*session, requests, nullptr, lines, false, false, 2023,
+                                     "11210", {}, nullptr));
     EXPECT_TRUE(lines.isEmpty());
 }
 
@@ -259,21 +267,21 @@ TEST_F(StudyDataDbTest, GroupsOfTheThreeSources)
     GroupFlags interchange;
     interchange.useInterchangeable = true;
     const Case cases[] = {
-        {"SKUP", {exam("A"), exam("B")}, {}, true},         // 10 points of PSKUP members
-        {"SKUP", {exam("A"), exam("STARY")}, {}, false},    // STARY is no member in 2023
-        {"500", {exam("A"), exam("X")}, {}, true},          // typ P: the own subject stands for B
-        {"500", {exam("A"), exam("C")}, {}, false},         // C is hidden
-        {"-7", {exam("D")}, {}, true},                      // state-exam group, one subject
+        {"SKUP", {exam("A"), exam("B")}, {}, true},       // 10 points of PSKUP members
+        {"SKUP", {exam("A"), exam("STARY")}, {}, false},  // STARY is no member in 2023
+        {"500", {exam("A"), exam("X")}, {}, true},        // typ P: the own subject stands for B
+        {"500", {exam("A"), exam("C")}, {}, false},       // C is hidden
+        {"-7", {exam("D")}, {}, true},                    // state-exam group, one subject
         {"-7", {exam("A")}, {}, false},
-        {"C", {exam("D")}, interchange, true},              // D is interchangeable with C
+        {"C", {exam("D")}, interchange, true},  // D is interchangeable with C
         {"C", {exam("D")}, {}, false},
     };
     for (const Case& c : cases) {
         QStringList records = c.records;
         int n = 0;
         int p = 0;
-        EXPECT_EQ(groups.EvaluateGroupLimit(QString::fromLatin1(c.code), "2023", records, 200, nullptr, n, p, 1,
-                                            nullptr, nullptr, c.flags),
+        EXPECT_EQ(groups.EvaluateGroupLimit(QString::fromLatin1(c.code), "2023", records, 200,
+                                            nullptr, n, p, 1, nullptr, nullptr, c.flags),
                   c.fulfilled)
             << c.code << " " << c.records.join('|').toStdString();
     }
@@ -281,13 +289,17 @@ TEST_F(StudyDataDbTest, GroupsOfTheThreeSources)
     QStringList records;
     int n = 0;
     int p = 0;
-    EXPECT_FALSE(groups.EvaluateGroupLimit("VELKA", "2023", records, 200, nullptr, n, p, 1, nullptr, nullptr, {}));
-    EXPECT_FALSE(groups.EvaluateGroupLimit("NIKDE", "2023", records, 200, nullptr, n, p, 1, nullptr, nullptr, {}));
-    EXPECT_EQ(LogTexts(), (QStringList{Q("Velké skupiny se nevyhodnocují VELKA"), Q("nenalezena NIKDE")}));
+    EXPECT_FALSE(groups.EvaluateGroupLimit("VELKA", "2023", records, 200, nullptr, n, p, 1, nullptr,
+                                           nullptr, {}));
+    EXPECT_FALSE(groups.EvaluateGroupLimit("NIKDE", "2023", records, 200, nullptr, n, p, 1, nullptr,
+                                           nullptr, {}));
+    EXPECT_EQ(LogTexts(),
+              (QStringList{Q("Velké skupiny se nevyhodnocují VELKA"), Q("nenalezena NIKDE")}));
 
     QStringList members;
     groups.ListLinkedSubjects(u'M', u'Z', "500", "2023", members, true, 200);
-    EXPECT_EQ(members, (QStringList{Q(" 5> A               5"), Q(" 5> B               5"), Q(" 1> X              -1")}));
+    EXPECT_EQ(members, (QStringList{Q(" 5> A               5"), Q(" 5> B               5"),
+                                    Q(" 1> X              -1")}));
 
     QStringList partners;
     groups.ListLinkedSubjects(u'N', u'Z', "A", "2023", partners, false, 200);
@@ -340,7 +352,8 @@ TEST_F(StudyDataDbTest, PlanStateExamSubjects)
 
     ASSERT_TRUE(LoadPlanStateExamSubjects(*session, "PL0", 2023, 2, &messages, result));
     EXPECT_TRUE(result.isEmpty());
-    EXPECT_EQ(messages, QStringList{Q("V plánu PL0 nebyly nalezeny předměty typu SZ pro rok 2023")});
+    EXPECT_EQ(messages,
+              QStringList{Q("V plánu PL0 nebyly nalezeny předměty typu SZ pro rok 2023")});
 
     QStringList untouched{"keep"};
     ASSERT_TRUE(LoadPlanStateExamSubjects(*session, "", 2023, 2, &messages, untouched));
@@ -366,7 +379,8 @@ TEST_F(StudyDataDbTest, ChainOfRequisitesIsResolvedOverTwoPassesAndWritten)
     Record(100, 1, "1", "RA", "2020", "Z", "S", "S", "2021-01-10");
     Record(100, 2, "1", "RB", "2020", "Z", "S", "S", "2021-01-11");
     QStringList fulfilled, cz, en;
-    ASSERT_TRUE(RecomputeFulfilled(*session, "100", true, false, &fulfilled, &cz, &en, ora::ZeroDateTime()));
+    ASSERT_TRUE(RecomputeFulfilled(*session, "100", true, false, &fulfilled, &cz, &en,
+                                   ora::ZeroDateTime()));
     EXPECT_TRUE(fulfilled.isEmpty());
     EXPECT_EQ(cz, (QStringList{
                       Q("Předměty, které se nepovažují za splněné:"),
@@ -383,11 +397,14 @@ TEST_F(StudyDataDbTest, ChainOfRequisitesIsResolvedOverTwoPassesAndWritten)
 
 TEST_F(StudyDataDbTest, OnlyTheFailedCandidatesOwnRecordIsWritten)
 {
-    Record(101, 1, "1", "RX", "2004", "Z", "S", "S", "2005-01-10");   // up to 2005: never a candidate
-    Record(101, 2, "1", "RX", "2020", "Z", "S", "S", "2021-01-10");   // fails its prerequisite RC
-    Record(101, 3, "1", "RY", "2020", "Z", "S", "S", "2021-01-10", nullptr, nullptr, "A");  // accepted
+    Record(101, 1, "1", "RX", "2004", "Z", "S", "S",
+           "2005-01-10");  // up to 2005: never a candidate
+    Record(101, 2, "1", "RX", "2020", "Z", "S", "S", "2021-01-10");  // fails its prerequisite RC
+    Record(101, 3, "1", "RY", "2020", "Z", "S", "S", "2021-01-10", nullptr, nullptr,
+           "A");  // accepted
     QStringList fulfilled, cz, en;
-    ASSERT_TRUE(RecomputeFulfilled(*session, "101", true, false, &fulfilled, &cz, &en, ora::ZeroDateTime()));
+    ASSERT_TRUE(RecomputeFulfilled(*session, "101", true, false, &fulfilled, &cz, &en,
+                                   ora::ZeroDateTime()));
     EXPECT_EQ(Overall(101, 1), "S");
     EXPECT_EQ(Overall(101, 2), "N");
     EXPECT_EQ(Overall(101, 3), "S");
@@ -395,8 +412,9 @@ TEST_F(StudyDataDbTest, OnlyTheFailedCandidatesOwnRecordIsWritten)
     EXPECT_EQ(fulfilled[0].mid(27, 5).trimmed(), QStringLiteral("1"));
     EXPECT_EQ(fulfilled[1].mid(27, 5).trimmed(), QStringLiteral("3"));
     // the link for "Z" does not count, the one for "P" does: one requisite line
-    EXPECT_EQ(cz, (QStringList{Q("Předměty, které se nepovažují za splněné:"), Q("2020 - RX Řetěz X"),
-                               Q("   NESPLNĚNA prerekvizita: RC Řetěz C")}));
+    EXPECT_EQ(cz,
+              (QStringList{Q("Předměty, které se nepovažují za splněné:"), Q("2020 - RX Řetěz X"),
+                           Q("   NESPLNĚNA prerekvizita: RC Řetěz C")}));
 }
 
 TEST_F(StudyDataDbTest, ReadingRecomputeWritesNothing)
@@ -406,9 +424,11 @@ TEST_F(StudyDataDbTest, ReadingRecomputeWritesNothing)
     Record(102, 3, "1", "B", "2020", "Z", "S", "S", "2021-01-10");
 
     QStringList fulfilled, cz, en;
-    ASSERT_TRUE(RecomputeFulfilled(*session, "102", false, false, &fulfilled, &cz, &en, ora::ZeroDateTime()));
-    EXPECT_EQ(cz, (QStringList{Q("Předměty, které se nepovažují za splněné:"), Q("2020 - RB Řetěz B"),
-                               Q("   NESPLNĚNA prerekvizita: RC Řetěz C")}));
+    ASSERT_TRUE(RecomputeFulfilled(*session, "102", false, false, &fulfilled, &cz, &en,
+                                   ora::ZeroDateTime()));
+    EXPECT_EQ(cz,
+              (QStringList{Q("Předměty, které se nepovažují za splněné:"), Q("2020 - RB Řetěz B"),
+                           Q("   NESPLNĚNA prerekvizita: RC Řetěz C")}));
     EXPECT_EQ(fulfilled.size(), 2);  // A and B as they stand
     EXPECT_EQ(Overall(102, 1), "N");
     EXPECT_EQ(Overall(102, 2), "S");
@@ -422,7 +442,8 @@ TEST_F(StudyDataDbTest, ReadingRecomputeWritesNothing)
     EXPECT_EQ(cz.size(), 3);
 
     // writing brings the flags in line with the semesters, then the requisite takes RB back
-    ASSERT_TRUE(RecomputeFulfilled(*session, "102", true, false, &fulfilled, &cz, &en, ora::ZeroDateTime()));
+    ASSERT_TRUE(RecomputeFulfilled(*session, "102", true, false, &fulfilled, &cz, &en,
+                                   ora::ZeroDateTime()));
     EXPECT_EQ(Overall(102, 1), "N");
     EXPECT_EQ(Overall(102, 2), "N");
     EXPECT_EQ(Overall(102, 3), "S");
@@ -436,7 +457,8 @@ TEST_F(StudyDataDbTest, RecomputeInTheCallersTransaction)
     Record(103, 2, "2", "D", "2020", "ZK", "S", "S", "2021-06-10");
     session->StartTransaction();
     QStringList fulfilled;
-    ASSERT_TRUE(RecomputeFulfilled(*session, "103", true, true, &fulfilled, nullptr, nullptr, ora::ZeroDateTime()));
+    ASSERT_TRUE(RecomputeFulfilled(*session, "103", true, true, &fulfilled, nullptr, nullptr,
+                                   ora::ZeroDateTime()));
     EXPECT_TRUE(session->InTransaction());
     EXPECT_EQ(fulfilled.size(), 2);
     EXPECT_EQ(Overall(103, 1), "N");  // not committed yet
@@ -444,7 +466,8 @@ TEST_F(StudyDataDbTest, RecomputeInTheCallersTransaction)
     EXPECT_EQ(Overall(103, 1), "N");
 
     session->StartTransaction();
-    ASSERT_TRUE(RecomputeFulfilled(*session, "103", true, true, &fulfilled, nullptr, nullptr, ora::ZeroDateTime()));
+    ASSERT_TRUE(RecomputeFulfilled(*session, "103", true, true, &fulfilled, nullptr, nullptr,
+                                   ora::ZeroDateTime()));
     session->Commit();
     EXPECT_EQ(Overall(103, 1), "S");
     EXPECT_EQ(Overall(103, 2, "1"), "S");
@@ -453,12 +476,14 @@ TEST_F(StudyDataDbTest, RecomputeInTheCallersTransaction)
 
 TEST_F(StudyDataDbTest, RecomputeArguments)
 {
-    EXPECT_TRUE(RecomputeFulfilled(*session, "100", false, false, nullptr, nullptr, nullptr, ora::ZeroDateTime()));
+    EXPECT_TRUE(RecomputeFulfilled(*session, "100", false, false, nullptr, nullptr, nullptr,
+                                   ora::ZeroDateTime()));
     EXPECT_EQ(LogTexts(), QStringList{Q("Chybně předaný parametr \"Spl\"")});
     QStringList fulfilled{"x"};
-    EXPECT_TRUE(RecomputeFulfilled(*session, "", false, false, &fulfilled, nullptr, nullptr, ora::ZeroDateTime()));
-    EXPECT_FALSE(RecomputeFulfilled(*session, "1 or 1=1", false, false, &fulfilled, nullptr, nullptr,
-                                    ora::ZeroDateTime()));
+    EXPECT_TRUE(RecomputeFulfilled(*session, "", false, false, &fulfilled, nullptr, nullptr,
+                                   ora::ZeroDateTime()));
+    EXPECT_FALSE(RecomputeFulfilled(*session, "1 or 1=1", false, false, &fulfilled, nullptr,
+                                    nullptr, ora::ZeroDateTime()));
 }
 
 }  // namespace

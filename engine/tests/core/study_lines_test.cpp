@@ -13,10 +13,7 @@ using namespace lumo::engine;
 
 namespace {
 
-QString Q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -78,8 +75,8 @@ TEST(DaySerialTest, DateListEntries)
         const char* entry;
     };
     const Case cases[] = {
-        {45458, " 45458"}, {7, "     7"}, {0, "     0"}, {-3, "     0"}, {999999, "999999"},
-        {1000000, "******"}, {std::nullopt, ""},
+        {45458, " 45458"},  {7, "     7"},       {0, "     0"},      {-3, "     0"},
+        {999999, "999999"}, {1000000, "******"}, {std::nullopt, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DateListEntry(c.serial), QString::fromLatin1(c.entry));
@@ -91,10 +88,11 @@ TEST(DaySerialTest, DateListEntries)
 
 // ---------------------------------------------------------------------------------------------
 
-ExamRecordLine Record(const QString& subject, const QString& overall, int points, const QString& year,
-                      const QString& semester, const QString& type, const QString& secondYear,
-                      const QString& studyYear, const QString& marx, const QString& semFulfil,
-                      DaySerial date, const QString& accepted, const QString& result)
+ExamRecordLine Record(const QString& subject, const QString& overall, int points,
+                      const QString& year, const QString& semester, const QString& type,
+                      const QString& secondYear, const QString& studyYear, const QString& marx,
+                      const QString& semFulfil, DaySerial date, const QString& accepted,
+                      const QString& result)
 {
     ExamRecordLine r;
     r.subject = subject;
@@ -123,17 +121,17 @@ TEST(ExamRecordLineTest, ExactColumns)
     // second year, year of study, record number, semester fulfilment, date, ZUZNANEREQ, ZVYSL.
     const Case cases[] = {
         {Record("ABC123", "S", 5, "2023", "1", "ZK", "", "1", "17", "S", 45458, "", "1"),
-         Q("ABC123    ") + Q("S") + Q("  5") + Q("2023") + Q("1") + Q("ZK") + Q("    ") + Q("1 ") + Q("17   ")
-             + Q("S") + Q("15.06.2024") + Q(" ") + Q("1")},
+         Q("ABC123    ") + Q("S") + Q("  5") + Q("2023") + Q("1") + Q("ZK") + Q("    ") + Q("1 ")
+             + Q("17   ") + Q("S") + Q("15.06.2024") + Q(" ") + Q("1")},
         // Czech letters are one character each; no date shows the text of day 0.
         {Record(Q("ČŘŽÁŠ"), "N", 120, "2022", "2", "Z", "2023", "12", "99999", "N", 0, "A", Q("Č")),
-         Q("ČŘŽÁŠ     ") + Q("N") + Q("120") + Q("2022") + Q("2") + Q("Z ") + Q("2023") + Q("12") + Q("99999")
-             + Q("N") + Q("30.12.1899") + Q("A") + Q("Č")},
+         Q("ČŘŽÁŠ     ") + Q("N") + Q("120") + Q("2022") + Q("2") + Q("Z ") + Q("2023") + Q("12")
+             + Q("99999") + Q("N") + Q("30.12.1899") + Q("A") + Q("Č")},
         // Too long texts are cut to their columns; points are held to three columns.
-        {Record("ABCDEFGHIJKL", "SX", 1234, "20234", "12", "ZKX", "20245", "123", "123456", "SS", 45322,
-                "AB", "12"),
-         Q("ABCDEFGHIJ") + Q("S") + Q("999") + Q("2023") + Q("1") + Q("ZK") + Q("2024") + Q("12") + Q("12345")
-             + Q("S") + Q("31.01.2024") + Q("A") + Q("1")},
+        {Record("ABCDEFGHIJKL", "SX", 1234, "20234", "12", "ZKX", "20245", "123", "123456", "SS",
+                45322, "AB", "12"),
+         Q("ABCDEFGHIJ") + Q("S") + Q("999") + Q("2023") + Q("1") + Q("ZK") + Q("2024") + Q("12")
+             + Q("12345") + Q("S") + Q("31.01.2024") + Q("A") + Q("1")},
         {Record("X", "", -5, "", "", "", "", "", "", "", 2, "", ""),
          Q("X         ") + Q(" ") + Q(" -5") + QString(19, u' ') + Q("01.01.1900") + Q("  ")},
     };
@@ -146,9 +144,9 @@ TEST(ExamRecordLineTest, ExactColumns)
 
 TEST(ExamRecordLineTest, ReadsItsColumnsBack)
 {
-    const QString line = Record(Q("ŘÍZENÍ1"), "s", 30, "2023", "2", "ZZ", "2024", "3", "4711", "U", 45170,
-                                "A", "2")
-                             .toLine();
+    const QString line =
+        Record(Q("ŘÍZENÍ1"), "s", 30, "2023", "2", "ZZ", "2024", "3", "4711", "U", 45170, "A", "2")
+            .toLine();
     const ExamRecordLine r = ExamRecordLine::fromLine(line);
     EXPECT_EQ(r.subject, Q("ŘÍZENÍ1"));
     EXPECT_EQ(r.overall, QStringLiteral("s"));
@@ -281,15 +279,16 @@ TEST(SubjectCatalogueLineTest, ExactColumns)
     s.requestRest = QStringLiteral("REST");
 
     const QString line = s.toLine();
-    const QString expected = Q("ČJ001     ") + u' ' + Q("P ") + Q("5  6  11 ") + Q("1  2  3  ") + Q("2")
-                             + Q("3") + Q("2") + Q("M") + Q("A") + Q("N") + Q("R") + Q("ŘÍJEN     ")
-                             + Q("30  ") + Q("1234567") + Q("A") + Q("T") + Q("11210") + Q("120  ") + Q("1")
-                             + Q("M") + Q("1") + Q("0") + Q("Y") + Q("T") + Q("REST");
+    const QString expected = Q("ČJ001     ") + u' ' + Q("P ") + Q("5  6  11 ") + Q("1  2  3  ")
+                             + Q("2") + Q("3") + Q("2") + Q("M") + Q("A") + Q("N") + Q("R")
+                             + Q("ŘÍJEN     ") + Q("30  ") + Q("1234567") + Q("A") + Q("T")
+                             + Q("11210") + Q("120  ") + Q("1") + Q("M") + Q("1") + Q("0") + Q("Y")
+                             + Q("T") + Q("REST");
     EXPECT_EQ(line, expected);
     EXPECT_EQ(line.size(), 77 + 4);
-    EXPECT_EQ(line.mid(31, 1), QStringLiteral("2"));       // column 32: the semester
-    EXPECT_EQ(line.mid(61, 5), QStringLiteral("11210"));   // columns 62-66
-    EXPECT_EQ(line.mid(75, 1), QStringLiteral("Y"));       // column 76
+    EXPECT_EQ(line.mid(31, 1), QStringLiteral("2"));      // column 32: the semester
+    EXPECT_EQ(line.mid(61, 5), QStringLiteral("11210"));  // columns 62-66
+    EXPECT_EQ(line.mid(75, 1), QStringLiteral("Y"));      // column 76
 
     const SubjectCatalogueLine back = SubjectCatalogueLine::fromLine(line);
     EXPECT_EQ(back.code, s.code);
@@ -329,8 +328,9 @@ TEST(SubjectCatalogueLineTest, KindClass)
         {"", false, false, u' '},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SubjectCatalogueLine::KindClass(QString::fromLatin1(c.vTyp), c.doctoral, c.lifelong),
-                  QChar(c.expected))
+        EXPECT_EQ(
+            SubjectCatalogueLine::KindClass(QString::fromLatin1(c.vTyp), c.doctoral, c.lifelong),
+            QChar(c.expected))
             << c.vTyp;
 }
 

@@ -1,8 +1,8 @@
 // Rows of the study data loaders turned into lines: joining the two semesters of a record, the date
 // shown, the catalogue lines of a request, and the walk over rows read at once.
 
-#include "engine/tests/QtPrinters.h"
 #include "engine/core/StudyLoaders.h"
+#include "engine/tests/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,9 @@ using namespace lumo::engine;
 
 namespace {
 
-QString Q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QDateTime At(int y, int m, int d)
-{
-    return QDateTime(QDate(y, m, d), QTime(10, 30));
-}
+QDateTime At(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(10, 30)); }
 
 ExamRow Row(const QString& subject, const QString& marx, const QString& type, const QString& year,
             const QString& secondYear, QDateTime date, QDateTime enrolled = {})
@@ -49,20 +43,25 @@ TEST(ExamRecordLinesTest, PairsAndDates)
     };
     const Case cases[] = {
         {"two semesters of one record give one line with the later date and the larger second year",
-         {Row("DVOU", "5", "ZK", "2023", "2023", At(2024, 1, 10)), Row("DVOU", "5", "ZK", "2023", "2024", At(2024, 6, 15))},
+         {Row("DVOU", "5", "ZK", "2023", "2023", At(2024, 1, 10)),
+          Row("DVOU", "5", "ZK", "2023", "2024", At(2024, 6, 15))},
          {{"DVOU", "5", "2024", "15.06.2024"}}},
         {"the earlier second semester keeps the first date",
-         {Row("DVOU", "5", "ZK", "2023", "2024", At(2024, 6, 15)), Row("DVOU", "5", "ZK", "2023", "2023", At(2024, 1, 10))},
+         {Row("DVOU", "5", "ZK", "2023", "2024", At(2024, 6, 15)),
+          Row("DVOU", "5", "ZK", "2023", "2023", At(2024, 1, 10))},
          {{"DVOU", "5", "2024", "15.06.2024"}}},
         {"a two-letter record followed by another subject stays alone",
-         {Row("DVOU", "5", "ZK", "2023", "2023", At(2024, 1, 10)), Row("JINY", "6", "Z", "2023", "2023", At(2024, 2, 1))},
+         {Row("DVOU", "5", "ZK", "2023", "2023", At(2024, 1, 10)),
+          Row("JINY", "6", "Z", "2023", "2023", At(2024, 2, 1))},
          {{"DVOU", "5", "    ", "10.01.2024"}, {"JINY", "6", "    ", "01.02.2024"}}},
         {"another enrolment of the subject is not its second semester",
-         {Row("OPAK", "7", "ZK", "2022", "2022", At(2023, 1, 10)), Row("OPAK", "8", "ZK", "2023", "2023", At(2024, 1, 10)),
+         {Row("OPAK", "7", "ZK", "2022", "2022", At(2023, 1, 10)),
+          Row("OPAK", "8", "ZK", "2023", "2023", At(2024, 1, 10)),
           Row("OPAK", "8", "ZK", "2023", "2024", At(2024, 6, 10))},
          {{"OPAK", "7", "    ", "10.01.2023"}, {"OPAK", "8", "2024", "10.06.2024"}}},
         {"a one-letter record is never joined",
-         {Row("JEDEN", "9", "Z", "2023", "2023", At(2024, 1, 10)), Row("JEDEN", "9", "Z", "2023", "2023", At(2024, 6, 10))},
+         {Row("JEDEN", "9", "Z", "2023", "2023", At(2024, 1, 10)),
+          Row("JEDEN", "9", "Z", "2023", "2023", At(2024, 6, 10))},
          {{"JEDEN", "9", "    ", "10.01.2024"}, {"JEDEN", "9", "    ", "10.06.2024"}}},
         {"an enrolment without examination shows its enrolment date",
          {Row("ZAPIS", "10", "-", "2023", "2023", At(2024, 1, 20), At(2023, 10, 1)),
@@ -109,22 +108,70 @@ struct CatalogueCase {
     SubjectRow row;
     bool semesterMode;
     QString semesterText;
-    QStringList semesters;       // column 32 of each line
-    QStringList otherSemester;   // column 74 of each line
+    QStringList semesters;      // column 32 of each line
+    QStringList otherSemester;  // column 74 of each line
 };
 
 TEST(CatalogueBuilderTest, SemestersOfARequest)
 {
     const CatalogueCase cases[] = {
-        {"either semester, both requested", Q("OBA            3"), Subject("OBA", "3"), false, {}, {"1", "2"}, {"0", "1"}},
-        {"either semester, the second requested", Q("OBA            2"), Subject("OBA", "3"), false, {}, {"2"}, {"0"}},
+        {"either semester, both requested",
+         Q("OBA            3"),
+         Subject("OBA", "3"),
+         false,
+         {},
+         {"1", "2"},
+         {"0", "1"}},
+        {"either semester, the second requested",
+         Q("OBA            2"),
+         Subject("OBA", "3"),
+         false,
+         {},
+         {"2"},
+         {"0"}},
         {"either semester, none requested", Q("OBA"), Subject("OBA", "3"), false, {}, {"0"}, {"0"}},
-        {"semester mode takes VSemSmi", Q("OBA            1"), Subject("OBA", "3", "2"), true, {}, {"2"}, {"0"}},
-        {"semester mode with a semester text", Q("OBA"), Subject("OBA", "3", "2"), true, "1", {"1"}, {"0"}},
-        {"semester mode ignores xxx", Q("OBA"), Subject("OBA", "3", "2"), true, "xxx", {"2"}, {"0"}},
-        {"semester mode without VSemSmi gives both", Q("OBA"), Subject("OBA", "3"), true, {}, {"1", "2"}, {"0", "1"}},
-        {"one-semester subject", Q("JEDEN          1"), Subject("JEDEN", "2"), false, {}, {"2"}, {"0"}},
-        {"no start semester counts as the first", Q("JEDEN"), Subject("JEDEN", ""), false, {}, {"1"}, {"0"}},
+        {"semester mode takes VSemSmi",
+         Q("OBA            1"),
+         Subject("OBA", "3", "2"),
+         true,
+         {},
+         {"2"},
+         {"0"}},
+        {"semester mode with a semester text",
+         Q("OBA"),
+         Subject("OBA", "3", "2"),
+         true,
+         "1",
+         {"1"},
+         {"0"}},
+        {"semester mode ignores xxx",
+         Q("OBA"),
+         Subject("OBA", "3", "2"),
+         true,
+         "xxx",
+         {"2"},
+         {"0"}},
+        {"semester mode without VSemSmi gives both",
+         Q("OBA"),
+         Subject("OBA", "3"),
+         true,
+         {},
+         {"1", "2"},
+         {"0", "1"}},
+        {"one-semester subject",
+         Q("JEDEN          1"),
+         Subject("JEDEN", "2"),
+         false,
+         {},
+         {"2"},
+         {"0"}},
+        {"no start semester counts as the first",
+         Q("JEDEN"),
+         Subject("JEDEN", ""),
+         false,
+         {},
+         {"1"},
+         {"0"}},
     };
     for (const CatalogueCase& c : cases) {
         CatalogueBuilder b(c.semesterMode, false, QStringLiteral("11210"), c.semesterText);
@@ -162,13 +209,16 @@ TEST(CatalogueBuilderTest, MarkRequisitesFacultyAndRest)
         QString col35, col75, col76, rest;
     };
     const Case cases[] = {
-        {"a final @ is reported", Q("ABC            1@"), Subject("ABC", "1"), false, "11210", "C", "1", "Y", ""},
+        {"a final @ is reported", Q("ABC            1@"), Subject("ABC", "1"), false, "11210", "C",
+         "1", "Y", ""},
         {"no @", Q("ABC            1"), Subject("ABC", "1"), false, "11210", "C", "1", "N", ""},
-        {"requisites counted, none", Q("ABC"), Subject("ABC", "1"), true, "11210", "C", "0", "N", ""},
+        {"requisites counted, none", Q("ABC"), Subject("ABC", "1"), true, "11210", "C", "0", "N",
+         ""},
         {"requisites counted, two", Q("ABC"), withReq, true, "11210", "C", "1", "N", ""},
-        {"faculty 11140 shows PAtrRes5", Q("ABC"), Subject("ABC", "1"), false, "11140", "R", "1", "N", ""},
-        {"the rest of the request", Q("ABC       XY   12ŽLUTÝ@"), Subject("ABC", "1"), false, "11210", "C", "1", "Y",
-         Q("ŽLUTÝ     XY   2")},
+        {"faculty 11140 shows PAtrRes5", Q("ABC"), Subject("ABC", "1"), false, "11140", "R", "1",
+         "N", ""},
+        {"the rest of the request", Q("ABC       XY   12ŽLUTÝ@"), Subject("ABC", "1"), false,
+         "11210", "C", "1", "Y", Q("ŽLUTÝ     XY   2")},
     };
     for (const Case& c : cases) {
         CatalogueBuilder b(false, c.countRequisites, c.faculty, {});
@@ -193,7 +243,8 @@ TEST(CatalogueBuilderTest, RequestCode)
 
 TEST(FindSubjectRowTest, WalksOnFromTheLastRowFound)
 {
-    std::vector<SubjectRow> rows{Subject("A", "1"), Subject("B", "1"), Subject("B", "2"), Subject("C", "1")};
+    std::vector<SubjectRow> rows{Subject("A", "1"), Subject("B", "1"), Subject("B", "2"),
+                                 Subject("C", "1")};
     size_t current = 0;
     EXPECT_EQ(FindSubjectRow(rows, "C", current), 3u);
     // from C the walk wraps round to the first B

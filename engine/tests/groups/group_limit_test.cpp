@@ -2,8 +2,8 @@
 // the fulfilment date, interchangeable subjects, remembered results, and the member and partner
 // lists.
 
-#include "engine/tests/FakeGroupSource.h"
 #include "engine/groups/GroupLimit.h"
+#include "engine/tests/FakeGroupSource.h"
 
 #include "engine/tests/QtPrinters.h"
 
@@ -14,18 +14,12 @@ using lumo::engine::test::FakeGroupSource;
 
 namespace {
 
-QString Q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-DaySerial Day(int y, int m, int d)
-{
-    return DaySerialOf(QDate(y, m, d));
-}
+DaySerial Day(int y, int m, int d) { return DaySerialOf(QDate(y, m, d)); }
 
-QString Exam(const QString& code, const char* state, int points, DaySerial date, const QString& year = "2023",
-             const QString& secondYear = {})
+QString Exam(const QString& code, const char* state, int points, DaySerial date,
+             const QString& year = "2023", const QString& secondYear = {})
 {
     ExamRecordLine r;
     r.subject = code;
@@ -61,8 +55,8 @@ protected:
                  const QString& year = QStringLiteral("2023"))
     {
         Outcome o;
-        o.fulfilled = engine.EvaluateGroupLimit(code, year, records, 42, &o.dates, o.count, o.points, depth,
-                                                nullptr, &o.report, flags);
+        o.fulfilled = engine.EvaluateGroupLimit(code, year, records, 42, &o.dates, o.count,
+                                                o.points, depth, nullptr, &o.report, flags);
         return o;
     }
 
@@ -78,7 +72,8 @@ TEST_F(GroupLimitTest, TwicePassedSubjectCountsTwiceForPointsOnceForSubjects)
 {
     plan.addGroup("BODY", 10, u'B', {Member("A", 5, 5), Member("B", 5, 5)});
     plan.addGroup("POCET", -2, u'B', {Member("A", 5, 5), Member("B", 5, 5)});
-    const QStringList passedTwice{Exam("A", "S", 5, Day(2024, 1, 10)), Exam("A", "S", 5, Day(2024, 6, 10))};
+    const QStringList passedTwice{Exam("A", "S", 5, Day(2024, 1, 10)),
+                                  Exam("A", "S", 5, Day(2024, 6, 10))};
 
     struct Case {
         const char* group;
@@ -122,8 +117,8 @@ TEST_F(GroupLimitTest, NewModelGroupOfTypePWithAStudentsOwnMember)
     const GroupMemberLine own = StudentOwnMember("VLASTNI", 1);
     ASSERT_EQ(own.limitPoints, -1);
     plan.addGroup("500", row.limit, row.limitType, {Member("A", 5, 5), Member("B", 5, 5), own});
-    plan.addGroup("501", row.limit, row.limitType, {Member("A", 5, 5), Member("B", 5, 5),
-                                                     StudentOwnMember("VLASTNI", 2)});
+    plan.addGroup("501", row.limit, row.limitType,
+                  {Member("A", 5, 5), Member("B", 5, 5), StudentOwnMember("VLASTNI", 2)});
 
     struct Case {
         const char* group;
@@ -149,7 +144,8 @@ TEST_F(GroupLimitTest, NewModelGroupOfTypePWithAStudentsOwnMember)
 TEST_F(GroupLimitTest, NestedGroupsAndLimitRows)
 {
     // a state-exam group needs "min" subjects, a POVINN group with a negative limit counts subjects
-    plan.addGroup("-7", StateExamGroupRow(1).limit, u'P', {Member("SZ1", 0, 0), Member("SZ2", 0, 0)});
+    plan.addGroup("-7", StateExamGroupRow(1).limit, u'P',
+                  {Member("SZ1", 0, 0), Member("SZ2", 0, 0)});
     plan.addGroup("OBAL", -2, u'B', {Member("-7", 0, 0), Member("C", 3, 3), Member("D", 3, 3)});
     QStringList records{Exam("SZ2", "S", 0, 45000), Exam("D", "S", 3, 45100)};
     EXPECT_TRUE(Eval("OBAL", records).fulfilled);
@@ -213,12 +209,14 @@ TEST_F(GroupLimitTest, UnreadableCodesAreNotFulfilledAndReported)
     plan.failing.insert("CHYBA");
     plan.ambiguous.insert("DVAKRAT");
     plan.addGroup("VELKA", 5, u'B', {}, "V");
-    plan.addGroup("G", -4, u'B', {Member("CHYBA", 0, 0), Member("DVAKRAT", 0, 0), Member("VELKA", 0, 0),
-                                  Member("NIKDE", 0, 0)});
+    plan.addGroup("G", -4, u'B',
+                  {Member("CHYBA", 0, 0), Member("DVAKRAT", 0, 0), Member("VELKA", 0, 0),
+                   Member("NIKDE", 0, 0)});
     QStringList records;
     EXPECT_FALSE(Eval("G", records).fulfilled);
-    EXPECT_EQ(messages, (QStringList{Q("nenalezena CHYBA"), Q("více než jedna DVAKRAT"),
-                                     Q("Velké skupiny se nevyhodnocují VELKA"), Q("nenalezena NIKDE")}));
+    EXPECT_EQ(messages,
+              (QStringList{Q("nenalezena CHYBA"), Q("více než jedna DVAKRAT"),
+                           Q("Velké skupiny se nevyhodnocují VELKA"), Q("nenalezena NIKDE")}));
 }
 
 TEST_F(GroupLimitTest, FailedMemberStatementRaisesAndLeavesNoMark)
@@ -276,7 +274,8 @@ TEST_F(GroupLimitTest, PassedSubjectGivesAllItsDatesSorted)
     EXPECT_TRUE(o.fulfilled);
     EXPECT_EQ(o.count, 2);
     EXPECT_EQ(o.points, 5);  // the first line with the best state
-    EXPECT_EQ(o.dates, (QStringList{DateListEntry(Day(2023, 6, 1)), DateListEntry(Day(2024, 6, 1))}));
+    EXPECT_EQ(o.dates,
+              (QStringList{DateListEntry(Day(2023, 6, 1)), DateListEntry(Day(2024, 6, 1))}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -373,7 +372,8 @@ TEST_F(GroupLimitTest, RememberedResultKeepsItsDateForALaterCallThatAsks)
     QStringList records{Exam("A", "S", 5, Day(2024, 1, 15))};
     int n = 0;
     int p = 0;
-    ASSERT_TRUE(engine.EvaluateGroupLimit("SPL", "2023", records, 42, nullptr, n, p, 1, nullptr, nullptr, {}));
+    ASSERT_TRUE(engine.EvaluateGroupLimit("SPL", "2023", records, 42, nullptr, n, p, 1, nullptr,
+                                          nullptr, {}));
     const Outcome later = Eval("SPL", records);
     EXPECT_EQ(later.dates, QStringList{DateListEntry(Day(2024, 1, 15))});
 }
@@ -518,7 +518,8 @@ public:
         chooseSize = {width, height};
         return answer;
     }
-    void show(const QStringList& lines, int width, int height, const QString& caption, bool print) override
+    void show(const QStringList& lines, int width, int height, const QString& caption,
+              bool print) override
     {
         shown = lines;
         showCaption = caption;
@@ -554,7 +555,8 @@ TEST_F(GroupLimitTest, SmallGroupListing)
                        }));
 
     const QStringList plain = engine.ListSmallGroup("SUB", "2023", "PLAN1", -1, nullptr);
-    EXPECT_EQ(plain, (QStringList{Q("M 0SUB          Limit = 1   Skupina SUB"), Q("- 3B           0 Předmět B")}));
+    EXPECT_EQ(plain, (QStringList{Q("M 0SUB          Limit = 1   Skupina SUB"),
+                                  Q("- 3B           0 Předmět B")}));
 }
 
 TEST_F(GroupLimitTest, ChooseSmallGroup)
@@ -569,7 +571,8 @@ TEST_F(GroupLimitTest, ChooseSmallGroup)
     };
 
     RecordingWindow fromReport;
-    engine.ChooseSmallGroup({"H"}, "2023", Q("NESPLNĚNO: G (skupina)"), "P", 42, fromReport, load, u'K');
+    engine.ChooseSmallGroup({"H"}, "2023", Q("NESPLNĚNO: G (skupina)"), "P", 42, fromReport, load,
+                            u'K');
     EXPECT_EQ(fromReport.showCaption, Q("Malá skupina G"));
     EXPECT_EQ(fromReport.showSize, std::make_pair(600, 500));
     EXPECT_TRUE(fromReport.offerPrint);

@@ -1,9 +1,9 @@
 // Requisite evaluation against an in-memory plan and store: the passes, the report lines, which
 // record a failed candidate takes with it, and what a failed statement does.
 
+#include "engine/requisites/Requisites.h"
 #include "engine/tests/FakeGroupSource.h"
 #include "engine/tests/QtPrinters.h"
-#include "engine/requisites/Requisites.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,7 @@ using lumo::engine::test::FakeGroupSource;
 
 namespace {
 
-QString Q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString Passed(const QString& code, const QString& marx, const QString& year = "2020")
 {
@@ -50,7 +47,8 @@ public:
     }
     QString subjectName(const QString& code, int year, bool english) override
     {
-        return (english ? QStringLiteral("Course ") : Q("Předmět ")) + code + u'/' + QString::number(year);
+        return (english ? QStringLiteral("Course ") : Q("Předmět ")) + code + u'/'
+               + QString::number(year);
     }
     bool markNotFulfilled(const QString& studyId, const QString& recordNumber) override
     {
@@ -78,8 +76,8 @@ protected:
     {
         QStringList work;
         firstLine = true;
-        return EvaluateRequisites(store, groups, "42", "PKN", records, firstLine, write, work, &en, &cz,
-                                  candidates);
+        return EvaluateRequisites(store, groups, "42", "PKN", records, firstLine, write, work, &en,
+                                  &cz, candidates);
     }
 
     FakeGroupSource plan;
@@ -94,7 +92,8 @@ TEST_F(RequisitesTest, ChainOfRequisitesIsFollowedOverPasses)
     // A needs B, B needs C; C was never passed
     store.links = {{"A", {"B", u'P'}}, {"B", {"C", u'P'}}};
     QStringList records{Passed("A", "1"), Passed("B", "2")};
-    QStringList candidates{CandidateLine{"A", "2020", "1"}.toLine(), CandidateLine{"B", "2020", "2"}.toLine()};
+    QStringList candidates{CandidateLine{"A", "2020", "1"}.toLine(),
+                           CandidateLine{"B", "2020", "2"}.toLine()};
 
     const RequisiteOutcome o = Run(records, candidates);
     EXPECT_TRUE(o.statementsOk);
@@ -125,16 +124,19 @@ TEST_F(RequisitesTest, EveryFailingRequisiteOfOneSubjectIsListedUnderOneSubjectL
     QStringList records{Passed("A", "1"), Passed("B", "2"), Passed("X", "3")};
     QStringList candidates{CandidateLine{"A", "2020", "1"}.toLine()};
     Run(records, candidates);
-    EXPECT_EQ(cz, (QStringList{
-                      Q("Předměty, které se nepovažují za splněné:"),
-                      Q("2020 - A Předmět A/2020"),
-                      Q("   NESPLNĚNA prerekvizita: C Předmět C/2020"),
-                      Q("   NESPLNĚNA korekvizita: D Předmět D/2020"),
-                      Q("   SPLNĚNA neslučitelnost: X Předmět X/2020 - jako splněný bude započítán pouze jeden "
-                        "z těchto předmětů."),
-                  }));
-    EXPECT_EQ(en.last(), Q("   Inconformity FULFILLED: X Course X/2020 - only one of these courses can be "
-                           "considered as passed"));
+    EXPECT_EQ(
+        cz,
+        (QStringList{
+            Q("Předměty, které se nepovažují za splněné:"),
+            Q("2020 - A Předmět A/2020"),
+            Q("   NESPLNĚNA prerekvizita: C Předmět C/2020"),
+            Q("   NESPLNĚNA korekvizita: D Předmět D/2020"),
+            Q("   SPLNĚNA neslučitelnost: X Předmět X/2020 - jako splněný bude započítán pouze jeden "
+              "z těchto předmětů."),
+        }));
+    EXPECT_EQ(en.last(),
+              Q("   Inconformity FULFILLED: X Course X/2020 - only one of these courses can be "
+                "considered as passed"));
     EXPECT_EQ(records, (QStringList{Passed("B", "2"), Passed("X", "3")}));
 }
 
@@ -142,7 +144,8 @@ TEST_F(RequisitesTest, MetRequisitesKeepTheCandidateAndCandidatesWithoutRequisit
 {
     store.links = {{"A", {"B", u'P'}}};
     QStringList records{Passed("A", "1"), Passed("B", "2")};
-    QStringList candidates{CandidateLine{"A", "2020", "1"}.toLine(), CandidateLine{"B", "2020", "2"}.toLine()};
+    QStringList candidates{CandidateLine{"A", "2020", "1"}.toLine(),
+                           CandidateLine{"B", "2020", "2"}.toLine()};
     const RequisiteOutcome o = Run(records, candidates);
     EXPECT_TRUE(o.statementsOk);
     EXPECT_TRUE(o.allMet);
@@ -179,7 +182,8 @@ TEST_F(RequisitesTest, InterchangeableSubjectMeetsAPrerequisiteButNotAnIncompati
     plan.addLink("X", u'Z', "D");
     store.links = {{"A", {"C", u'P'}}, {"B", {"X", u'N'}}};
     QStringList records{Passed("A", "1"), Passed("B", "2"), Passed("D", "3")};
-    QStringList candidates{CandidateLine{"A", "2020", "1"}.toLine(), CandidateLine{"B", "2020", "2"}.toLine()};
+    QStringList candidates{CandidateLine{"A", "2020", "1"}.toLine(),
+                           CandidateLine{"B", "2020", "2"}.toLine()};
     const RequisiteOutcome o = Run(records, candidates);
     EXPECT_TRUE(o.allMet);
     EXPECT_EQ(candidates.size(), 2);
@@ -190,7 +194,8 @@ TEST_F(RequisitesTest, FailedStatementStopsAndIsTheOnlyFailureOfTheRoutine)
     store.links = {{"A", {"C", u'P'}}};
     store.failingCode = "B";
     QStringList records{Passed("A", "1"), Passed("B", "2")};
-    QStringList candidates{CandidateLine{"A", "2020", "1"}.toLine(), CandidateLine{"B", "2020", "2"}.toLine()};
+    QStringList candidates{CandidateLine{"A", "2020", "1"}.toLine(),
+                           CandidateLine{"B", "2020", "2"}.toLine()};
     const RequisiteOutcome o = Run(records, candidates);
     EXPECT_FALSE(o.statementsOk);
 
@@ -210,8 +215,8 @@ TEST_F(RequisitesTest, WritingWithoutReportStopsAtTheFirstFailingRequisite)
     QStringList candidates{CandidateLine{"A", "2020", "1"}.toLine()};
     QStringList work;
     bool first = true;
-    const RequisiteOutcome o =
-        EvaluateRequisites(store, groups, "42", "PKN", records, first, true, work, nullptr, nullptr, candidates);
+    const RequisiteOutcome o = EvaluateRequisites(store, groups, "42", "PKN", records, first, true,
+                                                  work, nullptr, nullptr, candidates);
     EXPECT_FALSE(o.allMet);
     EXPECT_FALSE(first);  // the heading counts as written even where no list takes it
     EXPECT_EQ(plan.codeRowReads.value("D"), 0);

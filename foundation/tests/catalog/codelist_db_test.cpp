@@ -2,14 +2,14 @@
 // lookups by query, one rule of expiry everywhere, the column exceptions of single lists, the
 // routing of CodeExists, reloads, and codes and names that must not change a statement.
 
-#include "foundation/session/_Conn.h"
-#include "foundation/messages/_Message.h"
 #include "foundation/catalog/_Num.h"
+#include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
+#include "foundation/session/_Conn.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlDialect.h"
-#include "foundation/params/_params.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/QStringPrintTo.h"
@@ -106,9 +106,8 @@ struct ValidityRow {
     bool validToday;  // DDO not before the start of today
 };
 constexpr ValidityRow kValidityRows[] = {
-    {"A", "0", true},  {"B", "0", true},  {"C", "0", true},
-    {"D", "1", false}, {"E", "1", false}, {"F", "1", false},
-    {"G", "2", true},  {"H", "2", false}, {"I", "2", true},
+    {"A", "0", true},  {"B", "0", true}, {"C", "0", true},  {"D", "1", false}, {"E", "1", false},
+    {"F", "1", false}, {"G", "2", true}, {"H", "2", false}, {"I", "2", true},
 };
 
 class CodeListDb : public ::testing::Test {
@@ -152,7 +151,8 @@ protected:
         QFile f(LogFileName);
         QStringList out;
         if (f.open(QIODevice::ReadOnly))
-            for (const QString& l : QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
+            for (const QString& l :
+                 QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
                 out << l.section(u'\t', 1);
         return out;
     }
@@ -181,7 +181,11 @@ protected:
             out << q.Fields(0).AsString();
         return out;
     }
-    static QDate databaseToday() { return QDate::fromString(QString::fromStdString(db->exec("select current_date::text")), Qt::ISODate); }
+    static QDate databaseToday()
+    {
+        return QDate::fromString(QString::fromStdString(db->exec("select current_date::text")),
+                                 Qt::ISODate);
+    }
 
     static inline std::unique_ptr<QApplication> app;
     static inline std::unique_ptr<TestDb> db;
@@ -196,15 +200,18 @@ TEST_F(CodeListDb, TheCatalogueServesEachListAsItsLetterSays)
     ASSERT_TRUE(LoadCodeListCatalogue(u"TFRELEC"_s));
     QStringList cachedNames = CachedCodeListNames;
     cachedNames.sort();
-    EXPECT_EQ(cachedNames, (QStringList{u"AKRFDOPARAM"_s, u"FAK"_s, u"FAKX"_s, u"MISTN"_s, u"NEEXISTUJE"_s,
-                                        u"NEEXISTUJE2"_s, u"SPLNIL"_s, u"STAV"_s}));
+    EXPECT_EQ(cachedNames,
+              (QStringList{u"AKRFDOPARAM"_s, u"FAK"_s, u"FAKX"_s, u"MISTN"_s, u"NEEXISTUJE"_s,
+                           u"NEEXISTUJE2"_s, u"SPLNIL"_s, u"STAV"_s}));
     QStringList onDemandNames = OnDemandCodeListNames;
     onDemandNames.sort();
     EXPECT_EQ(onDemandNames, (QStringList{u"BUDOVA"_s, u"RN_MISTNOST"_s}));
     EXPECT_EQ(LastCachedCodeList, 7);
     EXPECT_EQ(LastOnDemandCodeList, 1);
-    EXPECT_EQ(CachedCodeListCaptions.at(CachedCodeListNames.indexOf(u"SPLNIL"_s)), u"Výsledek kontroly"_s);
-    EXPECT_EQ(OnDemandCodeListCaptions.at(OnDemandCodeListNames.indexOf(u"RN_MISTNOST"_s)), u"Rozvrh-učebny"_s);
+    EXPECT_EQ(CachedCodeListCaptions.at(CachedCodeListNames.indexOf(u"SPLNIL"_s)),
+              u"Výsledek kontroly"_s);
+    EXPECT_EQ(OnDemandCodeListCaptions.at(OnDemandCodeListNames.indexOf(u"RN_MISTNOST"_s)),
+              u"Rozvrh-učebny"_s);
     EXPECT_EQ(JTypeCodeLists, u"*MISTN*"_s);
     EXPECT_FALSE(IsKnownCodeList(u"IGNOROVANY"_s));
     EXPECT_FALSE(IsKnownCodeList(u"NEVYBRANY"_s));
@@ -232,7 +239,8 @@ TEST_F(CodeListDb, TheCatalogueServesEachListAsItsLetterSays)
     const QStringList lines = log();
     ASSERT_EQ(lines.size(), 1) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines[0] == u"Tabulka NEEXISTUJE neexistuje nebo k ní uživatel nemá žádná práva"_s
-                || lines[0] == u"Tabulka NEEXISTUJE2 neexistuje nebo k ní uživatel nemá žádná práva"_s)
+                || lines[0]
+                       == u"Tabulka NEEXISTUJE2 neexistuje nebo k ní uživatel nemá žádná práva"_s)
         << lines[0].toStdString();
     EXPECT_EQ(CodeText(u"NEEXISTUJE"_s, u"A"_s), u"??? A"_s);
 }
@@ -240,12 +248,16 @@ TEST_F(CodeListDb, TheCatalogueServesEachListAsItsLetterSays)
 TEST_F(CodeListDb, ACachedListHoldsValidThenExpiredThenInvalidRows)
 {
     const CachedCodeList& stav = cached(u"STAV"_s);
-    EXPECT_EQ(stav.Codes, (QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s, u"G"_s, u"H"_s, u"I"_s}));
-    EXPECT_EQ(stav.Validity, (QStringList{u"0"_s, u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"1"_s, u"2"_s, u"2"_s, u"2"_s}));
+    EXPECT_EQ(stav.Codes, (QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s, u"G"_s,
+                                       u"H"_s, u"I"_s}));
+    EXPECT_EQ(stav.Validity, (QStringList{u"0"_s, u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"1"_s, u"2"_s,
+                                          u"2"_s, u"2"_s}));
     EXPECT_EQ(stav.Names.first(), u"n9"_s);
     // SPLNIL is kept by name.
-    EXPECT_EQ(cached(u"SPLNIL"_s).Names, (QStringList{u"NESPLNIL"_s, u"SPLNIL"_s, u"SPLNIL podmíněně"_s}));
-    EXPECT_EQ(cached(u"SPLNIL"_s).EnglishNames, (QStringList{QString(), u"FULFILLED"_s, u"CONDITIONALLY"_s}));
+    EXPECT_EQ(cached(u"SPLNIL"_s).Names,
+              (QStringList{u"NESPLNIL"_s, u"SPLNIL"_s, u"SPLNIL podmíněně"_s}));
+    EXPECT_EQ(cached(u"SPLNIL"_s).EnglishNames,
+              (QStringList{QString(), u"FULFILLED"_s, u"CONDITIONALLY"_s}));
 }
 
 TEST_F(CodeListDb, TheSelectionColumnMustBeAColumnName)
@@ -270,10 +282,12 @@ TEST_F(CodeListDb, AnUnreadableCatalogueLeavesItUnloaded)
 TEST_F(CodeListDb, TheCatalogueEndsAtItsCapacity)
 {
     db->exec("alter table stdowner.tabnum add column tfplny varchar(1)");
-    db->exec("insert into stdowner.tabnum (ttabjmeno, ttabnazev, ttypnum, tfplny) "
-             "select 'T' || lpad(i::text, 3, '0'), 'plný', 'I', '0' from generate_series(1, 151) i");
+    db->exec(
+        "insert into stdowner.tabnum (ttabjmeno, ttabnazev, ttypnum, tfplny) "
+        "select 'T' || lpad(i::text, 3, '0'), 'plný', 'I', '0' from generate_series(1, 151) i");
     const bool loaded = LoadCodeListCatalogue(u"TFPLNY"_s);
-    db->exec("delete from stdowner.tabnum where tfplny is not null; alter table stdowner.tabnum drop column tfplny");
+    db->exec(
+        "delete from stdowner.tabnum where tfplny is not null; alter table stdowner.tabnum drop column tfplny");
     EXPECT_TRUE(loaded);
     EXPECT_EQ(CachedCodeLists.size(), 150u);
     EXPECT_EQ(CachedCodeListNames.size(), 150);
@@ -309,7 +323,9 @@ TEST_F(CodeListDb, TheWholeInstitutionLeadsTheFacultiesInAMultiFacultyInstallati
 
 TEST_F(CodeListDb, ValidityLettersAgreeAcrossCacheQueryAndConditions)
 {
-    if (db->exec("select localtimestamp > date_trunc('day', localtimestamp) + interval '23 hours 58 minutes'") == "t")
+    if (db->exec(
+            "select localtimestamp > date_trunc('day', localtimestamp) + interval '23 hours 58 minutes'")
+        == "t")
         GTEST_SKIP() << "too close to midnight for a test of today";
     const QDate today = databaseToday();
     ASSERT_TRUE(today.isValid());
@@ -324,8 +340,10 @@ TEST_F(CodeListDb, ValidityLettersAgreeAcrossCacheQueryAndConditions)
         EXPECT_EQ(CodeValidity(u"STAV"_s, code, {}, -9), letter) << "query on a cached list";
         EXPECT_EQ(CodeValidity(u"BUDOVA"_s, code), letter) << "list looked up by query";
         EXPECT_EQ(CodeExists(u"BUDOVA"_s, code, {}, {}, startOfToday), r.validToday);
-        EXPECT_EQ(CodeExists(u"BUDOVA"_s, code, {}, {}, afternoon), r.validToday) << "the day counts, not the hour";
-        EXPECT_EQ(CodeExists(u"STAV"_s, code, {}, u"1=1"_s, startOfToday), r.validToday) << "cached list by query";
+        EXPECT_EQ(CodeExists(u"BUDOVA"_s, code, {}, {}, afternoon), r.validToday)
+            << "the day counts, not the hour";
+        EXPECT_EQ(CodeExists(u"STAV"_s, code, {}, u"1=1"_s, startOfToday), r.validToday)
+            << "cached list by query";
         if (!r.validToday)
             expiredByRule << code;
     }
@@ -397,7 +415,8 @@ TEST_F(CodeListDb, ExistenceComesFromTheCacheUnlessTheQuestionNeedsTheTable)
     EXPECT_TRUE(CodeExists(u"SPLNIL"_s, u"D"_s, {}, {}, QDateTime::currentDateTime()));
     EXPECT_FALSE(CodeExists(u"SPLNIL"_s, u"D"_s, {}, u"KOD is not null"_s));
     EXPECT_TRUE(CodeExists(u"SPLNIL"_s, u"S"_s, {}, u"KOD is not null"_s));
-    db->exec("insert into stdowner.splnil (kod, nazev, anazev) values ('D', 'SPLNIL podmíněně', 'CONDITIONALLY')");
+    db->exec(
+        "insert into stdowner.splnil (kod, nazev, anazev) values ('D', 'SPLNIL podmíněně', 'CONDITIONALLY')");
 }
 
 TEST_F(CodeListDb, AFacultyRestrictsOnlyWhereTheListIsKeptPerFaculty)
@@ -435,7 +454,8 @@ TEST_F(CodeListDb, TheExtraConditionStaysInItsParentheses)
     EXPECT_FALSE(CodeExists(u"MISTN"_s, u"M1"_s, {}, widening));
     EXPECT_TRUE(CodeExists(u"MISTN"_s, u"M2"_s, {}, widening));
     EXPECT_TRUE(CodeExists(u"MISTN"_s, u"M1"_s, {}, u"ZKRATKA = \"SP\" or 1=0"_s));
-    EXPECT_FALSE(CodeExists(u"BUDOVA"_s, u"F"_s, {}, u"1=0 or 1=1"_s, QDateTime::currentDateTime()));
+    EXPECT_FALSE(
+        CodeExists(u"BUDOVA"_s, u"F"_s, {}, u"1=0 or 1=1"_s, QDateTime::currentDateTime()));
 }
 
 TEST_F(CodeListDb, AListOutsideTheCatalogueIsLookedUpWhenItIsAKnownTable)
@@ -454,8 +474,8 @@ TEST_F(CodeListDb, ANameThatIsNotACodeListNeverReachesTheDatabase)
 {
     // lumo_cizi is a readable table with the columns of a code list, but no list of this program.
     EXPECT_EQ(db->exec("select count(*) from stdowner.lumo_cizi"), "1");
-    const QString names[] = {u"LUMO_CIZI"_s, u"KTERMIN where 1=1 --"_s, u"KTERMIN;"_s, u"STDOWNER.KTERMIN"_s,
-                             u"\"KTERMIN\""_s};
+    const QString names[] = {u"LUMO_CIZI"_s, u"KTERMIN where 1=1 --"_s, u"KTERMIN;"_s,
+                             u"STDOWNER.KTERMIN"_s, u"\"KTERMIN\""_s};
     for (const QString& n : names) {
         SCOPED_TRACE(n.toStdString());
         QFile::remove(LogFileName);
@@ -464,7 +484,8 @@ TEST_F(CodeListDb, ANameThatIsNotACodeListNeverReachesTheDatabase)
         EXPECT_EQ(CodeValidity(n, u"A"_s), u"9"_s);
         EXPECT_EQ(CodeColumnValue(n, u"A"_s, u"NAZEV"_s), QString());
         EXPECT_FALSE(QFile::exists(ErrorDumpPath())) << "no statement was run";
-        EXPECT_EQ(log(), (QStringList{u"Nepřístupný číselník: "_s + n.toUpper(), u"Neexistuje číselník: "_s + n.toUpper(),
+        EXPECT_EQ(log(), (QStringList{u"Nepřístupný číselník: "_s + n.toUpper(),
+                                      u"Neexistuje číselník: "_s + n.toUpper(),
                                       u"Neexistuje číselník: "_s + n}));
     }
 }
@@ -474,7 +495,8 @@ TEST_F(CodeListDb, AFailingConditionIsReportedOnlyWhenAsked)
     QFile::remove(ErrorDumpPath());
     EXPECT_FALSE(CodeExists(u"MISTN"_s, u"M1"_s, {}, u"NENI_SLOUPEC = 1"_s));
     EXPECT_TRUE(log().isEmpty());
-    EXPECT_FALSE(CodeExists(u"MISTN"_s, u"M1"_s, {}, u"NENI_SLOUPEC = 1"_s, {}, false, false, true));
+    EXPECT_FALSE(
+        CodeExists(u"MISTN"_s, u"M1"_s, {}, u"NENI_SLOUPEC = 1"_s, {}, false, false, true));
     EXPECT_EQ(log(), QStringList{u"Nepřístupný číselník: MISTN"_s});
     // Opened directly: no error dump.
     EXPECT_FALSE(QFile::exists(ErrorDumpPath()));
@@ -500,8 +522,9 @@ TEST_F(CodeListDb, ACodeWithQuotesAndPercentIsOneLiteral)
     EXPECT_EQ(CodeValidity(u"RN_MISTNOST"_s, u"Q%"_s), u"9"_s);
     // ... unless the caller asks for a pattern.
     EXPECT_TRUE(CodeExists(u"RN_MISTNOST"_s, u"Q%"_s, {}, {}, {}, false, true));
-    const QString hostile[] = {u"\""_s, u"\"\""_s, u"x\" or \"1\"=\"1"_s, u"x' or '1'='1"_s,
-                               u"#JA"_s, u"ZAVINAC"_s, u"R1\nR2"_s};
+    const QString hostile[] = {u"\""_s,           u"\"\""_s, u"x\" or \"1\"=\"1"_s,
+                               u"x' or '1'='1"_s, u"#JA"_s,  u"ZAVINAC"_s,
+                               u"R1\nR2"_s};
     for (const QString& code : hostile) {
         SCOPED_TRACE(code.toStdString());
         EXPECT_FALSE(CodeExists(u"RN_MISTNOST"_s, code, {}, {}, {}, false, false, true));
@@ -521,23 +544,19 @@ TEST_F(CodeListDb, LookupsWithinAFaculty)
     const struct {
         QString faculty, code, text;
     } names[] = {
-        {u"11110"_s, u"F2"_s, u"Pavilon A"_s},
-        {u"11220"_s, u"F2"_s, u"??? F2/11220"_s},
+        {u"11110"_s, u"F2"_s, u"Pavilon A"_s},     {u"11220"_s, u"F2"_s, u"??? F2/11220"_s},
         {u"11220"_s, u"F1"_s, u"Hlavní budova"_s},  // a building of every faculty
-        {u"11110"_s, u"F9"_s, u"??? F9/11110"_s},
-        {u"11110"_s, QString(), QString()},
+        {u"11110"_s, u"F9"_s, u"??? F9/11110"_s},  {u"11110"_s, QString(), QString()},
     };
     for (const auto& c : names)
-        EXPECT_EQ(CodeTextOfFaculty(u"BUDOVA"_s, c.faculty, c.code), c.text) << c.faculty.toStdString() << '/' << c.code.toStdString();
+        EXPECT_EQ(CodeTextOfFaculty(u"BUDOVA"_s, c.faculty, c.code), c.text)
+            << c.faculty.toStdString() << '/' << c.code.toStdString();
     const struct {
         QString faculty, abbreviation, code;
     } abbreviations[] = {
-        {u"11110"_s, u"PCH"_s, u"F2"_s},
-        {u" 11220 "_s, u" PCH "_s, u"F3"_s},
-        {u"11330"_s, u"PCH"_s, u"???"_s},
-        {u"11330"_s, u"HB"_s, u"F1"_s},
-        {QString(), u"HB"_s, u"F1"_s},
-        {u"11110"_s, u"XX"_s, u"???"_s},
+        {u"11110"_s, u"PCH"_s, u"F2"_s},  {u" 11220 "_s, u" PCH "_s, u"F3"_s},
+        {u"11330"_s, u"PCH"_s, u"???"_s}, {u"11330"_s, u"HB"_s, u"F1"_s},
+        {QString(), u"HB"_s, u"F1"_s},    {u"11110"_s, u"XX"_s, u"???"_s},
     };
     for (const auto& c : abbreviations)
         EXPECT_EQ(CodeByAbbreviation(u"budova"_s, c.faculty, c.abbreviation), c.code)
@@ -556,7 +575,8 @@ TEST_F(CodeListDb, ColumnValuesAndWhatAFailureSays)
     EXPECT_EQ(CodeColumnValue(u"BUDOVA"_s, u"F2"_s, u"NEMA"_s), QString());
     EXPECT_EQ(CodeColumnValue(u"SPLNIL"_s, u"S"_s, u"NEMA"_s), QString());
     EXPECT_EQ(CodeColumnValue(u"BUDOVA"_s, u"F2"_s, u"ZKRATKA from BUDOVA --"_s), QString());
-    EXPECT_EQ(log(), (QStringList{u"V číselníku BUDOVA chybí sloupec NEMA."_s, u"Neexistuje číselník: SPLNIL"_s,
+    EXPECT_EQ(log(), (QStringList{u"V číselníku BUDOVA chybí sloupec NEMA."_s,
+                                  u"Neexistuje číselník: SPLNIL"_s,
                                   u"V číselníku BUDOVA chybí sloupec ZKRATKA from BUDOVA --."_s}));
 }
 
@@ -575,14 +595,16 @@ TEST_F(CodeListDb, AFailedReloadKeepsTheListAndASuccessfulOneReplacesIt)
     const QString missing = u"Tabulka SPLNIL neexistuje nebo k ní uživatel nemá žádná práva"_s;
     EXPECT_EQ(log(), (QStringList{missing, missing}));
 
-    db->exec("update stdowner.splnil set nazev = 'SPLNIL NOVĚ' where kod = 'S'; "
-             "insert into stdowner.splnil (kod, nazev, anazev) values ('O', 'SPLNIL pro opakování', NULL)");
+    db->exec(
+        "update stdowner.splnil set nazev = 'SPLNIL NOVĚ' where kod = 'S'; "
+        "insert into stdowner.splnil (kod, nazev, anazev) values ('O', 'SPLNIL pro opakování', NULL)");
     EXPECT_TRUE(ReloadCodeList(u"SPLNIL"_s));
     EXPECT_EQ(CodeText(u"SPLNIL"_s, u"S"_s), u"SPLNIL NOVĚ"_s);
     EXPECT_TRUE(CodeExists(u"SPLNIL"_s, u"O"_s));
     EXPECT_EQ(cached(u"SPLNIL"_s).Codes.size(), 4);
     EXPECT_FALSE(cached(u"SPLNIL"_s).SortByCode);
-    db->exec("update stdowner.splnil set nazev = 'SPLNIL' where kod = 'S'; delete from stdowner.splnil where kod = 'O'");
+    db->exec(
+        "update stdowner.splnil set nazev = 'SPLNIL' where kod = 'S'; delete from stdowner.splnil where kod = 'O'");
 
     EXPECT_FALSE(ReloadCodeList(u"BUDOVA"_s));  // not cached
     EXPECT_FALSE(ReloadCodeList(u"NIC"_s));

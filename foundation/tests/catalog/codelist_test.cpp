@@ -2,10 +2,10 @@
 // predicates and the refusals that never reach the database (no session exists in these tests, so
 // any answer that needed a statement fails).
 
-#include "foundation/messages/_Message.h"
 #include "foundation/catalog/_Num.h"
-#include "foundation/session/_SessionGlobals.h"
+#include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_SessionGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,7 @@
 #include <QTemporaryDir>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 using namespace lumo;
@@ -80,7 +77,8 @@ protected:
         QFile f(LogFileName);
         QStringList out;
         if (f.open(QIODevice::ReadOnly))
-            for (const QString& l : QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
+            for (const QString& l :
+                 QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
                 out << l.section(u'\t', 1);
         return out;
     }
@@ -122,9 +120,9 @@ TEST_F(CachedLists, NamesComeFromTheCache)
         QString list, code, czech, english;
     } cases[] = {
         {u"SPLNIL"_s, u"S"_s, u"SPLNIL"_s, u"FULFILLED"_s},
-        {u"splnil"_s, u"S"_s, u"SPLNIL"_s, u"FULFILLED"_s},      // list names in any case
-        {u"SPLNIL"_s, u"N"_s, u"NESPLNIL"_s, u"NESPLNIL"_s},     // no English name: the Czech one
-        {u"SPLNIL"_s, u"s"_s, u"??? s"_s, u"??? s"_s},           // codes are case-sensitive
+        {u"splnil"_s, u"S"_s, u"SPLNIL"_s, u"FULFILLED"_s},   // list names in any case
+        {u"SPLNIL"_s, u"N"_s, u"NESPLNIL"_s, u"NESPLNIL"_s},  // no English name: the Czech one
+        {u"SPLNIL"_s, u"s"_s, u"??? s"_s, u"??? s"_s},        // codes are case-sensitive
         {u"SPLNIL"_s, u"Q"_s, u"??? Q"_s, u"??? Q"_s},
         {u"SPLNIL"_s, QString(), QString(), QString()},
     };
@@ -140,7 +138,8 @@ TEST_F(CachedLists, AListOutsideTheCatalogueHasNoNameAndIsReported)
 {
     EXPECT_EQ(CodeText(u"NEZNAMY"_s, u"A"_s), QString());
     EXPECT_EQ(CodeTextEnglish(u"neznamy"_s, u"A"_s), QString());
-    EXPECT_EQ(log(), (QStringList{u"Neexistuje číselník: NEZNAMY"_s, u"Neexistuje číselník: NEZNAMY"_s}));
+    EXPECT_EQ(log(),
+              (QStringList{u"Neexistuje číselník: NEZNAMY"_s, u"Neexistuje číselník: NEZNAMY"_s}));
 }
 
 TEST_F(CachedLists, TheOneCharacterCodeAtAPosition)
@@ -192,7 +191,8 @@ TEST_F(CachedLists, ExistenceFromTheCacheOnlyWhenNothingNeedsTheDatabase)
     EXPECT_TRUE(CodeExists(u"SPLNIL"_s, u"Z"_s));  // validity plays no part
     EXPECT_TRUE(CodeExists(u"SPLNIL"_s, u"X"_s, {}, {}, QDateTime::currentDateTime()));
     EXPECT_FALSE(CodeExists(u"SPLNIL"_s, u"s"_s));
-    EXPECT_FALSE(CodeExists(u"SPLNIL"_s, u"S%"_s, {}, {}, {}, false, true));  // no pattern in memory
+    EXPECT_FALSE(
+        CodeExists(u"SPLNIL"_s, u"S%"_s, {}, {}, {}, false, true));  // no pattern in memory
     // A faculty on a list without FAKULTA is no reason to ask.
     EXPECT_TRUE(CodeExists(u"SPLNIL"_s, u"S"_s, u"11110"_s));
     EXPECT_TRUE(CodeExists(u"MISTN"_s, u"M1"_s, u"   "_s));
@@ -200,14 +200,16 @@ TEST_F(CachedLists, ExistenceFromTheCacheOnlyWhenNothingNeedsTheDatabase)
     // These need a statement; without a session it fails and says so.
     EXPECT_FALSE(CodeExists(u"MISTN"_s, u"M1"_s, u"11110"_s, {}, {}, false, false, true));
     EXPECT_FALSE(CodeExists(u"SPLNIL"_s, u"S"_s, {}, u"1=1"_s, {}, false, false, true));
-    EXPECT_EQ(log(), (QStringList{u"Nepřístupný číselník: MISTN"_s, u"Nepřístupný číselník: SPLNIL"_s}));
+    EXPECT_EQ(log(),
+              (QStringList{u"Nepřístupný číselník: MISTN"_s, u"Nepřístupný číselník: SPLNIL"_s}));
 }
 
 TEST_F(CachedLists, FacultyLookupsServeOnlyListsLookedUpByQuery)
 {
     EXPECT_EQ(CodeTextOfFaculty(u"SPLNIL"_s, u"11110"_s, u"S"_s), QString());
     EXPECT_EQ(CodeByAbbreviation(u"SPLNIL"_s, u"11110"_s, u"S"_s), QString());
-    EXPECT_EQ(log(), (QStringList{u"Neexistuje číselník: SPLNIL"_s, u"Neexistuje číselník: SPLNIL"_s}));
+    EXPECT_EQ(log(),
+              (QStringList{u"Neexistuje číselník: SPLNIL"_s, u"Neexistuje číselník: SPLNIL"_s}));
     // The empty answers of a list looked up by query need no statement.
     EXPECT_EQ(CodeTextOfFaculty(u"BUDOVA"_s, u"11110"_s, QString()), QString());
     EXPECT_EQ(CodeByAbbreviation(u"BUDOVA"_s, u"11110"_s, u"  "_s), QString());

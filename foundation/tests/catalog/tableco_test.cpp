@@ -2,9 +2,9 @@
 // state of the main tables.
 
 #include "foundation/catalog/_FlistTB.h"
+#include "foundation/params/_params.h"
 #include "foundation/signin/_Prava.h"
 #include "foundation/sql/_SqlDialect.h"
-#include "foundation/params/_params.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,7 @@
 
 // Readable failure messages for texts.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 using namespace lumo;
@@ -109,13 +106,13 @@ TEST(TableCatalogue, TableIndexByName)
         {u"povinn", false, 3},
         {u"POVINN", true, 3},
         {u"PZAPISK", false, tbPZAPISK},
-        {u"PZAPISK", true, 1198},   // not a main table
-        {u"ZDRAVOMEZ", true, 88},   // the last main table
-        {u"HISTVS", true, 1198},    // the first one that is not
+        {u"PZAPISK", true, 1198},  // not a main table
+        {u"ZDRAVOMEZ", true, 88},  // the last main table
+        {u"HISTVS", true, 1198},   // the first one that is not
         {u"neznama_tabulka", false, 1198},
         {u"", false, 0},
         {u"", true, 0},
-        {u"sh", false, 183},        // relation keys are names too
+        {u"sh", false, 183},  // relation keys are names too
         {u"an_otaz", false, 399},
         {u"alt_pers_session", false, 1197},
     };
@@ -162,8 +159,8 @@ TEST_F(FilterStateTest, ApplyTableFilterAddsTheSortOrder)
     FilterState[tbPOVINN].AktualniSQLTrideni = u"povinn desc"_s;
     QStringList sql{u"select * from povinn where pfakulta = \"11210\""_s};
     EXPECT_TRUE(ApplyTableFilter(sql, tbPOVINN));
-    EXPECT_EQ(sql, (QStringList{u"SELECT * FROM POVINN WHERE PFAKULTA = '11210'"_s,
-                                u"ORDER BY "_s, u"POVINN DESC"_s}));
+    EXPECT_EQ(sql, (QStringList{u"SELECT * FROM POVINN WHERE PFAKULTA = '11210'"_s, u"ORDER BY "_s,
+                                u"POVINN DESC"_s}));
 }
 
 TEST_F(FilterStateTest, ApplyTableFilterWithAnEmptyStateOnlyPrepares)
@@ -236,7 +233,9 @@ TEST(TableCatalogueFilterItems, FillFilterItem)
     row.negace = row.vyplneno = row.nevyplneno = row.Sablona = row.zmeneno = true;
     row.nazevUziv = u"staré"_s;
 
-    const QVariantMap group{{u"TYP"_s, u"S"_s}, {u"BCISLO"_s, u"7"_s}, {u"NAZEV"_s, u"Osoba"_s},
+    const QVariantMap group{{u"TYP"_s, u"S"_s},
+                            {u"BCISLO"_s, u"7"_s},
+                            {u"NAZEV"_s, u"Osoba"_s},
                             {u"SQL"_s, u"ignored"_s}};
     FillFilterItem(row, group, true, u"S"_s);
     EXPECT_EQ(row.druh, u"Y"_s);
@@ -249,12 +248,18 @@ TEST(TableCatalogueFilterItems, FillFilterItem)
     EXPECT_TRUE(row.nazevUziv.isEmpty());
     EXPECT_FALSE(row.negace || row.vyplneno || row.nevyplneno || row.Sablona || row.zmeneno);
 
-    const QVariantMap listItem{{u"TYP"_s, u"P"_s},          {u"DTYP"_s, u"v"_s},
-                               {u"DBFNADPIS"_s, u"Kód"_s},  {u"T"_s, u"x"_s},
-                               {u"SHOWAL"_s, u"T"_s},       {u"NUMNAME"_s, u"STAV"_s},
-                               {u"BCISLO"_s, u"7"_s},       {u"CISLO"_s, u"12"_s},
-                               {u"NAZEV"_s, u"Stav"_s},     {u"SQL"_s, u"sstav = \"@x"_s},
-                               {u"NADPIS"_s, u"Stav studia"_s}, {u"TRANSLIT"_s, u"T"_s}};
+    const QVariantMap listItem{{u"TYP"_s, u"P"_s},
+                               {u"DTYP"_s, u"v"_s},
+                               {u"DBFNADPIS"_s, u"Kód"_s},
+                               {u"T"_s, u"x"_s},
+                               {u"SHOWAL"_s, u"T"_s},
+                               {u"NUMNAME"_s, u"STAV"_s},
+                               {u"BCISLO"_s, u"7"_s},
+                               {u"CISLO"_s, u"12"_s},
+                               {u"NAZEV"_s, u"Stav"_s},
+                               {u"SQL"_s, u"sstav = \"@x"_s},
+                               {u"NADPIS"_s, u"Stav studia"_s},
+                               {u"TRANSLIT"_s, u"T"_s}};
     TPolozka_Row item;
     FillFilterItem(item, listItem, false, u"S"_s);
     EXPECT_EQ(item.druh, u"Z"_s);
@@ -275,8 +280,11 @@ TEST(TableCatalogueFilterItems, FillFilterItem)
     EXPECT_TRUE(item.Translit);
 
     // A date item with no code list; a text ("F") item takes its condition text from NADPIS.
-    const QVariantMap dateItem{{u"TYP"_s, u"P"_s}, {u"DTYP"_s, u"D"_s}, {u"T"_s, u"d"_s},
-                               {u"NUMNAME"_s, QVariant()}, {u"SQL"_s, u"x = \"@y"_s}};
+    const QVariantMap dateItem{{u"TYP"_s, u"P"_s},
+                               {u"DTYP"_s, u"D"_s},
+                               {u"T"_s, u"d"_s},
+                               {u"NUMNAME"_s, QVariant()},
+                               {u"SQL"_s, u"x = \"@y"_s}};
     TPolozka_Row d;
     FillFilterItem(d, dateItem, false, u"S"_s);
     EXPECT_EQ(d.ikona, u"D"_s);

@@ -1,8 +1,8 @@
 // The message window with a display: the yes/no question's answers, texts and button placement.
 
 #include "foundation/messages/_Message.h"
-#include "foundation/session/_SessionGlobals.h"
 #include "foundation/messages/_Zprava.h"
+#include "foundation/session/_SessionGlobals.h"
 
 #include <gtest/gtest.h>
 

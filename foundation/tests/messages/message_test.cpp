@@ -2,8 +2,8 @@
 // one log line.
 
 #include "foundation/messages/_Message.h"
-#include "foundation/session/_SessionGlobals.h"
 #include "foundation/messages/_ZpravaObr.h"
+#include "foundation/session/_SessionGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ QStringList logLines(const QString& file)
 // The text after the time stamp and the TAB; fails the test when the stamp is not there.
 QString textOf(const QString& line)
 {
-    static const QRegularExpression re(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\t"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\t"));
     EXPECT_TRUE(re.match(line).hasMatch()) << line.toStdString();
     return line.mid(20);
 }
@@ -46,11 +47,13 @@ TEST(LogFormat, Lines)
         const char* suffix;
         const char* line;
     } cases[] = {
-        {"Program spuštěn. Verze 17.00.0.1", "", "07.03.2024 08:05:09\tProgram spuštěn. Verze 17.00.0.1"},
+        {"Program spuštěn. Verze 17.00.0.1", "",
+         "07.03.2024 08:05:09\tProgram spuštěn. Verze 17.00.0.1"},
         {"a\r\nb", "", "07.03.2024 08:05:09\ta  b"},
         {"a\rb\nc", "", "07.03.2024 08:05:09\ta b c"},
         {"\r\n", "", "07.03.2024 08:05:09\t  "},
-        {"Chyba načítání PARINST", "select\n*", "07.03.2024 08:05:09\tChyba načítání PARINST; select *"},
+        {"Chyba načítání PARINST", "select\n*",
+         "07.03.2024 08:05:09\tChyba načítání PARINST; select *"},
         {" ", "", "07.03.2024 08:05:09\t "},
         {"tab\tkept", "", "07.03.2024 08:05:09\ttab\tkept"},
     };
@@ -158,13 +161,15 @@ TEST_F(LogFile, StandardMessages)
     EXPECT_EQ(StdMessageText(1), "Chybně vyplněné datum");
     EXPECT_EQ(StdMessageText(3), "Datum \"od\" zadejte menší než \"do\"");
     EXPECT_EQ(StdMessageText(10), "Vyplňte položku");
-    EXPECT_EQ(StdMessageText(32),
-              "Mezi datem \"od\" a \"do\" musí být odstup minimálně\r\ntolik dní, kolik je stanovená lhůta");
+    EXPECT_EQ(
+        StdMessageText(32),
+        "Mezi datem \"od\" a \"do\" musí být odstup minimálně\r\ntolik dní, kolik je stanovená lhůta");
     EXPECT_EQ(StdMessageText(38), "Datum musí být větší než dnešní datum");
     for (int bad : {0, -1, 39})
         EXPECT_THROW(StdMessageText(bad), std::out_of_range) << bad;
 
-    EXPECT_EQ(StdMessageForFieldText(8, "Obor", " (OBOR)"), "Obor: \r\nzadaný kód není v číselníku (OBOR)");
+    EXPECT_EQ(StdMessageForFieldText(8, "Obor", " (OBOR)"),
+              "Obor: \r\nzadaný kód není v číselníku (OBOR)");
     EXPECT_EQ(StdMessageForFieldText(8, "", " (OBOR)"), "zadaný kód není v číselníku");
 
     StdMessageOrRequired(8, "Obor", "");
@@ -183,12 +188,15 @@ TEST_F(LogFile, AQuestionWithoutADisplayIsLoggedAndAnsweredNo)
 {
     ForceCanShowWindows(-1);
     ASSERT_FALSE(CanShowWindows());  // no GUI application in this test
-    EXPECT_FALSE(AskYesNo("Nepodařilo se obnovit ztracené spojení s databází. Má se program dále snažit spojení obnovit", true));
+    EXPECT_FALSE(AskYesNo(
+        "Nepodařilo se obnovit ztracené spojení s databází. Má se program dále snažit spojení obnovit",
+        true));
     EXPECT_TRUE(ShowLargeMessage("velká zpráva"));
     const QStringList lines = logLines(file);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(textOf(lines[0]),
-              "Nepodařilo se obnovit ztracené spojení s databází. Má se program dále snažit spojení obnovit ? ");
+    EXPECT_EQ(
+        textOf(lines[0]),
+        "Nepodařilo se obnovit ztracené spojení s databází. Má se program dále snažit spojení obnovit ? ");
     EXPECT_EQ(textOf(lines[1]), "velká zpráva");
 }
 

@@ -106,10 +106,7 @@ TEST(ProgramNameOf, IdentityK)
 
 // --- the current semester of a student -----------------------------------------------------------
 
-QDateTime at(int y, int m, int d, int h = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, 0));
-}
+QDateTime at(int y, int m, int d, int h = 0) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
 struct Period {
     QString semester;

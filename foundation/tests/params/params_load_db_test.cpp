@@ -2,14 +2,14 @@
 // cases and per-faculty lookups, a reload that fails, the refresh of the work loop, the identity
 // register of installation 11000, and the name and calendar lookups of the same unit.
 
+#include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
+#include "foundation/params/_params_load.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
-#include "foundation/messages/_Message.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
-#include "foundation/params/_params.h"
-#include "foundation/params/_params_load.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/QStringPrintTo.h"
@@ -377,12 +377,11 @@ TEST_F(ParamsLoadDb, SubjectNamesOfTheValidVersion)
 TEST_F(ParamsLoadDb, LatestHarYearOfThePeriodsThatHaveBegun)
 {
     open();
-    db->exec(
-        "insert into stdowner.har (harid, enum, skr, sem, fak, od) values"
-        " (0, 'AKADSEM', 2023, '1', '11210', sysdate() - 400),"
-        " (0, 'AKADSEM', 2024, '1', '11210', sysdate() - 30),"
-        " (0, 'AKADSEM', 2025, '1', '11210', sysdate() + 30),"
-        " (0, 'AKADSEM', 2026, '1', '11310', sysdate() - 1)");
+    db->exec("insert into stdowner.har (harid, enum, skr, sem, fak, od) values"
+             " (0, 'AKADSEM', 2023, '1', '11210', sysdate() - 400),"
+             " (0, 'AKADSEM', 2024, '1', '11210', sysdate() - 30),"
+             " (0, 'AKADSEM', 2025, '1', '11210', sysdate() + 30),"
+             " (0, 'AKADSEM', 2026, '1', '11310', sysdate() - 1)");
     const QString kinds = u'(' + DialectLiteral(u"akadsem"_s) + u')';
     EXPECT_EQ(LatestHarYear(u"11210"_s, kinds, 1), 2024);
     EXPECT_EQ(LatestHarYear(QString(), kinds, 1), 2026);
@@ -404,9 +403,8 @@ struct SemesterCase {
 TEST_F(ParamsLoadDb, CurrentSemesterOfStudent)
 {
     open();
-    db->exec(
-        "insert into stdowner.studium (sident, soident, sfak, sdruh) values"
-        " (3001, 2001, '11210', 'B'), (3002, 2002, '11210', 'N')");
+    db->exec("insert into stdowner.studium (sident, soident, sfak, sdruh) values"
+             " (3001, 2001, '11210', 'B'), (3002, 2002, '11210', 'N')");
     const SemesterCase cases[] = {
         {"the first semester runs", "('1', current_date - 20, current_date + 20, NULL)", "1"},
         {"the first semester ended yesterday", "('1', current_date - 100, current_date - 1, NULL)",
@@ -440,13 +438,13 @@ TEST_F(ParamsLoadDb, CurrentSemesterOfStudent)
         if (*c.periods) {
             db->exec(
                 std::string("create temporary table p (sem varchar(1), od timestamp(0), "
-                            "konec timestamp(0), filtr varchar(200)); insert into p values ") +
-                c.periods +
-                "; insert into stdowner.har (harid, enum, skr, sem, fak, od, \"do\") "
-                "select 0, 'AKADSEM', 2024, sem, '11210', od, konec from p; "
-                "insert into stdowner.harfy (harid, tabulka, filtr) select h.harid, 'STUD', "
-                "p.filtr from stdowner.har h join p on h.sem = p.sem where p.filtr is not null; "
-                "drop table p");
+                            "konec timestamp(0), filtr varchar(200)); insert into p values ")
+                + c.periods
+                + "; insert into stdowner.har (harid, enum, skr, sem, fak, od, \"do\") "
+                  "select 0, 'AKADSEM', 2024, sem, '11210', od, konec from p; "
+                  "insert into stdowner.harfy (harid, tabulka, filtr) select h.harid, 'STUD', "
+                  "p.filtr from stdowner.har h join p on h.sem = p.sem where p.filtr is not null; "
+                  "drop table p");
         }
         EXPECT_EQ(CurrentSemesterOfStudent(u"11210"_s, u"(\"akadsem\")"_s, u"2024"_s, u"3001"_s),
                   QString::fromLatin1(c.expected));
@@ -459,10 +457,9 @@ TEST_F(ParamsLoadDb, CurrentSemesterOfStudent)
 TEST_F(ParamsLoadDb, CurrentSemesterWithAStudyIdThatIsNoNumber)
 {
     open();
-    db->exec(
-        "insert into stdowner.studium (sident, soident, sfak) values (3001, 2001, '11210');"
-        "insert into stdowner.har (harid, enum, skr, sem, fak, od, \"do\") values"
-        " (0, 'AKADSEM', 2024, '1', '11210', sysdate() - 20, sysdate() + 20)");
+    db->exec("insert into stdowner.studium (sident, soident, sfak) values (3001, 2001, '11210');"
+             "insert into stdowner.har (harid, enum, skr, sem, fak, od, \"do\") values"
+             " (0, 'AKADSEM', 2024, '1', '11210', sysdate() - 20, sysdate() + 20)");
     EXPECT_EQ(CurrentSemesterOfStudent(u"11210"_s, u"(\"AKADSEM\")"_s, u"2024"_s, u"3001"_s),
               u"1"_s);
     EXPECT_EQ(CurrentSemesterOfStudent(u"11210"_s, u"(\"AKADSEM\")"_s, u"2024"_s, u"3001 or 1=1"_s),

@@ -50,8 +50,8 @@ TEST(ParamsTable, FieldsAreUniqueAndTheLoadedOnesNameAColumn)
     for (const ParamFieldInfo& f : ParamFieldTable()) {
         EXPECT_FALSE(names.contains(QString::fromLatin1(f.field))) << f.field;
         names.insert(QString::fromLatin1(f.field));
-        const bool needsColumn = f.rule != ParamRule::Special && f.rule != ParamRule::SideQuery &&
-                                 f.rule != ParamRule::Fixed;
+        const bool needsColumn = f.rule != ParamRule::Special && f.rule != ParamRule::SideQuery
+                                 && f.rule != ParamRule::Fixed;
         if (needsColumn) {
             EXPECT_NE(*f.column, '\0') << f.field;
         }
@@ -283,9 +283,9 @@ TEST_F(ParamsRowTest, AMissingColumnIsListedUnlessItIsOptional)
     ParamsRow partial;
     for (const ParamFieldInfo& f : ParamFieldTable()) {
         const QString column = QString::fromLatin1(f.column);
-        if (!column.isEmpty() && column != u"PAMAIL"_s && column != u"PATOKENSIGN"_s &&
-            column != u"PASPSLPOVOLZADOSTP"_s && column != u"PADODPODPIS"_s &&
-            column != u"PAMININDIDSP"_s)
+        if (!column.isEmpty() && column != u"PAMAIL"_s && column != u"PATOKENSIGN"_s
+            && column != u"PASPSLPOVOLZADOSTP"_s && column != u"PADODPODPIS"_s
+            && column != u"PAMININDIDSP"_s)
             partial.Set(column, QVariant());
     }
     for (const QString& column : SpecialParamColumns())

@@ -1,11 +1,11 @@
 // The e-mail job queue and the person-merge proposal checks on the real server.
 
+#include "foundation/params/_params.h"
+#include "foundation/routines/_PROC_mail.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
-#include "foundation/routines/_PROC_mail.h"
 #include "foundation/session/_SessionGlobals.h"
-#include "foundation/params/_params.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/QStringPrintTo.h"
@@ -48,10 +48,9 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         tmp.enter();
         UserOident = u"1001"_s;
-        db->exec(
-            "delete from stdowner.job_mail; delete from stdowner.job_mail_text;"
-            "delete from stdowner.job_osoba_sluc; delete from stdowner.osobalogin;"
-            "delete from stdowner.osobauziv");
+        db->exec("delete from stdowner.job_mail; delete from stdowner.job_mail_text;"
+                 "delete from stdowner.job_osoba_sluc; delete from stdowner.osobalogin;"
+                 "delete from stdowner.osobauziv");
         conn = connectAs(*db, kLogin, kPassword);
         DbSession = &conn->DB;
     }
@@ -81,10 +80,7 @@ protected:
 std::unique_ptr<QCoreApplication> ProcMailDb::app;
 std::unique_ptr<TestDb> ProcMailDb::db;
 
-std::string str(const QString& s)
-{
-    return s.toStdString();
-}
+std::string str(const QString& s) { return s.toStdString(); }
 
 }  // namespace
 
@@ -99,8 +95,8 @@ TEST_F(ProcMailDb, SaveMailTextWritesTheBodyUnderTheNextSequenceValue)
                                     false, false, &errors);
     EXPECT_TRUE(errors.isEmpty()) << str(errors.join(u'\n'));
     EXPECT_EQ(str(id), next);
-    EXPECT_EQ(db->exec("select subject || '|' || text from stdowner.job_mail_text where mail = " +
-                       str(id)),
+    EXPECT_EQ(db->exec("select subject || '|' || text from stdowner.job_mail_text where mail = "
+                       + str(id)),
               "Vaše žádost|Zrušen oident: 5\r\nPonechán oident: 4");
     // committed: another session sees it
     EXPECT_EQ(db->exec("select count(*) from stdowner.job_mail_text"), "1");
@@ -178,8 +174,8 @@ TEST_F(ProcMailDb, AddMailRecipientWritesTheRowWithTheTimeOfDay)
     // the server's time of the insert, to the second: not the day alone
     const auto stamp = [&](const std::string& expression) {
         return QDateTime::fromString(
-            QString::fromStdString(db->exec("select to_char(" + expression +
-                                            ", 'YYYY-MM-DD HH24:MI:SS') from stdowner.job_mail")),
+            QString::fromStdString(db->exec("select to_char(" + expression
+                                            + ", 'YYYY-MM-DD HH24:MI:SS') from stdowner.job_mail")),
             u"yyyy-MM-dd HH:mm:ss"_s);
     };
     const QDateTime queued = stamp("dtprijato");
@@ -279,9 +275,8 @@ struct MergeCase {
 
 TEST_F(ProcMailDb, CanMergePersonsRefusesWhatAnOpenJobAlreadyTouches)
 {
-    db->exec(
-        "insert into stdowner.osobauziv (oident) values (1), (2), (3), (4), (9);"
-        "insert into stdowner.osobalogin (oident, dblogin) values (9, 'T')");
+    db->exec("insert into stdowner.osobauziv (oident) values (1), (2), (3), (4), (9);"
+             "insert into stdowner.osobalogin (oident, dblogin) values (9, 'T')");
     // the pair to propose: keep 1, remove 2
     const MergeCase cases[] = {
         {"no job", "", "", false, nullptr},
@@ -307,8 +302,8 @@ TEST_F(ProcMailDb, CanMergePersonsRefusesWhatAnOpenJobAlreadyTouches)
         if (*c.jobs)
             db->exec(
                 std::string("insert into stdowner.job_osoba_sluc (jid, joident_nech, joident_zrus, "
-                            "jstav) values ") +
-                c.jobs);
+                            "jstav) values ")
+                + c.jobs);
         QFile::remove(LogFileName);
         EXPECT_EQ(CanMergePersons(nullptr, u"1"_s, u"2"_s, QString::fromLatin1(c.jobId),
                                   u"JOB_OSOBA_SLUC"_s, false, c.removedIsUser),

@@ -1,14 +1,14 @@
 // The program-wide database routines on the real server: one value and value lists, deleting rows,
 // calendar dates, the database-user test and the field helpers of an edited record.
 
+#include "foundation/params/_params.h"
+#include "foundation/routines/_PROC_db.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
-#include "foundation/routines/_PROC_db.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
-#include "foundation/params/_params.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/QStringPrintTo.h"
@@ -55,12 +55,11 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         tmp.enter();
-        db->exec(
-            "delete from stdowner.pq_hodnoty; delete from stdowner.har;"
-            "delete from stdowner.osobalogin; delete from stdowner.osobauziv;"
-            "insert into stdowner.pq_hodnoty (id, kod, nazev, castka, pocet) values"
-            " (1, 'A', 'jedna', 10.5, 3), (2, 'B', NULL, NULL, NULL), (3, 'A', 'tři', 1, 1),"
-            " (4, 'C', 'čtyři', 2, 2)");
+        db->exec("delete from stdowner.pq_hodnoty; delete from stdowner.har;"
+                 "delete from stdowner.osobalogin; delete from stdowner.osobauziv;"
+                 "insert into stdowner.pq_hodnoty (id, kod, nazev, castka, pocet) values"
+                 " (1, 'A', 'jedna', 10.5, 3), (2, 'B', NULL, NULL, NULL), (3, 'A', 'tři', 1, 1),"
+                 " (4, 'C', 'čtyři', 2, 2)");
         conn = connectAs(*db, kLogin, kPassword);
         DbSession = &conn->DB;
     }
@@ -205,10 +204,9 @@ TEST_F(ProcQueriesDb, AFailingDeleteIsReportedUnderItsTitle)
 
 TEST_F(ProcQueriesDb, HarDateFoundNoneAndFailed)
 {
-    db->exec(
-        "insert into stdowner.har (harid, enum, skr, sem, fak, od, ddo) values"
-        " (0, 'AKADSEM', 2024, '1', '11210', timestamp '2024-10-01 08:30:00', NULL),"
-        " (0, 'AKADSEM', 2024, '1', '11310', timestamp '2024-09-23 00:00:00', NULL)");
+    db->exec("insert into stdowner.har (harid, enum, skr, sem, fak, od, ddo) values"
+             " (0, 'AKADSEM', 2024, '1', '11210', timestamp '2024-10-01 08:30:00', NULL),"
+             " (0, 'AKADSEM', 2024, '1', '11310', timestamp '2024-09-23 00:00:00', NULL)");
     MultiFaculty = true;
     EXPECT_EQ(HarDate(u"OD"_s, u"AKADSEM"_s, u"2024"_s, u"11310"_s, u"sem = \"1\""_s),
               QDateTime(QDate(2024, 9, 23), QTime(0, 0)));
@@ -234,9 +232,8 @@ TEST_F(ProcQueriesDb, HarDateFoundNoneAndFailed)
 
 TEST_F(ProcQueriesDb, HasDbLogin)
 {
-    db->exec(
-        "insert into stdowner.osobauziv (oident) values (1), (2), (3);"
-        "insert into stdowner.osobalogin (oident, dblogin) values (1, 'T'), (2, 'N')");
+    db->exec("insert into stdowner.osobauziv (oident) values (1), (2), (3);"
+             "insert into stdowner.osobalogin (oident, dblogin) values (1, 'T'), (2, 'N')");
     ::TOraQuery q(&conn->DB);
     EXPECT_TRUE(HasDbLogin(q, u"1"_s));
     EXPECT_FALSE(HasDbLogin(q, u"2"_s));

@@ -2,14 +2,14 @@
 // steps, form placement, command-line and developer switches, versions, folders and file writing,
 // and the plain e-mail address check.
 
-#include "foundation/session/_InitSession.h"
 #include "foundation/messages/_Message.h"
-#include "foundation/routines/_PROC_db.h"
-#include "foundation/util/_PROC_env.h"
-#include "foundation/routines/_PROC_mail.h"
-#include "foundation/util/_PROC_ui.h"
-#include "foundation/session/_SessionGlobals.h"
 #include "foundation/params/_params.h"
+#include "foundation/routines/_PROC_db.h"
+#include "foundation/routines/_PROC_mail.h"
+#include "foundation/session/_InitSession.h"
+#include "foundation/session/_SessionGlobals.h"
+#include "foundation/util/_PROC_env.h"
+#include "foundation/util/_PROC_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,7 @@
 #include <memory>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 using namespace lumo;

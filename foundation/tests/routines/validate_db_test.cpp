@@ -1,14 +1,14 @@
 // The database checks of input validation on the real server: the subject and group lookups, the
 // named patterns of REGEXP_KONTROLY and the database's check of a name's characters.
 
-#include "foundation/session/_Conn.h"
 #include "foundation/catalog/_FlistTB.h"
 #include "foundation/messages/_Message.h"
-#include "foundation/session/_OraQuery.h"
-#include "foundation/signin/_Prava.h"
-#include "foundation/session/_SessionGlobals.h"
-#include "foundation/routines/_Validate.h"
 #include "foundation/params/_params.h"
+#include "foundation/routines/_Validate.h"
+#include "foundation/session/_Conn.h"
+#include "foundation/session/_OraQuery.h"
+#include "foundation/session/_SessionGlobals.h"
+#include "foundation/signin/_Prava.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/TestDb.h"
@@ -108,9 +108,12 @@ std::unique_ptr<TestDb> ValidateDb::db;
 const char* Name(Lookup l)
 {
     switch (l) {
-    case Lookup::No: return "No";
-    case Lookup::Yes: return "Yes";
-    case Lookup::Failed: return "Failed";
+    case Lookup::No:
+        return "No";
+    case Lookup::Yes:
+        return "Yes";
+    case Lookup::Failed:
+        return "Failed";
     }
     return "?";
 }
@@ -132,9 +135,9 @@ TEST_F(ValidateDb, SubjectExistsByCodeGroupLetterAndYear)
         {u"BI001"_s, true, u'*', 0, Lookup::Yes},       // any year, any kind
         {u"BI002"_s, true, u'P', 2024, Lookup::No},     // no longer valid
         {u"BI002"_s, true, u'P', 2019, Lookup::Yes},
-        {u"SK01"_s, true, u'S', 2024, Lookup::Yes},     // a small group
+        {u"SK01"_s, true, u'S', 2024, Lookup::Yes},  // a small group
         {u"SK01"_s, true, u'M', 2024, Lookup::Yes},
-        {u"SK01"_s, true, u'P', 2024, Lookup::No},      // not a plain subject
+        {u"SK01"_s, true, u'P', 2024, Lookup::No},  // not a plain subject
         {u"SK01"_s, true, u'Q', 2024, Lookup::No},
         {u"CH002"_s, true, u'C', 2024, Lookup::Yes},
         {u"CH002"_s, true, u'Q', 2024, Lookup::No},
@@ -150,7 +153,8 @@ TEST_F(ValidateDb, SubjectExistsByCodeGroupLetterAndYear)
         {u"#JA"_s, true, u'*', 0, Lookup::No},
     };
     for (const auto& c : cases) {
-        EXPECT_STREQ(Name(SubjectExists(nullptr, c.code, c.required, c.group, c.year)), Name(c.expected))
+        EXPECT_STREQ(Name(SubjectExists(nullptr, c.code, c.required, c.group, c.year)),
+                     Name(c.expected))
             << c.code.toStdString() << " " << QString(c.group).toStdString() << " " << c.year;
     }
     EXPECT_TRUE(log().isEmpty());
@@ -162,7 +166,8 @@ TEST_F(ValidateDb, SubjectExistsHoldsTheUsersSubjectFilterWhole)
     UserRights.UFiltr[tbPOVINN] = u"PFAKULTA=\"55110\" or PFAKULTA is null"_s;
     EXPECT_STREQ(Name(SubjectExists(nullptr, u"BI001"_s, true, u'P', 2024)), "Yes");
     EXPECT_STREQ(Name(SubjectExists(nullptr, u"SK01"_s, true, u'S', 2024)), "Yes");
-    EXPECT_STREQ(Name(SubjectExists(nullptr, u"CH002"_s, true, u'C', 2024)), "No");  // other faculty
+    EXPECT_STREQ(Name(SubjectExists(nullptr, u"CH002"_s, true, u'C', 2024)),
+                 "No");  // other faculty
     EXPECT_STREQ(Name(SubjectExists(nullptr, u"NIC"_s, true, u'P', 2024)), "No");
     // The group letter "*" looks at every subject, whatever the user may see.
     EXPECT_STREQ(Name(SubjectExists(nullptr, u"CH002"_s, true, u'*', 0)), "Yes");
@@ -209,11 +214,16 @@ TEST_F(ValidateDb, SubjectValidInYearComparesTheYearWithTheVersions)
         int year;
         Lookup expected;
     } cases[] = {
-        {u"BI001"_s, 2024, Lookup::Yes}, {u"BI001"_s, 2020, Lookup::Yes}, {u"BI001"_s, 2019, Lookup::No},
-        {u"BI002"_s, 2019, Lookup::Yes}, {u"BI002"_s, 2015, Lookup::Yes}, {u"BI002"_s, 2020, Lookup::No},
+        {u"BI001"_s, 2024, Lookup::Yes},
+        {u"BI001"_s, 2020, Lookup::Yes},
+        {u"BI001"_s, 2019, Lookup::No},
+        {u"BI002"_s, 2019, Lookup::Yes},
+        {u"BI002"_s, 2015, Lookup::Yes},
+        {u"BI002"_s, 2020, Lookup::No},
         {u" BI002 "_s, 2016, Lookup::Yes},  // the code is trimmed
         {u"SK01"_s, 2024, Lookup::Yes},     // any kind of code
-        {u"NIC"_s, 2024, Lookup::No},       {QString(), 2024, Lookup::No},
+        {u"NIC"_s, 2024, Lookup::No},
+        {QString(), 2024, Lookup::No},
         {u"BI001' or '1'='1"_s, 2024, Lookup::No},
     };
     for (const auto& c : cases)
@@ -232,7 +242,7 @@ TEST_F(ValidateDb, GroupCodesExistOnlyInTheirFormAndTable)
         {u"10"_s, Lookup::Yes, Lookup::No, Lookup::No},
         {u"010"_s, Lookup::Yes, Lookup::No, Lookup::No},
         {u"11"_s, Lookup::No, Lookup::No, Lookup::No},
-        {u"20"_s, Lookup::No, Lookup::No, Lookup::No},   // a state-exam id without its "-"
+        {u"20"_s, Lookup::No, Lookup::No, Lookup::No},  // a state-exam id without its "-"
         {u"-20"_s, Lookup::No, Lookup::Yes, Lookup::No},
         {u"-10"_s, Lookup::No, Lookup::No, Lookup::No},
         {u"=15"_s, Lookup::No, Lookup::No, Lookup::Yes},
@@ -255,12 +265,16 @@ TEST_F(ValidateDb, GroupCodesExistOnlyInTheirFormAndTable)
 
 TEST_F(ValidateDb, AFailingGroupLookupIsFailedAndSilent)
 {
-    withoutTable("tv_skupina", [&] { EXPECT_STREQ(Name(PlanGroupExists(nullptr, u"10"_s)), "Failed"); });
-    withoutTable("szskup", [&] { EXPECT_STREQ(Name(StateExamGroupExists(nullptr, u"-20"_s)), "Failed"); });
-    withoutTable("tv_kredity", [&] { EXPECT_STREQ(Name(CreditGroupExists(nullptr, u"=15"_s)), "Failed"); });
+    withoutTable("tv_skupina",
+                 [&] { EXPECT_STREQ(Name(PlanGroupExists(nullptr, u"10"_s)), "Failed"); });
+    withoutTable("szskup",
+                 [&] { EXPECT_STREQ(Name(StateExamGroupExists(nullptr, u"-20"_s)), "Failed"); });
+    withoutTable("tv_kredity",
+                 [&] { EXPECT_STREQ(Name(CreditGroupExists(nullptr, u"=15"_s)), "Failed"); });
     EXPECT_TRUE(log().isEmpty());
     // A code of another form needs no statement, so it is known even then.
-    withoutTable("tv_skupina", [&] { EXPECT_STREQ(Name(PlanGroupExists(nullptr, u"-20"_s)), "No"); });
+    withoutTable("tv_skupina",
+                 [&] { EXPECT_STREQ(Name(PlanGroupExists(nullptr, u"-20"_s)), "No"); });
 }
 
 // --- named patterns -------------------------------------------------------------------------------
@@ -272,19 +286,24 @@ TEST_F(ValidateDb, EachOptionLetterOfACheckApplies)
         QString value;
         bool passes;
     } cases[] = {
-        {"ABC", u"abc"_s, true},       {"ABC", u"ABC"_s, false},
-        {"ABC_I", u"ABC"_s, true},     {"ABC_IC", u"ABC"_s, false},  // "c" wins over "i"
-        {"RADEK", u"a\nb\nc"_s, false}, {"RADEK_M", u"a\nb\nc"_s, true},
-        {"TECKA", u"a\nc"_s, false},   {"TECKA_N", u"a\nc"_s, true},
+        {"ABC", u"abc"_s, true},
+        {"ABC", u"ABC"_s, false},
+        {"ABC_I", u"ABC"_s, true},
+        {"ABC_IC", u"ABC"_s, false},  // "c" wins over "i"
+        {"RADEK", u"a\nb\nc"_s, false},
+        {"RADEK_M", u"a\nb\nc"_s, true},
+        {"TECKA", u"a\nc"_s, false},
+        {"TECKA_N", u"a\nc"_s, true},
         {"TECKA", u"xxabcxx"_s, true},  // the pattern is not anchored further
         {"CISLA", u"0123456789"_s, true},
         {"CISLA", u"١٢٣"_s, false},     // \d is ASCII only: Arabic-Indic digits are refused
         {"CISLA", u"１２３"_s, false},  // and so are full-width digits
-        {"cisla", u"123"_s, true},     // the name is compared in upper case
+        {"cisla", u"123"_s, true},      // the name is compared in upper case
         {"MALA", u"x"_s, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CheckRegexp(c.value, QString::fromUtf8(c.check), false, true, u"Vyplňte"_s), c.passes)
+        EXPECT_EQ(CheckRegexp(c.value, QString::fromUtf8(c.check), false, true, u"Vyplňte"_s),
+                  c.passes)
             << c.check << " " << c.value.toStdString();
     }
     EXPECT_TRUE(log().isEmpty());
@@ -327,7 +346,8 @@ TEST_F(ValidateDb, APatternThatDoesNotCompileIsFalseAndLogged)
     EXPECT_FALSE(CheckRegexp(u"abc"_s, u"ROZBITY"_s, false, false, QString()));
     QStringList lines = log();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].startsWith(u"Chybný vzor kontroly \"ROZBITY\": "_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"Chybný vzor kontroly \"ROZBITY\": "_s))
+        << lines[0].toStdString();
     // With messages it is reported once, not also as a mismatch.
     EXPECT_FALSE(CheckRegexp(u"abc"_s, u"ROZBITY"_s, true, false, QString()));
     lines = log();
@@ -337,12 +357,12 @@ TEST_F(ValidateDb, APatternThatDoesNotCompileIsFalseAndLogged)
 
 TEST_F(ValidateDb, AnUnreadableTableOfChecksIsFalseAndReported)
 {
-    withoutTable("regexp_kontroly", [&] {
-        EXPECT_FALSE(CheckRegexp(u"12"_s, u"CISLA"_s, false, false, QString()));
-    });
+    withoutTable("regexp_kontroly",
+                 [&] { EXPECT_FALSE(CheckRegexp(u"12"_s, u"CISLA"_s, false, false, QString())); });
     const QStringList lines = log();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].startsWith(u"Nelze otevřít tabulku s kontrolami"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"Nelze otevřít tabulku s kontrolami"_s))
+        << lines[0].toStdString();
 }
 
 // --- the database's name check --------------------------------------------------------------------
@@ -355,15 +375,11 @@ TEST_F(ValidateDb, CheckLettersAnswersTheRefusedCharacters)
         QString extra;
         QString answer;
     } cases[] = {
-        {u"Příliš"_s, 0, QString(), QString()},
-        {u"Müller"_s, 0, QString(), QString()},
-        {u"Jan2"_s, 0, QString(), u"2"_s},
-        {u"Jan2"_s, 1, QString(), QString()},
-        {u"O'Brien-Smith"_s, 0, QString(), u"'-"_s},
-        {u"O'Brien-Smith"_s, 0, u"-'"_s, QString()},
+        {u"Příliš"_s, 0, QString(), QString()},      {u"Müller"_s, 0, QString(), QString()},
+        {u"Jan2"_s, 0, QString(), u"2"_s},           {u"Jan2"_s, 1, QString(), QString()},
+        {u"O'Brien-Smith"_s, 0, QString(), u"'-"_s}, {u"O'Brien-Smith"_s, 0, u"-'"_s, QString()},
         {u"a-b-c d"_s, 0, QString(), u"- "_s},  // each refused character once
-        {u"Nguyễn"_s, 0, QString(), u"ễ"_s},
-        {QString(), 0, QString(), QString()},
+        {u"Nguyễn"_s, 0, QString(), u"ễ"_s},         {QString(), 0, QString(), QString()},
     };
     for (const auto& c : cases) {
         QString answer = u"stale"_s;
@@ -377,15 +393,18 @@ TEST_F(ValidateDb, ACheckLettersErrorIsReportedAndTheNextCallWorksAgain)
 {
     QString answer;
     ASSERT_TRUE(CheckLettersDb(u"Jan2"_s, 0, QString(), answer));
-    db->exec("alter function stdowner.check_letters(varchar, numeric, varchar) rename to check_letters_pryc");
+    db->exec(
+        "alter function stdowner.check_letters(varchar, numeric, varchar) rename to check_letters_pryc");
     answer = u"stale"_s;
     const bool ok = CheckLettersDb(u"Jan2"_s, 0, QString(), answer);
-    db->exec("alter function stdowner.check_letters_pryc(varchar, numeric, varchar) rename to check_letters");
+    db->exec(
+        "alter function stdowner.check_letters_pryc(varchar, numeric, varchar) rename to check_letters");
     EXPECT_FALSE(ok);
     EXPECT_TRUE(answer.isEmpty());
     const QStringList lines = log();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].startsWith(u"Chyba při kontrole povolených znaků: "_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"Chyba při kontrole povolených znaků: "_s))
+        << lines[0].toStdString();
 
     ASSERT_TRUE(CheckLettersDb(u"Jan2"_s, 0, QString(), answer));
     EXPECT_EQ(answer, u"2"_s);

@@ -25,7 +25,8 @@ TEST(RegexpOptions, EachLetterMapsToItsOption)
         {u"ci"_s, RO::NoPatternOption},
         {u"m"_s, RO::MultilineOption},
         {u"n"_s, RO::DotMatchesEverythingOption},
-        {u"imn"_s, RO::CaseInsensitiveOption | RO::MultilineOption | RO::DotMatchesEverythingOption},
+        {u"imn"_s,
+         RO::CaseInsensitiveOption | RO::MultilineOption | RO::DotMatchesEverythingOption},
         {u"cmn"_s, RO::MultilineOption | RO::DotMatchesEverythingOption},
         {u"x"_s, RO::NoPatternOption},  // letters without a meaning here are ignored
         {u"I"_s, RO::NoPatternOption},
@@ -78,11 +79,12 @@ TEST(RegexpMatches, ClassEscapesAreAsciiUnlessThePatternAsksForUnicode)
         {"^a\\sb$", u"a\u00A0b"_s, false},
         {"^\\p{L}+$", u"žluťoučký"_s, true},  // Unicode properties when the pattern names them
         {"(*UCP)^\\d+$", u"1\u06632"_s, true},
-        {"^.$", u"ř"_s, true},                 // one character, not one code unit or byte
+        {"^.$", u"ř"_s, true},  // one character, not one code unit or byte
         {"^.$", u"\U0001F600"_s, true},
     };
     for (const auto& c : cases) {
-        const std::optional<bool> m = RegexpMatches(QString::fromUtf8(c.pattern), QString(), c.value);
+        const std::optional<bool> m =
+            RegexpMatches(QString::fromUtf8(c.pattern), QString(), c.value);
         ASSERT_TRUE(m.has_value()) << c.pattern;
         EXPECT_EQ(*m, c.match) << c.pattern << " " << c.value.toStdString();
     }
@@ -108,25 +110,26 @@ TEST(GroupCodeNumber, OnlyThePrefixAndAsciiDigitsMakeAGroupCode)
         {u"-15"_s, u"-"_s, 15},
         {u"=15"_s, u"="_s, 15},
         {u"2147483647"_s, u""_s, 2147483647},
-        {u"2147483648"_s, u""_s, std::nullopt},          // no id is that large
+        {u"2147483648"_s, u""_s, std::nullopt},  // no id is that large
         {u"99999999999999999999999"_s, u""_s, std::nullopt},
         {u""_s, u""_s, std::nullopt},
         {u"-"_s, u"-"_s, std::nullopt},
         {u"="_s, u"="_s, std::nullopt},
-        {u"-15"_s, u""_s, std::nullopt},                 // a state-exam code is no plan group
+        {u"-15"_s, u""_s, std::nullopt},  // a state-exam code is no plan group
         {u"15"_s, u"-"_s, std::nullopt},
         {u"=15"_s, u"-"_s, std::nullopt},
         {u"--15"_s, u"-"_s, std::nullopt},
         {u"15 "_s, u""_s, std::nullopt},
         {u" 15"_s, u""_s, std::nullopt},
-        {u"15\n"_s, u""_s, std::nullopt},                // a line end is not a digit
-        {u"1\u06635"_s, u""_s, std::nullopt},            // nor is a digit of another script
+        {u"15\n"_s, u""_s, std::nullopt},      // a line end is not a digit
+        {u"1\u06635"_s, u""_s, std::nullopt},  // nor is a digit of another script
         {u"+15"_s, u""_s, std::nullopt},
         {u"15 or 1=1"_s, u""_s, std::nullopt},
         {u"BI001"_s, u""_s, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GroupCodeNumber(c.code, c.prefix), c.number) << '"' << c.code.toStdString() << '"';
+        EXPECT_EQ(GroupCodeNumber(c.code, c.prefix), c.number)
+            << '"' << c.code.toStdString() << '"';
 }
 
 }  // namespace

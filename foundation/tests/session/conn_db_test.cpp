@@ -5,8 +5,8 @@
 #include "foundation/session/_SessionGlobals.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/TestDb.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,9 @@ protected:
         db->createLogin("conn_user", "conn-heslo");
         // A second database whose character set is not Unicode.
         latin = std::make_unique<TestDb>("conn_latin2");
-        latin->exec("create or replace view compat.\"v$nls_parameters\" as "
-                    "select 'NLS_CHARACTERSET'::varchar(64) as parameter, 'WE8ISO8859P2'::varchar(64) collate \"C\" as value");
+        latin->exec(
+            "create or replace view compat.\"v$nls_parameters\" as "
+            "select 'NLS_CHARACTERSET'::varchar(64) as parameter, 'WE8ISO8859P2'::varchar(64) collate \"C\" as value");
         latin->exec("grant select on compat.\"v$nls_parameters\" to lumo_users");
     }
     static void TearDownTestSuite()
@@ -218,7 +219,8 @@ TEST_F(ConnDb, DestructionDisconnects)
     EXPECT_EQ(DbSession, nullptr);
     EXPECT_EQ(Conn, nullptr);
     // The server lists a backend for a moment after its client has gone: give it up to 5 s.
-    const std::string alive = "select count(*) from pg_stat_activity where pid = " + std::to_string(pid);
+    const std::string alive =
+        "select count(*) from pg_stat_activity where pid = " + std::to_string(pid);
     std::string count = db->exec(alive);
     for (int i = 0; i < 100 && count != "0"; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -3,15 +3,15 @@
 // the programme-limit cache and the repeat limits of a programme; and a failing read of the
 // programme parameters, which reaches the sign-in.
 
+#include "foundation/catalog/_Num.h"
+#include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
-#include "foundation/catalog/_Num.h"
 #include "foundation/session/_SessionGlobals.h"
-#include "foundation/params/_params.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/TestDb.h"
 #include "platform/sys/SysInfo.h"
+#include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -134,8 +134,8 @@ TEST_F(InitSessionDb, TheDemoSessionIsPrepared)
     EXPECT_FALSE(CreditCountCap5);
 
     // One cache entry per FDOPARAM row: the key padded to 10, the limit to 2, and the flag.
-    EXPECT_EQ(FdopParamCache().Ids(), QStringList({u"B1101     "_s, u"N1101     "_s, u"B7105     "_s,
-                                                   u"P7105     "_s}));
+    EXPECT_EQ(FdopParamCache().Ids(),
+              QStringList({u"B1101     "_s, u"N1101     "_s, u"B7105     "_s, u"P7105     "_s}));
     EXPECT_EQ(FdopParamCache().Limits(), QStringList({u"3 A"_s, u"  N"_s, u"0 A"_s, u"  N"_s}));
     EXPECT_TRUE(logText().isEmpty()) << logText().toStdString();
 
@@ -175,12 +175,13 @@ TEST_F(InitSessionDb, WithoutProgrammeParametersTheFacultysLimitApplies)
     LoadRepeatLimits(u"B1101"_s);
     EXPECT_EQ(MaxRepeatEnrolments, 2);
     EXPECT_EQ(RepeatEnrolmentRestricted, u'N');
-    db->exec("insert into stdowner.fdoparam (fid, fakulta, druh, fst, obor, delka, maxdelka, maxopzap, "
-             "opzapomezen) values "
-             "('B1101', '55110', 'B', 'P', '1101R001', 30, 50, 3, 'A'), "
-             "('N1101', '55110', 'N', 'P', '1101T002', 20, 30, NULL, 'N'), "
-             "('B7105', '55210', 'B', 'K', '7105R004', 30, 50, 0, 'A'), "
-             "('P7105', '55210', 'D', 'P', '7105V004', 40, 80, NULL, NULL)");
+    db->exec(
+        "insert into stdowner.fdoparam (fid, fakulta, druh, fst, obor, delka, maxdelka, maxopzap, "
+        "opzapomezen) values "
+        "('B1101', '55110', 'B', 'P', '1101R001', 30, 50, 3, 'A'), "
+        "('N1101', '55110', 'N', 'P', '1101T002', 20, 30, NULL, 'N'), "
+        "('B7105', '55210', 'B', 'K', '7105R004', 30, 50, 0, 'A'), "
+        "('P7105', '55210', 'D', 'P', '7105V004', 40, 80, NULL, NULL)");
 }
 
 TEST_F(InitSessionDb, TheSwitchesAreReadBeforeTheParametersLoad)
@@ -227,7 +228,8 @@ TEST_F(InitSessionDb, AWorkingFolderThatCannotBeMadeIsReportedAndTheRestIsDone)
     WorkDir = tmp.filePath(u"soubor/prace/"_s);
     EXPECT_FALSE(InitSession());
     EXPECT_TRUE(SessionInitialized);  // the sign-in goes on regardless
-    EXPECT_TRUE(logText().contains(u"\tNelze vytvořit pracovní adresář "_s + tmp.filePath(u"soubor/prace/"_s)))
+    EXPECT_TRUE(logText().contains(u"\tNelze vytvořit pracovní adresář "_s
+                                   + tmp.filePath(u"soubor/prace/"_s)))
         << logText().toStdString();
     EXPECT_TRUE(StudyStateVExpired);
     EXPECT_EQ(FdopParamCache().Ids().size(), 4);

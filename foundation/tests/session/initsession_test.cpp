@@ -2,10 +2,10 @@
 // the feature-switch flags, the once-per-session rule, and the developer dump that stays off until
 // a developer folder is configured.
 
+#include "foundation/params/_params.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
-#include "foundation/params/_params.h"
 
 #include "platform/db/OraQuery.h"
 
@@ -78,7 +78,9 @@ TEST(DocumentsDirSetting, OnlyALeadingDocumentsMarkerAsksForTheFolder)
     }
     EXPECT_EQ(asked, expectedAsks);
 
-    const auto unknown = []() -> QString { throw std::runtime_error("Nenalezen adresář Moje dokumenty"); };
+    const auto unknown = []() -> QString {
+        throw std::runtime_error("Nenalezen adresář Moje dokumenty");
+    };
     EXPECT_THROW(ResolveDocumentsDir(u"%DOCUMENTS%/"_s, unknown), std::runtime_error);
     EXPECT_EQ(ResolveDocumentsDir(u"/tmp/x/"_s, unknown), u"/tmp/x/"_s);
 }
@@ -93,18 +95,19 @@ TEST(DeveloperFlag, OnOnlyForTheConfiguredLoginOnTheConfiguredWorkstation)
         bool on;
     } cases[] = {
         {"NOVAK", "VYVOJ1", "NOVAK", "VYVOJ1", true},
-        {"NOVAK", "vyvoj1", "NOVAK", "VYVOJ1", true},    // the computer name in upper case
+        {"NOVAK", "vyvoj1", "NOVAK", "VYVOJ1", true},  // the computer name in upper case
         {"NOVAK", "VYVOJ2", "NOVAK", "VYVOJ1", false},
         {"SVOBODA", "VYVOJ1", "NOVAK", "VYVOJ1", false},
-        {"", "", "", "", false},                         // the settings are empty by default
-        {"", "VYVOJ1", "", "VYVOJ1", false},             // an empty login is no developer login
+        {"", "", "", "", false},              // the settings are empty by default
+        {"", "VYVOJ1", "", "VYVOJ1", false},  // an empty login is no developer login
         {"NOVAK", "", "NOVAK", "", false},
         {"NOVAK", "VYVOJ1", "NOVAK", "", false},
         {"NOVAK", "VYVOJ1", "", "VYVOJ1", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DeveloperModeFor(QString::fromUtf8(c.login), QString::fromUtf8(c.computer),
-                                   QString::fromUtf8(c.devLogin), QString::fromUtf8(c.devWorkstation)),
+                                   QString::fromUtf8(c.devLogin),
+                                   QString::fromUtf8(c.devWorkstation)),
                   c.on)
             << c.login << "@" << c.computer << " / " << c.devLogin << "@" << c.devWorkstation;
     }
@@ -139,7 +142,9 @@ TEST(SwitchFlags, AFlagIsOnOnlyForItsOwnSwitchWithTheValueA)
         {{u"15838-0=A"_s, u"21873-0=A"_s}, true, true},
         {{u"15838-0=N"_s, u"21873-0=N"_s}, false, false},
         {{u"15838-0="_s, u"21873-0=a"_s}, false, false},
-        {{u"15838-00=A"_s, u"15838-1=A"_s, u"115838-0=A"_s}, false, false},  // other steps, other requests
+        {{u"15838-00=A"_s, u"15838-1=A"_s, u"115838-0=A"_s},
+         false,
+         false},  // other steps, other requests
         {{u"21873-0=AA"_s}, false, false},
     };
     const QStringList saved = FeatureSwitches;

@@ -2,15 +2,15 @@
 // services around it (posting with the new key, RETURNING, sequences, the server time, the
 // transaction calls, the lost-connection test).
 
-#include "foundation/session/_Conn.h"
 #include "foundation/messages/_Message.h"
+#include "foundation/messages/_Zprava.h"
+#include "foundation/params/_params.h"
+#include "foundation/session/_Conn.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
-#include "foundation/messages/_Zprava.h"
-#include "foundation/params/_params.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/QStringPrintTo.h"
@@ -59,14 +59,16 @@ protected:
         db = std::make_unique<TestDb>("runquery");
         db->createLogin(kLogin, kPassword);
         gService = db->service();
-        asOwner("create table stdowner.rq_osoba (id integer primary key, jmeno varchar(20) not null)");
+        asOwner(
+            "create table stdowner.rq_osoba (id integer primary key, jmeno varchar(20) not null)");
         asOwner("create table stdowner.rq_bezklice (id integer, popis varchar(20))");
         asOwner("create sequence stdowner.rq_gen");
         // The personal-id check of the database: an update that names a person gets its verdict.
         asOwner("create table stdowner.rq_osobni (id integer primary key, zprava varchar(200))");
-        asOwner("create function stdowner.rq_osobni_check() returns trigger language plpgsql as $$ "
-                "begin if new.zprava like '%#WhoIs#%' then raise exception '%', new.zprava; end if; "
-                "return new; end $$");
+        asOwner(
+            "create function stdowner.rq_osobni_check() returns trigger language plpgsql as $$ "
+            "begin if new.zprava like '%#WhoIs#%' then raise exception '%', new.zprava; end if; "
+            "return new; end $$");
         asOwner("create trigger rq_osobni_check before update on stdowner.rq_osobni "
                 "for each row execute function stdowner.rq_osobni_check()");
     }
@@ -90,7 +92,8 @@ protected:
         ConnectionLost = false;
         conn = connectAs(*db, kLogin, kPassword);
         DbSession = &conn->DB;
-        asOwner("delete from stdowner.rq_osoba; delete from stdowner.rq_bezklice; delete from stdowner.rq_osobni; delete from stdowner.har");
+        asOwner(
+            "delete from stdowner.rq_osoba; delete from stdowner.rq_bezklice; delete from stdowner.rq_osobni; delete from stdowner.har");
     }
     void TearDown() override
     {
@@ -157,7 +160,8 @@ TEST_F(RunQueryDb, AFailingArrayUpdateDumpsOneBlockPerRowThatReplays)
     }();
     ASSERT_FALSE(dump.isEmpty());
     EXPECT_EQ(dump.count("\r\n"), dump.count('\n')) << "every line ends with CR LF";
-    QFile golden(QStringLiteral(LUMO_SOURCE_DIR "/foundation/tests/session/data/runquery_array_update.txt"));
+    QFile golden(
+        QStringLiteral(LUMO_SOURCE_DIR "/foundation/tests/session/data/runquery_array_update.txt"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(QByteArray(dump).replace("\r\n", "\n")),
               QString::fromUtf8(golden.readAll()));
@@ -245,7 +249,8 @@ TEST_F(RunQueryDb, ASuccessRunsTheStatementAndLeavesTheLastDumpAlone)
     ::TOraQuery del(&conn->DB);
     setDialect(del, u"delete from rq_osoba where id = 11"_s);
     EXPECT_TRUE(RunQuery(del, true));
-    EXPECT_EQ(db->exec("select string_agg(id::text, ',' order by id) from stdowner.rq_osoba"), "10,12");
+    EXPECT_EQ(db->exec("select string_agg(id::text, ',' order by id) from stdowner.rq_osoba"),
+              "10,12");
 
     ::TOraQuery sel(&conn->DB);
     setDialect(sel, u"select jmeno from rq_osoba order by id"_s);
@@ -437,11 +442,13 @@ TEST_F(RunQueryDb, PostAndReadIdGivesTheKeyTheDatabaseAssignedToThisRow)
     q.FieldByName(u"ENUM"_s).SetAsString(u"AKADSEM"_s);
     q.FieldByName(u"SKR"_s).SetAsInteger(2024);
     QStringList errors;
-    const int id = PostAndReadId(q, u"HAR"_s, u"HARID"_s, u"where enum = 'AKADSEM'"_s, false, &errors);
+    const int id =
+        PostAndReadId(q, u"HAR"_s, u"HARID"_s, u"where enum = 'AKADSEM'"_s, false, &errors);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
     EXPECT_GT(id, 0);
     EXPECT_NE(id, 1000);
-    EXPECT_EQ(db->exec("select harid from stdowner.har where enum = 'AKADSEM'"), std::to_string(id));
+    EXPECT_EQ(db->exec("select harid from stdowner.har where enum = 'AKADSEM'"),
+              std::to_string(id));
 
     // Editing gives the row's own key.
     q.Edit();
@@ -524,13 +531,15 @@ TEST_F(RunQueryDb, PostAndReadIdReadsTheVerdictOfThePersonalIdCheck)
     const QString e001 = u"#WhoIs#: [E-001] duplicita ORA-20002"_s;
     const QString other = u"#WhoIs#: Jiná potíž s osobou ORA-20003"_s;
     const Case cases[] = {
-        {"number assigned", true, false, assigned, -1000, u"Chyba: Osobě bylo přiděleno číslo osoby 4711"_s,
-         ora::DataSetState::Edit},
+        {"number assigned", true, false, assigned, -1000,
+         u"Chyba: Osobě bylo přiděleno číslo osoby 4711"_s, ora::DataSetState::Edit},
         {"E-001", true, false, e001, -1000, u"Chyba: [E-001] duplicita"_s, ora::DataSetState::Edit},
         {"other, fail hard", true, true, other, -100, u"Chyba: Jiná potíž s osobou"_s,
          ora::DataSetState::Edit},
-        {"other", true, false, other, -1, u"Chyba: Jiná potíž s osobou"_s, ora::DataSetState::Browse},
-        {"check off", false, true, assigned, -1, u"Chyba: "_s + assigned, ora::DataSetState::Browse},
+        {"other", true, false, other, -1, u"Chyba: Jiná potíž s osobou"_s,
+         ora::DataSetState::Browse},
+        {"check off", false, true, assigned, -1, u"Chyba: "_s + assigned,
+         ora::DataSetState::Browse},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -541,7 +550,8 @@ TEST_F(RunQueryDb, PostAndReadIdReadsTheVerdictOfThePersonalIdCheck)
         q.Edit();
         q.FieldByName(u"ZPRAVA"_s).SetAsString(c.message);
         QStringList errors;
-        EXPECT_EQ(PostAndReadId(q, u"RQ_OSOBNI"_s, u"ID"_s, QString(), c.failHard, &errors), c.expected);
+        EXPECT_EQ(PostAndReadId(q, u"RQ_OSOBNI"_s, u"ID"_s, QString(), c.failHard, &errors),
+                  c.expected);
         EXPECT_EQ(errors, QStringList{c.report});
         EXPECT_EQ(q.State(), c.after);
     }
@@ -554,14 +564,16 @@ TEST_F(RunQueryDb, ExecReturningGivesTheColumnAndLeavesTheQueryAsItWas)
     ::TOraQuery q(&conn->DB);
     setDialect(q, u"insert into har (harid, enum, skr)\nvalues (0, :enum, 2024)"_s);
     q.SetParamCheck(false);
-    q.Params().CreateParam(ora::DataType::String, u"ENUM"_s, ora::ParamDirection::Input)
+    q.Params()
+        .CreateParam(ora::DataType::String, u"ENUM"_s, ora::ParamDirection::Input)
         .SetAsString(u"ZKOUSKY"_s);
     const QStringList before = q.SQL();
     QStringList errors;
     const int id = ExecReturning(q, u"HARID"_s, &errors);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
     EXPECT_GT(id, 0);
-    EXPECT_EQ(db->exec("select harid from stdowner.har where enum = 'ZKOUSKY'"), std::to_string(id));
+    EXPECT_EQ(db->exec("select harid from stdowner.har where enum = 'ZKOUSKY'"),
+              std::to_string(id));
     EXPECT_EQ(q.SQL(), before);
     EXPECT_FALSE(q.ParamCheck());
     EXPECT_EQ(q.Params().FindParam(u"HARID"_s), nullptr);
@@ -579,8 +591,9 @@ TEST_F(RunQueryDb, ExecReturningThatFailsDumpsTheTextAndGivesMinusOne)
     EXPECT_TRUE(errors[0].startsWith(u"Chyba\r\n(viz soubor "_s + dumpPath() + u"): "_s))
         << errors[0].toStdString();
     // Only the text, as it ran, without the values.
-    EXPECT_EQ(readFile(dumpPath()),
-              u"UPDATE RQ_OSOBA SET JMENO = :JMENO WHERE ID = 1\r\nreturning NENI into :NENI\r\n"_s);
+    EXPECT_EQ(
+        readFile(dumpPath()),
+        u"UPDATE RQ_OSOBA SET JMENO = :JMENO WHERE ID = 1\r\nreturning NENI into :NENI\r\n"_s);
     EXPECT_EQ(q.SQL().size(), 1);
     EXPECT_TRUE(q.ParamCheck());
     EXPECT_EQ(q.Params().FindParam(u"NENI"_s), nullptr);

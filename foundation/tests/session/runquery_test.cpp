@@ -1,12 +1,12 @@
 // The error script of a statement (declarations, value literals, blocks per row), the developer
 // dump and the lost-connection test of an error text. Nothing here talks to a database.
 
+#include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
-#include "foundation/params/_params.h"
 
 #include "platform/db/OraSession.h"
 #include "platform/db/OraValue.h"
@@ -17,10 +17,7 @@
 #include <QTemporaryDir>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 using namespace lumo;
@@ -124,9 +121,11 @@ TEST(StatementScript, WithoutParametersTheSqlIsClosedByOneSemicolon)
     const Case cases[] = {
         {"open statement", u"SELECT 1\nFROM DUAL"_s, {u"SELECT 1"_s, u"FROM DUAL"_s, u";"_s}},
         {"ends with a semicolon", u"DELETE FROM X;"_s, {u"DELETE FROM X;"_s}},
-        {"semicolon and trailing blanks and lines", u"DELETE FROM X ;  \n\n"_s,
+        {"semicolon and trailing blanks and lines",
+         u"DELETE FROM X ;  \n\n"_s,
          {u"DELETE FROM X ;  "_s, u""_s, u""_s}},
-        {"semicolon inside, not at the end", u"SELECT ';' FROM DUAL"_s,
+        {"semicolon inside, not at the end",
+         u"SELECT ';' FROM DUAL"_s,
          {u"SELECT ';' FROM DUAL"_s, u";"_s}},
     };
     for (const Case& c : cases) {
@@ -147,11 +146,24 @@ TEST(StatementScript, OneBlockPerRowEachFollowedByTheSql)
     k.SetItemValue(0, QVariant::fromValue<qint64>(1));
     k.SetItemValue(1, QVariant::fromValue<qint64>(2));
     const QStringList expected{
-        u"VARIABLE A VARCHAR2(1)"_s, u"VARIABLE K NUMBER"_s,
-        u"BEGIN"_s, u"  :A := 'A';"_s, u"  :K := 1;"_s, u"END;"_s, u"/"_s,
-        u"UPDATE T SET A = :A"_s, u"WHERE K = :K"_s, u";"_s,
-        u"BEGIN"_s, u"  :A := 'A';"_s, u"  :K := 2;"_s, u"END;"_s, u"/"_s,
-        u"UPDATE T SET A = :A"_s, u"WHERE K = :K"_s, u";"_s,
+        u"VARIABLE A VARCHAR2(1)"_s,
+        u"VARIABLE K NUMBER"_s,
+        u"BEGIN"_s,
+        u"  :A := 'A';"_s,
+        u"  :K := 1;"_s,
+        u"END;"_s,
+        u"/"_s,
+        u"UPDATE T SET A = :A"_s,
+        u"WHERE K = :K"_s,
+        u";"_s,
+        u"BEGIN"_s,
+        u"  :A := 'A';"_s,
+        u"  :K := 2;"_s,
+        u"END;"_s,
+        u"/"_s,
+        u"UPDATE T SET A = :A"_s,
+        u"WHERE K = :K"_s,
+        u";"_s,
     };
     EXPECT_EQ(StatementScript(q, 2), expected);
     // Not an array: one block of the scalar values (K has none).
@@ -176,7 +188,8 @@ TEST(StatementScript, AnAssemblyErrorKeepsWhatWasBuilt)
 TEST(StatementScript, ALineThatFailedPreparationShowsItsOwnText)
 {
     MacroContext noFaculty;  // a faculty macro cannot be expanded
-    QStringList lines{u"select 1 from dual"_s, u"where x = #AKTSKR and y = "_s + SqlValue(u"#JA"_s)};
+    QStringList lines{u"select 1 from dual"_s,
+                      u"where x = #AKTSKR and y = "_s + SqlValue(u"#JA"_s)};
     const QString original = lines[1];
     AppKind = u'K';
     EXPECT_FALSE(PrepareSqlWith(lines, noFaculty));
@@ -236,10 +249,11 @@ TEST_F(DumpSqlTest, WritesTheHeaderAndTheScriptUnderNameAndExtension)
         SCOPED_TRACE(ext.toStdString());
         QFile::remove(tmp.filePath(u"vyber.txt"_s));
         DumpSql(q, u"vyber"_s, ext);
-        EXPECT_EQ(readFile(tmp.filePath(u"vyber.txt"_s)),
-                  u"-- sever: STUDIUM\r\n-- login: STDOWNER\r\n-- uzivatel: NOVAK\r\n-- role: 17\r\n"
-                  "-- fakulta: 11210\r\n\r\nVARIABLE S NUMBER\r\nBEGIN\r\n  :S := 7;\r\nEND;\r\n/\r\n"
-                  "SELECT * FROM STUD WHERE SIDENT = :S\r\n;\r\n"_s);
+        EXPECT_EQ(
+            readFile(tmp.filePath(u"vyber.txt"_s)),
+            u"-- sever: STUDIUM\r\n-- login: STDOWNER\r\n-- uzivatel: NOVAK\r\n-- role: 17\r\n"
+            "-- fakulta: 11210\r\n\r\nVARIABLE S NUMBER\r\nBEGIN\r\n  :S := 7;\r\nEND;\r\n/\r\n"
+            "SELECT * FROM STUD WHERE SIDENT = :S\r\n;\r\n"_s);
     }
 }
 
@@ -253,7 +267,8 @@ TEST_F(DumpSqlTest, AFailureToSaveIsReportedOnlyInDeveloperMode)
     DeveloperMode = true;
     DumpSql(q, u"x"_s, u"txt"_s);
     const QString log = readFile(LogFileName);
-    EXPECT_TRUE(log.contains(u"\tLADĚNÍ: Ladící sql se nepodařilo uložit: "_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"\tLADĚNÍ: Ladící sql se nepodařilo uložit: "_s))
+        << log.toStdString();
     EXPECT_EQ(log.count(u"\r\n"_s), 1);
 }
 

@@ -2,11 +2,11 @@
 // sent, whatever they hold; the acting person; a failed login record that still lets the logout
 // go; and no record while the session is closed.
 
+#include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/session/_SessionRec.h"
 #include "foundation/signin/_login_db.h"
-#include "foundation/params/_params.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/TestDb.h"
@@ -70,9 +70,9 @@ protected:
 
     static std::string field(const char* column, int callNo)
     {
-        return db->exec("select " + std::string(column) +
-                        " from stdowner.session_record_calls order by call_id offset " +
-                        std::to_string(callNo - 1) + " limit 1");
+        return db->exec("select " + std::string(column)
+                        + " from stdowner.session_record_calls order by call_id offset "
+                        + std::to_string(callNo - 1) + " limit 1");
     }
     static std::string procedures()
     {

@@ -1,8 +1,8 @@
 // Session records and the settings memos: the client description, what the login and logout
 // records send and when, the counted sections of the memos and their failures.
 
-#include "foundation/session/_SessionRec.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_SessionRec.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +73,9 @@ TEST(SessionRecordTexts, TheBlocksBindTheirTexts)
     EXPECT_EQ(login.sql,
               u"BEGIN\n    ASERP_SESSION_LOGIN_UZIV(:pPerson, :pClient, :pVersion);\nEND;"_s);
     EXPECT_FALSE(login.sql.contains(u"NEIL"_s)) << "values never become SQL text";
-    EXPECT_EQ(login.params,
-              (QList<QPair<QString, QString>>{{u"pPerson"_s, u"O'NEIL"_s},
-                                              {u"pClient"_s, u"QuoLuMoExe @W64"_s},
-                                              {u"pVersion"_s, u"17.00.0.1"_s}}));
+    EXPECT_EQ(login.params, (QList<QPair<QString, QString>>{{u"pPerson"_s, u"O'NEIL"_s},
+                                                            {u"pClient"_s, u"QuoLuMoExe @W64"_s},
+                                                            {u"pVersion"_s, u"17.00.0.1"_s}}));
     EXPECT_EQ(SessionLogoutStatement().sql, u"BEGIN\n    ASP_SESSION_LOGOUT_DB;\nEND;"_s);
     EXPECT_TRUE(SessionLogoutStatement().params.isEmpty());
 }
@@ -151,7 +150,8 @@ TEST(SessionRecordGlobals, TheLoginRecordNamesTheActingPersonAndTheProgram)
 {
     QList<SessionStatement> sent;
     SessionRecords().reset();
-    SessionRecords().setExecutor([&](const SessionStatement& s) { sent << s; }, [] { return true; });
+    SessionRecords().setExecutor([&](const SessionStatement& s) { sent << s; },
+                                 [] { return true; });
     LoginUser = u"NOVAK"_s;
     ProgramVersion = u"17.00.0.1"_s;
 
@@ -287,8 +287,9 @@ TEST(UserSettingsMemos, ANotepadSectionThatEndsEarlyIsEmptiedAndReported)
     EXPECT_TRUE(s.notepad.isEmpty());
     EXPECT_TRUE(s.sqlBlocks.isEmpty());
     EXPECT_EQ(s.messages, QStringList({QString::fromUtf16(kNotepadLoadFailed)}));
-    EXPECT_EQ(s.messages.first(),
-              u"Nepodařilo se načíst obsah notýsku.\r\nNa funkčnost programu to nebude mít vliv."_s);
+    EXPECT_EQ(
+        s.messages.first(),
+        u"Nepodařilo se načíst obsah notýsku.\r\nNa funkčnost programu to nebude mít vliv."_s);
     // The role's memo is a memo of its own.
     EXPECT_EQ(s.bookmarks, QStringList({u"bm"_s}));
 }
@@ -303,7 +304,10 @@ TEST(UserSettingsMemos, EachProtectedSectionReportsItsOwnText)
     };
     const Case cases[] = {
         {"SqlBlocks", {u"0"_s, u"4"_s, u"a"_s}, {}, QString::fromUtf16(kSqlBlocksLoadFailed)},
-        {"Vault", Memo({{}, {}, {}, {}}) << u"2"_s << u"v"_s, {}, QString::fromUtf16(kVaultLoadFailed)},
+        {"Vault",
+         Memo({{}, {}, {}, {}}) << u"2"_s << u"v"_s,
+         {},
+         QString::fromUtf16(kVaultLoadFailed)},
         {"Bookmarks", {}, {u"0"_s, u"3"_s, u"x"_s}, QString::fromUtf16(kBookmarksLoadFailed)},
     };
     for (const Case& c : cases) {

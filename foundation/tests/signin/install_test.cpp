@@ -2,9 +2,9 @@
 // local machine's registry key only, and each setting put into the one place the program reads it.
 
 #include "foundation/session/_InitSession.h"
-#include "foundation/signin/_InstallSettings.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
+#include "foundation/signin/_InstallSettings.h"
 #include "foundation/signin/_login.h"
 
 #include "platform/registry/Registry.h"
@@ -43,8 +43,8 @@ TEST(PasswordRule, TheRuleADeploymentDescribes)
         {"no setting", Rule({}, u"ab"_s, u"cd"_s), u"heslo"_s, u"heslo"_s, false, false},
         {"none", Rule(u"none"_s, u"ab"_s, u"cd"_s), u"heslo"_s, u"heslo"_s, false, false},
         {"NONE", Rule(u"NONE"_s, {}, {}), u"heslo"_s, u"heslo"_s, false, false},
-        {"prefix and suffix", Rule(u"affix"_s, u"ab"_s, u"cd"_s), u"heslo"_s, u"abheslocd"_s,
-         true, false},
+        {"prefix and suffix", Rule(u"affix"_s, u"ab"_s, u"cd"_s), u"heslo"_s, u"abheslocd"_s, true,
+         false},
         {"all before", Rule(u"Affix"_s, u"a b!"_s, {}), u"x"_s, u"a b!x"_s, true, false},
         {"all after", Rule(u"affix"_s, {}, u"ŽŠČŘ"_s), u"x"_s, u"xŽŠČŘ"_s, true, false},
         {"a character outside the basic plane", Rule(u"affix"_s, u"😀"_s, u"abc"_s), u"x"_s,
@@ -141,8 +141,8 @@ TEST_F(InstallSettingsTest, AUsersOwnKeyConfiguresNothing)
 {
     // A user may write the current user's part of the registry; the installation's settings are
     // the machine's.
-    write(plat::RegRoot::CurrentUser, {{u"PrivilegedLogins"_s, u"*NOVAK*"_s},
-                                       {u"DeveloperLogin"_s, u"NOVAK"_s}});
+    write(plat::RegRoot::CurrentUser,
+          {{u"PrivilegedLogins"_s, u"*NOVAK*"_s}, {u"DeveloperLogin"_s, u"NOVAK"_s}});
     plat::TRegistry r;
     QString problem;
     EXPECT_EQ(ReadInstallSettings(r, &problem), TInstallSettings{});

@@ -3,24 +3,24 @@
 // sign-in with hostile texts, the settings memos through the real queries, and the start-up's
 // silent sign-in on the demo database.
 
-#include "foundation/session/_Conn.h"
-#include "foundation/signin/_Eprofil.h"
 #include "foundation/catalog/_FlistTB.h"
-#include "foundation/session/_InitSession.h"
-#include "foundation/signin/_InstallSettings.h"
 #include "foundation/messages/_Message.h"
-#include "foundation/signin/_Prava.h"
+#include "foundation/params/_params.h"
+#include "foundation/session/_Conn.h"
+#include "foundation/session/_InitSession.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/session/_SessionRec.h"
+#include "foundation/signin/_Eprofil.h"
+#include "foundation/signin/_InstallSettings.h"
+#include "foundation/signin/_Prava.h"
 #include "foundation/signin/_login.h"
 #include "foundation/signin/_login_db.h"
 #include "foundation/signin/_login_form.h"
-#include "foundation/params/_params.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
 #include "foundation/tests/ScriptedLoginView.h"
-#include "tests/support/TestDb.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,6 @@ using namespace Qt::StringLiterals;
 using namespace lumo::test;
 
 namespace {
-
 
 constexpr const char* kNovak = "i9_novak";
 constexpr const char* kNovakTyped = "tajne";
@@ -107,8 +106,7 @@ protected:
         try {
             if (conn->DB.Connected())
                 conn->DB.Disconnect();
-        } catch (...) {
-        }
+        } catch (...) {}
         DbSession = nullptr;
         conn.reset();
         SessionRecords().setExecutor({}, {});
@@ -248,8 +246,8 @@ TEST_F(LoginDb, ARefusedStoredPasswordOpensTheWindowAndTheTypedOneIsTransformed)
     // The refusal of the stored password is reported, with the server's own reason.
     ASSERT_FALSE(view.messages.isEmpty());
     const QString refusal = view.messages.first();
-    EXPECT_TRUE(refusal.startsWith(u"Nelze se připojit ("_s + conn->DB.Server() +
-                                   u"), po kontrole loginu a hesla kontaktujte správce: "_s))
+    EXPECT_TRUE(refusal.startsWith(u"Nelze se připojit ("_s + conn->DB.Server()
+                                   + u"), po kontrole loginu a hesla kontaktujte správce: "_s))
         << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(u"password authentication failed"_s)) << refusal.toStdString();
     // Two roles, one of which admits the program.
@@ -351,9 +349,8 @@ TEST_F(LoginDb, TheUserIsFoundOnlyByItsExactLoginWithADatabaseLogin)
     EXPECT_EQ(novak->OIDOS, u"91101"_s);
 
     // A person without a database login of its own, and texts that try to widen the condition.
-    for (const QString& login :
-         {u"I9_NEPRIHLASI"_s, u"X' OR 'A'='A"_s, u"X\" OR \"A\"=\"A"_s, u"I9_NOVAK' --"_s,
-          u"#MUJOIDENT"_s})
+    for (const QString& login : {u"I9_NEPRIHLASI"_s, u"X' OR 'A'='A"_s, u"X\" OR \"A\"=\"A"_s,
+                                 u"I9_NOVAK' --"_s, u"#MUJOIDENT"_s})
         EXPECT_FALSE(database.findUser(login)) << login.toStdString();
 }
 
@@ -477,10 +474,10 @@ TEST_F(LoginDb, AMissingRoleRowFailsTheLoadAndIsReported)
         int roleId;
         QString faculty, ref;
     };
-    for (const Case& c : {Case{"another faculty", 1, u"55110"_s, {}},
-                          Case{"another role", 2, u"55000"_s, {}},
-                          Case{"a reference with quotes", 1, u"55000"_s, u"x' or 'a'='a"_s},
-                          Case{"a reference with double quotes", 1, u"55000"_s, u"x\" or \"a\"=\"a"_s}}) {
+    for (const Case& c :
+         {Case{"another faculty", 1, u"55110"_s, {}}, Case{"another role", 2, u"55000"_s, {}},
+          Case{"a reference with quotes", 1, u"55000"_s, u"x' or 'a'='a"_s},
+          Case{"a reference with double quotes", 1, u"55000"_s, u"x\" or \"a\"=\"a"_s}}) {
         chooseNovakRole(c.roleId, c.faculty, c.ref, {});
         RoleMemoId = 77;
         EXPECT_FALSE(LoadUserSettings()) << c.what;
@@ -507,10 +504,18 @@ TEST_F(LoginDb, TheMemoSectionsThroughTheRealQuery)
         {"no user row", nullptr, "0\n1\nb", {}, {u"b"_s}, {}},
         {"a count that is no number", "abc\n1\nx", "abc\n1\nb\n", {}, {u"b"_s}, {}},
         {"memos shorter than their sections", "1\nn", "", {u"n"_s}, {}, {}},
-        {"the notepad announces more than follows", "3\na\nb", "0\n5\nb", {}, {},
+        {"the notepad announces more than follows",
+         "3\na\nb",
+         "0\n5\nb",
+         {},
+         {},
          {notepadFailed, bookmarksFailed}},
-        {"CR LF line ends", "1\r\npoznamka\r\n", "0\r\n1\r\nzalozka\r\n", {u"poznamka"_s},
-         {u"zalozka"_s}, {}},
+        {"CR LF line ends",
+         "1\r\npoznamka\r\n",
+         "0\r\n1\r\nzalozka\r\n",
+         {u"poznamka"_s},
+         {u"zalozka"_s},
+         {}},
         {"past-the-end counts of skipped sections", "0\n0\n9\nx", "0\n0\n7", {}, {}, {}},
     };
     for (const Case& c : cases) {

@@ -2,11 +2,11 @@
 // shows its two phases and carries the user's answers to the sign-in.
 
 #include "foundation/messages/_Message.h"
-#include "foundation/signin/_Prava.h"
-#include "foundation/session/_SessionGlobals.h"
-#include "foundation/util/_StrUtil.h"
-#include "foundation/signin/_login_form.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_SessionGlobals.h"
+#include "foundation/signin/_Prava.h"
+#include "foundation/signin/_login_form.h"
+#include "foundation/util/_StrUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // window's two phases, refused passwords, the TRAX gate, owner accounts, faculties and the failures
 // of every step.
 
+#include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/signin/_Prava.h"
-#include "foundation/util/_StrUtil.h"
 #include "foundation/signin/_login.h"
-#include "foundation/params/_params.h"
+#include "foundation/util/_StrUtil.h"
 
 #include "foundation/tests/ScriptedLoginView.h"
 
@@ -22,7 +22,6 @@ using namespace Qt::StringLiterals;
 using lumo::test::ScriptedView;
 
 namespace {
-
 
 ScriptedView::Step Type(const QString& login, const QString& password)
 {
@@ -59,9 +58,9 @@ ScriptedView::Step SelectRole(int index)
 
 class FakeDb : public TLoginDatabase {
 public:
-    QHash<QString, QString> accounts;       // database user -> password
-    QHash<QString, QString> reportedUser;   // database user -> the session's user name
-    std::function<void()> onRefusal;        // runs before a refused connect throws
+    QHash<QString, QString> accounts;      // database user -> password
+    QHash<QString, QString> reportedUser;  // database user -> the session's user name
+    std::function<void()> onRefusal;       // runs before a refused connect throws
     int refusals = 0;
     bool isConnected = false;
     QString alias = u"STUDY"_s;
@@ -111,7 +110,8 @@ public:
             ++refusals;
             if (onRefusal)
                 onRefusal();
-            throw ora::EDatabaseError(u"ORA-01017: invalid username/password; logon denied (%1)"_s.arg(refusals));
+            throw ora::EDatabaseError(
+                u"ORA-01017: invalid username/password; logon denied (%1)"_s.arg(refusals));
         }
         isConnected = true;
         return reportedUser.value(user, user);
@@ -394,14 +394,15 @@ TEST_F(SignIn, RefusedStoredPasswordThenTypedOneTheLogKeepsTheFirstRefusal)
 {
     db.accounts[u"NOVAK"_s] = u"secret-x9Z"_s;
     storedLogin(u"NOVAK"_s, u"old-pw"_s);
-    view.scripts.push_back({TypePassword(u"wrong"_s), PressPrihlasit(), TypePassword(u"secret"_s),
-                            PressPrihlasit()});
+    view.scripts.push_back(
+        {TypePassword(u"wrong"_s), PressPrihlasit(), TypePassword(u"secret"_s), PressPrihlasit()});
 
     EXPECT_TRUE(controller.RunLogin());
 
     ASSERT_EQ(view.shown.size(), 1);
     EXPECT_EQ(view.shown[0].caption, u"Login"_s);
-    EXPECT_EQ(view.shown[0].password, QString()) << "the refused stored password is not offered again";
+    EXPECT_EQ(view.shown[0].password, QString())
+        << "the refused stored password is not offered again";
     // A typed password is transformed; the stored one was not.
     EXPECT_EQ(db.events.filter(u"connect"_s),
               QStringList({u"connect NOVAK old-pw"_s, u"connect NOVAK wrong-x9Z"_s,
@@ -440,7 +441,8 @@ TEST_F(SignIn, RefusedStoredPasswordWithNobodyAtTheWindowFails)
 
     EXPECT_EQ(view.shown.size(), 1);
     EXPECT_EQ(view.messages,
-              QStringList({kRefusedPrefix + u"ORA-01017: invalid username/password; logon denied (1)"_s}));
+              QStringList(
+                  {kRefusedPrefix + u"ORA-01017: invalid username/password; logon denied (1)"_s}));
     EXPECT_EQ(SessionPassword, QString());
 }
 
@@ -547,7 +549,8 @@ TEST_F(SignIn, OwnerAccountActsForTheChosenUser)
                    Role(u"6"_s, u"Proděkan"_s, u"11210"_s, u"43"_s, u"SVOBODA"_s),
                    Role(u"5"_s, u"Referentka"_s, u"11210"_s, u"43"_s, u"SVOBODA"_s)};
     // The owner types the password: an owner's password is never transformed.
-    view.scripts.push_back({Type(u"stdowner"_s, u"owner-pw"_s), PressPrihlasit(), SelectRole(2), PressOK()});
+    view.scripts.push_back(
+        {Type(u"stdowner"_s, u"owner-pw"_s), PressPrihlasit(), SelectRole(2), PressOK()});
 
     EXPECT_TRUE(controller.RunLogin());
 
@@ -623,10 +626,7 @@ struct StepFailure {
     QString lastMessage;  // empty: nothing reported by the sign-in itself
 };
 
-void PrintTo(const StepFailure& f, std::ostream* os)
-{
-    *os << f.name;
-}
+void PrintTo(const StepFailure& f, std::ostream* os) { *os << f.name; }
 
 class SignInStepFailure : public SignIn, public ::testing::WithParamInterface<StepFailure> {};
 
@@ -655,7 +655,8 @@ TEST_P(SignInStepFailure, FailsDisconnectedAndForgetsThePassword)
 INSTANTIATE_TEST_SUITE_P(
     Steps, SignInStepFailure,
     ::testing::Values(
-        StepFailure{"UserMissing", [](FakeDb& d) { d.users.clear(); }, u"Neexistuje takový uživatel"_s},
+        StepFailure{"UserMissing", [](FakeDb& d) { d.users.clear(); },
+                    u"Neexistuje takový uživatel"_s},
         StepFailure{"UserQueryFails", [](FakeDb& d) { d.userQueryFails = true; },
                     u"Uživatel nemá nastavená žádná práva"_s},
         StepFailure{"NoInstallation", [](FakeDb& d) { d.parinst.reset(); },
@@ -663,12 +664,13 @@ INSTANTIATE_TEST_SUITE_P(
         StepFailure{"InstallationUnreadable", [](FakeDb& d) { d.parinstFails = true; },
                     u"Nelze zjistit správnou verzi programu!"_s},
         StepFailure{"VersionTooOld", [](FakeDb& d) { d.versionAllows = false; }, {}},
-        StepFailure{"FacultyListFails",
-                    [](FakeDb& d) {
-                        d.parinst->PIMULTI = u"T"_s;
-                        d.facultiesFail = true;
-                    },
-                    u"Máte přidělenou také roli pro fakultní pohledy. S takto přidělenými rolemi nelze aplikaci spustit"_s},
+        StepFailure{
+            "FacultyListFails",
+            [](FakeDb& d) {
+                d.parinst->PIMULTI = u"T"_s;
+                d.facultiesFail = true;
+            },
+            u"Máte přidělenou také roli pro fakultní pohledy. S takto přidělenými rolemi nelze aplikaci spustit"_s},
         StepFailure{"RoleQueryThrows", [](FakeDb& d) { d.rolesThrow = true; },
                     u"Nelze zjistit role uživatele: boom"_s},
         StepFailure{"RoleQueryReported", [](FakeDb& d) { d.rolesReported = true; },
@@ -729,10 +731,8 @@ struct DeveloperServerCase {
 TEST_F(SignIn, DeveloperServerIsTheConfiguredHost)
 {
     const DeveloperServerCase cases[] = {
-        {u"db-dev"_s, u"db-dev"_s, false, true},
-        {u"DB-Dev"_s, u"db-dev"_s, false, true},
-        {u"db-dev"_s, u"db-prod"_s, false, false},
-        {u"db-dev"_s, u"db-dev"_s, true, false},
+        {u"db-dev"_s, u"db-dev"_s, false, true},   {u"DB-Dev"_s, u"db-dev"_s, false, true},
+        {u"db-dev"_s, u"db-prod"_s, false, false}, {u"db-dev"_s, u"db-dev"_s, true, false},
         {QString(), QString(), false, false},
     };
     for (const DeveloperServerCase& c : cases) {
@@ -758,10 +758,7 @@ struct FacultyCase {
     QString attribEvent;
 };
 
-void PrintTo(const FacultyCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const FacultyCase& c, std::ostream* os) { *os << c.name; }
 
 class SignInFaculty : public SignIn, public ::testing::WithParamInterface<FacultyCase> {};
 
@@ -781,8 +778,9 @@ TEST_P(SignInFaculty, TheRolesFacultyBecomesTheCurrentOne)
     if (c.currentFaculty.isEmpty()) {
         EXPECT_FALSE(signedIn);
         EXPECT_EQ(RoleId, 0);
-        EXPECT_EQ(view.messages.last(),
-                  u"Máte přidělenu roli pro fakultní pohledy. S touto rolí nelze aplikaci spustit"_s);
+        EXPECT_EQ(
+            view.messages.last(),
+            u"Máte přidělenu roli pro fakultní pohledy. S touto rolí nelze aplikaci spustit"_s);
         EXPECT_EQ(db.at(u"atrib"_s), -1);
         return;
     }
@@ -799,25 +797,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FacultyCase{"FacultyRole",
                     {{u"11110"_s, u"1. LF"_s}, {u"11120"_s, u"2. LF"_s}},
-                    u"11120"_s, u"11120"_s, u"atrib 11120 only"_s},
+                    u"11120"_s,
+                    u"11120"_s,
+                    u"atrib 11120 only"_s},
         FacultyCase{"InstitutionRole",
                     {{u"11110"_s, u"1. LF"_s}, {u"11120"_s, u"2. LF"_s}},
-                    u"11000"_s, u"11000"_s, u"atrib 11000"_s},
+                    u"11000"_s,
+                    u"11000"_s,
+                    u"atrib 11000"_s},
         // The institution's item is there even where a faculty's code sorts before its own.
         FacultyCase{"InstitutionAfterALowerFacultyCode",
                     {{u"10100"_s, u"Katedra"_s}, {u"11120"_s, u"2. LF"_s}},
-                    u"11000"_s, u"11000"_s, u"atrib 11000"_s},
+                    u"11000"_s,
+                    u"11000"_s,
+                    u"atrib 11000"_s},
         FacultyCase{"RoleOfNoFaculty",
                     {{u"11110"_s, u"1. LF"_s}, {u"11120"_s, u"2. LF"_s}},
-                    u"99999"_s, {}, {}}),
+                    u"99999"_s,
+                    {},
+                    {}}),
     [](const ::testing::TestParamInfo<FacultyCase>& i) { return std::string(i.param.name); });
 
 // --- line formats and installation values --------------------------------------------------------
 
 TEST(RoleLineFormat, ColumnsOfAUserAndOfAnOwnerLine)
 {
-    const RoleRow row{u"105"_s, u"R7"_s, u"11120"_s, u"U3"_s, u"Studijní oddělení"_s, u"123456"_s,
-                      u"NOVAK"_s};
+    const RoleRow row{u"105"_s,    u"R7"_s,   u"11120"_s, u"U3"_s, u"Studijní oddělení"_s,
+                      u"123456"_s, u"NOVAK"_s};
     const QString user = RoleLine(row, false);
     EXPECT_EQ(user.size(), 202);
     EXPECT_EQ(user.left(140), PadRight(u"Studijní oddělení"_s, 140));
@@ -845,7 +851,7 @@ TEST(RoleLineFormat, ColumnsOfAUserAndOfAnOwnerLine)
 
 TEST(RoleLineFormat, OverlongValuesAreCutToTheirColumns)
 {
-    const RoleRow row{u"12345678901"_s, u"---"_s, u"11120XXXXXX"_s, u"---"_s, QString(150, u'N'),
+    const RoleRow row{u"12345678901"_s,   u"---"_s, u"11120XXXXXX"_s, u"---"_s, QString(150, u'N'),
                       u"1234567890123"_s, {}};
     const QString line = RoleLine(row, false);
     EXPECT_EQ(line.size(), 202);
@@ -870,12 +876,12 @@ TEST(FacultyListFormat, ItemsAndTheInstitution)
     EXPECT_EQ(FacultyItemCode(FacultyItem(u"1. LF"_s, u"11110"_s)), u"11110"_s);
 
     const QList<FacultyRow> rows = {{u"11110"_s, u"1. LF"_s}, {u"11120"_s, u"2. LF"_s}};
-    EXPECT_EQ(FacultyItems(rows, u"11000"_s),
-              QStringList({PadRight(u"Celá VŠ"_s, 20) + u"11000"_s,
-                           PadRight(u"1. LF"_s, 20) + u"11110"_s,
-                           PadRight(u"2. LF"_s, 20) + u"11120"_s}));
+    EXPECT_EQ(FacultyItems(rows, u"11000"_s), QStringList({PadRight(u"Celá VŠ"_s, 20) + u"11000"_s,
+                                                           PadRight(u"1. LF"_s, 20) + u"11110"_s,
+                                                           PadRight(u"2. LF"_s, 20) + u"11120"_s}));
     // The institution listed in FAK has no second item.
-    const QList<FacultyRow> withInstitution = {{u"11000"_s, u"Univerzita"_s}, {u"11110"_s, u"1. LF"_s}};
+    const QList<FacultyRow> withInstitution = {{u"11000"_s, u"Univerzita"_s},
+                                               {u"11110"_s, u"1. LF"_s}};
     EXPECT_EQ(FacultyItems(withInstitution, u"11000"_s).size(), 2);
     // One faculty: only the institution.
     EXPECT_EQ(FacultyItems({}, u"11210"_s), QStringList({PadRight(u"Celá VŠ"_s, 20) + u"11210"_s}));

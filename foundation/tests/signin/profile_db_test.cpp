@@ -2,9 +2,9 @@
 // whole, with values that hold anything a text can hold.
 
 #include "foundation/session/_Conn.h"
-#include "foundation/signin/_Eprofil.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
+#include "foundation/signin/_Eprofil.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/QStringPrintTo.h"
@@ -46,7 +46,8 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         tmp.enter();
         conn = connectAs(*db, kLogin, kPassword);
-        db->exec("delete from stdowner.eprofil; grant select, insert, update, delete on stdowner.eprofil to lumo_users");
+        db->exec(
+            "delete from stdowner.eprofil; grant select, insert, update, delete on stdowner.eprofil to lumo_users");
         query = std::make_unique<::TOraQuery>(&conn->DB);
     }
     void TearDown() override
@@ -61,7 +62,8 @@ protected:
         QFile f(LogFileName);
         QStringList out;
         if (f.open(QIODevice::ReadOnly))
-            for (const QString& l : QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
+            for (const QString& l :
+                 QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
                 out << l.section(u'\t', 1);
         return out;
     }
@@ -69,7 +71,8 @@ protected:
     {
         return db->exec("select coalesce(string_agg(idxx || '|' || modul || '|' || klic || '=' || "
                         "coalesce(hodnota, '<null>'), ';' order by idxx, modul, klic), '') "
-                        "from stdowner.eprofil where " + condition);
+                        "from stdowner.eprofil where "
+                        + condition);
     }
 
     static inline std::unique_ptr<QApplication> app;
@@ -81,8 +84,9 @@ protected:
 
 TEST_F(ProfileDb, LoadsTheOwnersRowsOfTheModuleInKeyOrder)
 {
-    db->exec("insert into stdowner.eprofil values (7, 'lumo', 'Vyska', '20'), (7, 'lumo', 'Okno', NULL), "
-             "(7, 'lumo', 'Sirka', '10'), (7, 'jiny', 'Sirka', '99'), (8, 'lumo', 'Sirka', '88')");
+    db->exec(
+        "insert into stdowner.eprofil values (7, 'lumo', 'Vyska', '20'), (7, 'lumo', 'Okno', NULL), "
+        "(7, 'lumo', 'Sirka', '10'), (7, 'jiny', 'Sirka', '99'), (8, 'lumo', 'Sirka', '88')");
     TExeProfil p;
     p.UlozHodnotu(u"Zbytek"_s, u"x"_s);
     ASSERT_TRUE(p.NactiZDB(query.get(), 7, u"lumo"_s));
@@ -99,7 +103,8 @@ TEST_F(ProfileDb, LoadsTheOwnersRowsOfTheModuleInKeyOrder)
 
 TEST_F(ProfileDb, SavingReplacesTheRowsAndKeepsEveryTextAsItIs)
 {
-    db->exec("insert into stdowner.eprofil values (7, 'lumo', 'Stary', 'pryč'), (7, 'jiny', 'Cizi', 'zustava')");
+    db->exec(
+        "insert into stdowner.eprofil values (7, 'lumo', 'Stary', 'pryč'), (7, 'jiny', 'Cizi', 'zustava')");
     const QList<QPair<QString, QString>> values{
         {u"uvozovky"_s, u"a\"b'c\"\"d''e"_s},
         {u"makra"_s, u"#JA #AKTSKR"_s},
@@ -114,7 +119,8 @@ TEST_F(ProfileDb, SavingReplacesTheRowsAndKeepsEveryTextAsItIs)
     for (const auto& [n, v] : values)
         p.UlozHodnotu(n, v);
     ASSERT_TRUE(p.UlozDoDB(query.get()));
-    EXPECT_EQ(db->exec("select count(*) from stdowner.eprofil where idxx = 7 and modul = 'lumo'"), "7");
+    EXPECT_EQ(db->exec("select count(*) from stdowner.eprofil where idxx = 7 and modul = 'lumo'"),
+              "7");
     EXPECT_EQ(db->exec("select count(*) from stdowner.eprofil where klic = 'Stary'"), "0");
     EXPECT_EQ(stored("modul = 'jiny'"), "7|jiny|Cizi=zustava");
     EXPECT_FALSE(conn->DB.InTransaction());

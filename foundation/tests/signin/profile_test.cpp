@@ -10,10 +10,7 @@
 #include <QStringList>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 using namespace lumo;
@@ -64,9 +61,9 @@ TEST(Profile, RemovingAPrefixTakesEveryNameUnderItInAnyCase)
     TExeProfil p;
     // Names that sort around the prefix's marker in every way a name can.
     const QList<QPair<QString, QString>> pairs{
-        {u"grid-b"_s, u"1"_s},   {u"Gridx"_s, u"keep"_s},  {u"GRID-"_s, u"@"_s},
-        {u"Grid-A"_s, u"2"_s},   {u"Grid"_s, u"keep"_s},   {u"Grid_-"_s, u"keep"_s},
-        {u"Grid--x"_s, u"3"_s},  {u"Aaa"_s, u"keep"_s},    {u"grid-Zzz"_s, u"4"_s},
+        {u"grid-b"_s, u"1"_s},    {u"Gridx"_s, u"keep"_s},   {u"GRID-"_s, u"@"_s},
+        {u"Grid-A"_s, u"2"_s},    {u"Grid"_s, u"keep"_s},    {u"Grid_-"_s, u"keep"_s},
+        {u"Grid--x"_s, u"3"_s},   {u"Aaa"_s, u"keep"_s},     {u"grid-Zzz"_s, u"4"_s},
         {u"Grie-a"_s, u"keep"_s}, {u"xGrid-a"_s, u"keep"_s},
     };
     for (const auto& [n, v] : pairs)
@@ -112,9 +109,6 @@ TEST(Profile, SavingNeedsAModuleAndAQuery)
     EXPECT_FALSE(p.UlozDoDB(nullptr));
 }
 
-TEST(Profile, OneObjectForTheProgram)
-{
-    EXPECT_EQ(&ExeProfil(), &ExeProfil());
-}
+TEST(Profile, OneObjectForTheProgram) { EXPECT_EQ(&ExeProfil(), &ExeProfil()); }
 
 }  // namespace

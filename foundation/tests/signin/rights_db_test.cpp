@@ -1,13 +1,13 @@
 // The rights record read from the database: the rows of the role asked for, bound by its id, with
 // the faculty restriction of the session, and a failing read that leaves the cleared record.
 
-#include "foundation/session/_Conn.h"
 #include "foundation/catalog/_FlistTB.h"
-#include "foundation/session/_OraQuery.h"
-#include "foundation/signin/_Prava.h"
-#include "foundation/session/_SessionGlobals.h"
-#include "foundation/sql/_SqlBuild.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_Conn.h"
+#include "foundation/session/_OraQuery.h"
+#include "foundation/session/_SessionGlobals.h"
+#include "foundation/signin/_Prava.h"
+#include "foundation/sql/_SqlBuild.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/TestDb.h"

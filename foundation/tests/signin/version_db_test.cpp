@@ -1,10 +1,10 @@
 // The version gate in the running program: the periodic check reads PARINST on the data module's
 // session, manages TimerVerze and ends the event loop; it never connects by itself.
 
+#include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/signin/_Verze.h"
-#include "foundation/params/_params.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/QStringPrintTo.h"
@@ -29,7 +29,8 @@ namespace {
 constexpr const char* kLogin = "verze_user";
 constexpr const char* kPassword = "verze-heslo";
 
-const QString kCannotVerify = u"UKONČUJI PROGRAM. Nelze ověřit minimální požadovanou verzi programu!"_s;
+const QString kCannotVerify =
+    u"UKONČUJI PROGRAM. Nelze ověřit minimální požadovanou verzi programu!"_s;
 QString installLine(const QString& minimum)
 {
     return u"UKONČUJI PROGRAM. Je nutné nainstalovat verzi alespoň "_s + minimum + u" !"_s;
@@ -70,8 +71,9 @@ protected:
     // The installation row with this program's minimum version and deadline (SQL expressions).
     static void installation(const std::string& minimum, const std::string& deadline = "NULL")
     {
-        db->exec("insert into stdowner.parinst (pitag, pikverze, pikdverze, pisverze) values ('11000', "
-                 + minimum + ", " + deadline + ", '99.99')");
+        db->exec(
+            "insert into stdowner.parinst (pitag, pikverze, pikdverze, pisverze) values ('11000', "
+            + minimum + ", " + deadline + ", '99.99')");
     }
 
     VersionCheckEnvironment env()
@@ -89,7 +91,8 @@ protected:
         QFile f(LogFileName);
         QStringList out;
         if (f.open(QIODevice::ReadOnly))
-            for (const QString& l : QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
+            for (const QString& l :
+                 QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
                 out << l.section(u'\t', 1);
         return out;
     }
@@ -125,11 +128,24 @@ TEST_F(VersionDb, TheRowOfTheInstallationDrivesTheTimer)
         {"up to date, no deadline", "'17.01'", "NULL", true, kVersionNoDeadlineInterval, {}},
         {"older minor, no deadline", "'17.02'", "NULL", true, kVersionNoDeadlineInterval, {}},
         {"no minimum", "NULL", "NULL", true, kVersionNoDeadlineInterval, {}},
-        {"older, deadline tomorrow", "'17.02'", "localtimestamp + interval '1 day'", true,
-         kVersionCheckInterval, {}},
-        {"older, deadline passed", "'17.02'", "localtimestamp - interval '1 day'", true,
-         kVersionGraceInterval, {}},
-        {"older major", "'18.00'", "NULL", false, kVersionNoDeadlineInterval, {installLine(u"18.00"_s)}},
+        {"older, deadline tomorrow",
+         "'17.02'",
+         "localtimestamp + interval '1 day'",
+         true,
+         kVersionCheckInterval,
+         {}},
+        {"older, deadline passed",
+         "'17.02'",
+         "localtimestamp - interval '1 day'",
+         true,
+         kVersionGraceInterval,
+         {}},
+        {"older major",
+         "'18.00'",
+         "NULL",
+         false,
+         kVersionNoDeadlineInterval,
+         {installLine(u"18.00"_s)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

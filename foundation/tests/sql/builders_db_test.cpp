@@ -1,9 +1,9 @@
 // Values from data reach the database unchanged: a literal built from a value and prepared as the
 // program prepares its statements is stored and compared by the server as exactly that value.
 
+#include "foundation/params/_params.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
-#include "foundation/params/_params.h"
 
 #include "tests/support/QStringPrintTo.h"
 #include "tests/support/TestDb.h"
@@ -63,10 +63,12 @@ TEST(SqlBuildDb, HostileValuesRoundTripThroughTheServer)
         ++id;
         db.exec(preparedText(u"insert into hodnoty (id, a)\nvalues ("_s + QString::number(id)
                              + u", "_s + SqlValue(v) + u")"_s));
-        EXPECT_EQ(db.exec("select a from hodnoty where id = " + std::to_string(id)), v.toStdString());
+        EXPECT_EQ(db.exec("select a from hodnoty where id = " + std::to_string(id)),
+                  v.toStdString());
         // As a condition the literal matches its own row and nothing else.
-        EXPECT_EQ(db.exec(preparedText(u"select count(*) from hodnoty\nwhere a"_s + SqlEqualsValue(v))),
-                  "1");
+        EXPECT_EQ(
+            db.exec(preparedText(u"select count(*) from hodnoty\nwhere a"_s + SqlEqualsValue(v))),
+            "1");
         EXPECT_EQ(db.exec(preparedText(u"select id from hodnoty where a"_s + SqlEqualsValue(v))),
                   std::to_string(id));
     }

@@ -12,10 +12,7 @@
 
 // Readable failure messages for texts.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 using namespace lumo;
@@ -108,7 +105,8 @@ TEST(SqlBuildDates, Formats)
 {
     const QDateTime t(QDate(2024, 3, 5), QTime(14, 7, 9));
     EXPECT_EQ(SqlDateTime(t), u"TO_DATE(\"05.03.2024 14:07:09\",\"DD.MM.YYYY HH24:MI:SS\")"_s);
-    EXPECT_EQ(prepared(SqlDateTime(t)), u"TO_DATE('05.03.2024 14:07:09','DD.MM.YYYY HH24:MI:SS')"_s);
+    EXPECT_EQ(prepared(SqlDateTime(t)),
+              u"TO_DATE('05.03.2024 14:07:09','DD.MM.YYYY HH24:MI:SS')"_s);
     EXPECT_EQ(SqlDate(QDate(2024, 3, 5)), u"\"05.03.2024\""_s);
     EXPECT_EQ(SqlDate(t), u"\"05.03.2024\""_s);
     EXPECT_EQ(SqlDateOnly(QDate(2024, 3, 5)), u"05.03.2024"_s);
@@ -125,9 +123,9 @@ TEST(SqlBuildDates, SqlDateFromText)
         {u"", u"Null"},
         {u"05.03.2024 14:00", u"\"05.03.2024\""},  // the time after the blank is dropped
         {u"5.3.2024", u"\"05.03.2024\""},
-        {u"5.3.2024 8:00", u"\"05.03.2024\""},     // blank at position 9
-        {u"1.3.24 10", u"\"1.3.24 10\""},          // blank before position 9: the whole text
-        {u"neni datum", u"\"neni datum\""},         // blank at position 5: whole text, not a date
+        {u"5.3.2024 8:00", u"\"05.03.2024\""},  // blank at position 9
+        {u"1.3.24 10", u"\"1.3.24 10\""},       // blank before position 9: the whole text
+        {u"neni datum", u"\"neni datum\""},     // blank at position 5: whole text, not a date
         {u"31.02.2024", u"\"31.02.2024\""},
     };
     for (const auto& c : cases)
@@ -139,7 +137,8 @@ TEST(SqlBuildConditions, ValidityRange)
 {
     EXPECT_EQ(ValidityRange(u"and"_s, u"VPlatiOd"_s, u"VPlatiDo"_s, 2024),
               u"and VPlatiOd <= \"2024\" and VPlatiDo >= \"2024\""_s);
-    EXPECT_EQ(ValidityRange(u"and"_s, u"VPlatiOd"_s, u"VPlatiDo"_s, 0), u"and VPlatiOd is not Null"_s);
+    EXPECT_EQ(ValidityRange(u"and"_s, u"VPlatiOd"_s, u"VPlatiDo"_s, 0),
+              u"and VPlatiOd is not Null"_s);
     EXPECT_EQ(ValidityRange(QString(), u"A"_s, u"B"_s, 0), u" A is not Null"_s);
 }
 
@@ -153,7 +152,8 @@ TEST(SqlBuildConditions, SubjectWhereByGroupLetter)
     } cases[] = {
         {u"", 2024, u'*', u" VPlatiOd <= \"2024\" and VPlatiDo >= \"2024\""},
         {u"  ", 0, u'*', u" VPlatiOd is not Null"},
-        {u" MAT1 ", 2024, u'*', u"POVINN=\"MAT1\" and  VPlatiOd <= \"2024\" and VPlatiDo >= \"2024\""},
+        {u" MAT1 ", 2024, u'*',
+         u"POVINN=\"MAT1\" and  VPlatiOd <= \"2024\" and VPlatiDo >= \"2024\""},
         {u"MAT1", 0, u'C', u"POVINN=\"MAT1\" and PSKUPINA = \"C\" and  VPlatiOd is not Null"},
         {u"", 0, u'M', u"Nvl(PSKUPINA, \"C\") in (\"M\", \"C\") and  VPlatiOd is not Null"},
         {u"", 0, u'P', u"Nvl(PSKUPINA, \"C\") = \"C\" and  VPlatiOd is not Null"},
@@ -169,7 +169,8 @@ TEST(SqlBuildConditions, SubjectWhereByGroupLetter)
 
 TEST(SqlBuildConditions, SubjectCodeCannotChangeTheCondition)
 {
-    const QString p = prepared(u"select * from povinn where "_s + SubjectWhere(u"\"or\"1\"=\"1"_s, 0, u'*'));
+    const QString p =
+        prepared(u"select * from povinn where "_s + SubjectWhere(u"\"or\"1\"=\"1"_s, 0, u'*'));
     EXPECT_EQ(p, u"SELECT * FROM POVINN WHERE POVINN='\"or\"1\"=\"1' AND  VPLATIOD IS NOT NULL"_s);
 }
 
@@ -179,23 +180,23 @@ TEST(SqlBuildConditions, StudentWhereColumns)
         tCo table;
         const char16_t* line;
     } cases[] = {
-        {tbSTUD, u"SIDENT = 123"},        {tbSTIP, u"SIDENT = 123"},
-        {tbSTIPARCH, u"SIDENT = 123"},    {tbDORUCOVANI, u"SIDENT = 123"},
-        {tbSTUDIUM, u"SIDENT = 123"},     {tbXPOVINN, u"SIDENT = 123"},
+        {tbSTUD, u"SIDENT = 123"},           {tbSTIP, u"SIDENT = 123"},
+        {tbSTIPARCH, u"SIDENT = 123"},       {tbDORUCOVANI, u"SIDENT = 123"},
+        {tbSTUDIUM, u"SIDENT = 123"},        {tbXPOVINN, u"SIDENT = 123"},
         {tbDOT_RESPONDENT, u"SIDENT = 123"}, {tbZAM2STUDIUM, u"SIDENT = 123"},
-        {tbSTUDTISK, u"SIDENT = 123"},    {tbODPOVEDI, u"SIDENT = 123"},
-        {tbRN_BOOKMARK, u"SIDENT = 123"}, {tbZKOUS, u"ZIDENT = 123"},
-        {tbZPOKUSY, u"ZIDENT = 123"},     {tbDIPL, u"DIDENT = 123"},
-        {tbPOPLATKY, u"PIDENT = 123"},    {tbWUCHA, u"UIDENT = 123"},
-        {tbPRIHLASKA, u"UIDENT = 123"},   {tbKUPONY, u"KOIDENT = 123"},
-        {tbSPREZKUMY, u"IDENT = 123"},    {tbSELECTY, u"SELID = 123"},
-        {tbSZZKOUS, u"SID = 123"},        {tbPUBLIKACE, u"PUSIDENT = 123"},
-        {tbSTUDZAM, u"OIDOS = 123"},      {tbPZAPIS, u"PZSIdent = 123"},
-        {tbPZAPISKONTR, u"PZSIdent = 123"}, {tbZKTRMST, u"Student = 123"},
-        {tbHISTVS, u"OIDENT = 123"},      {tbOSOBA, u"OIDENT = 123"},
-        {tbSTUDFOTO, u"OIDENT = 123"},    {tbSTUD2VYZVA, u"SVSIDENT = 123"},
-        {tbROZVST, u"RSStudent = 123"},   {tbPZAPISK, u"PKSIdent = 123"},
-        {tbPOPSIMS, u"RODC = \"123\""},   {tbGR_VYSLSTUD, u"ID_STUDENTA = 123"},
+        {tbSTUDTISK, u"SIDENT = 123"},       {tbODPOVEDI, u"SIDENT = 123"},
+        {tbRN_BOOKMARK, u"SIDENT = 123"},    {tbZKOUS, u"ZIDENT = 123"},
+        {tbZPOKUSY, u"ZIDENT = 123"},        {tbDIPL, u"DIDENT = 123"},
+        {tbPOPLATKY, u"PIDENT = 123"},       {tbWUCHA, u"UIDENT = 123"},
+        {tbPRIHLASKA, u"UIDENT = 123"},      {tbKUPONY, u"KOIDENT = 123"},
+        {tbSPREZKUMY, u"IDENT = 123"},       {tbSELECTY, u"SELID = 123"},
+        {tbSZZKOUS, u"SID = 123"},           {tbPUBLIKACE, u"PUSIDENT = 123"},
+        {tbSTUDZAM, u"OIDOS = 123"},         {tbPZAPIS, u"PZSIdent = 123"},
+        {tbPZAPISKONTR, u"PZSIdent = 123"},  {tbZKTRMST, u"Student = 123"},
+        {tbHISTVS, u"OIDENT = 123"},         {tbOSOBA, u"OIDENT = 123"},
+        {tbSTUDFOTO, u"OIDENT = 123"},       {tbSTUD2VYZVA, u"SVSIDENT = 123"},
+        {tbROZVST, u"RSStudent = 123"},      {tbPZAPISK, u"PKSIdent = 123"},
+        {tbPOPSIMS, u"RODC = \"123\""},      {tbGR_VYSLSTUD, u"ID_STUDENTA = 123"},
         {tbDOT_LOGIN, u"DSIDENT = 123"},
     };
     for (const auto& c : cases) {
@@ -210,8 +211,9 @@ TEST(SqlBuildConditions, StudentWhereForHist)
 {
     QStringList both;
     StudentWhere(tbHIST, both, u"5"_s, u"7"_s);
-    EXPECT_EQ(both, (QStringList{u"where "_s,
-                                 u"(HIDENT = \"5\" and HTAB=\"S\"or HIDENT = \"7\" and HTAB=\"O\")"_s}));
+    EXPECT_EQ(both,
+              (QStringList{u"where "_s,
+                           u"(HIDENT = \"5\" and HTAB=\"S\"or HIDENT = \"7\" and HTAB=\"O\")"_s}));
     EXPECT_EQ(prepared(both[1]), u"(HIDENT = '5' AND HTAB='S'OR HIDENT = '7' AND HTAB='O')"_s);
 
     QStringList study;
@@ -275,8 +277,9 @@ TEST_F(SearchConditionTest, JoinsConditionsAndWritesEachMatchKind)
     AddSearchCondition(u"PNAZEV"_s, u"Matematická analýza"_s, joiner, sql, u'2', false);
     EXPECT_EQ(joiner, u" and "_s);
     // (The raw text holds the searched letters shielded: compare the text they stand for.)
-    EXPECT_EQ(UnshieldLiteralText(sql), u"select * from povinn where POVINN LIKE \"mat%\"  and  "
-                   u"UPPER(CONVERT(PNAZEV, \"US7ASCII\")) LIKE \"%MATEMATICKA ANALYZA%\""_s);
+    EXPECT_EQ(UnshieldLiteralText(sql),
+              u"select * from povinn where POVINN LIKE \"mat%\"  and  "
+              u"UPPER(CONVERT(PNAZEV, \"US7ASCII\")) LIKE \"%MATEMATICKA ANALYZA%\""_s);
 
     struct Case {
         char16_t kind;
@@ -347,6 +350,7 @@ TEST_F(SearchConditionTest, TheSearchedTextStaysInsideItsLiteral)
         MacroContext ctx;
         ctx.loginUser = u"NOVAK"_s;
         EXPECT_TRUE(PrepareSqlWith(lines, ctx));
-        EXPECT_EQ(lines[0], QString::fromUtf16(c.want)) << QString::fromUtf16(c.value).toStdString();
+        EXPECT_EQ(lines[0], QString::fromUtf16(c.want))
+            << QString::fromUtf16(c.value).toStdString();
     }
 }

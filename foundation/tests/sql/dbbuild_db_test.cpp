@@ -137,15 +137,11 @@ TEST_F(DbBuild, NastavSizeGivesStringFieldsTheSizesOfTheirColumns)
               {u"Smiseny"_s, 0},
               {u"JINE"_s, 3}});
     NastavSize(f, u"RQ_VELIKOST"_s);
-    const QMap<QString, int> expected{{u"KOD"_s, 10},
-                                      {u"NAZEV"_s, 120},
-                                      {u"ZNAK"_s, 1},
-                                      {u"PEVNY"_s, 4},
-                                      {u"POZNAMKA"_s, 0},  // a text column is no string field
-                                      {u"CISLO"_s, 0},
-                                      {u"kod"_s, 0},  // names must match exactly
-                                      {u"Smiseny"_s, 7},
-                                      {u"JINE"_s, 3}};
+    const QMap<QString, int> expected{
+        {u"KOD"_s, 10},    {u"NAZEV"_s, 120},  {u"ZNAK"_s, 1},
+        {u"PEVNY"_s, 4},   {u"POZNAMKA"_s, 0},  // a text column is no string field
+        {u"CISLO"_s, 0},   {u"kod"_s, 0},       // names must match exactly
+        {u"Smiseny"_s, 7}, {u"JINE"_s, 3}};
     EXPECT_EQ(f.sizes, expected);
     EXPECT_TRUE(logText().isEmpty()) << logText().toStdString();
 }

@@ -12,10 +12,7 @@
 
 // Readable failure messages for texts.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 using namespace lumo;
@@ -109,12 +106,12 @@ TEST(SqlDialectPrepare, EdgeCasesOfTheDialect)
         {u"##AKTSKR", u"#2024"},
         {u"#AKTSKR#X", u"#AKTSKR#X"},
         {u"#cech,#slov,#sysdate", u"203,703,SYSDATE"},
-        {u"#ja #mujoident #moji #ustav #mojerole #htrida #lhuta",
-         u"NOVAK 4711 REF1 11210 42 6 14"},
+        {u"#ja #mujoident #moji #ustav #mojerole #htrida #lhuta", u"NOVAK 4711 REF1 11210 42 6 14"},
         // ZACMATR with a date is the bare date, KONMATR without one the word Null.
         {u"od = \"#zacmatr\" and do = #konmatr", u"OD = '01.10.2024' AND DO = NULL"},
         // Inside a literal opened by a single quote: '' stays, "" gives ", " alone stays.
-        {u"x = 'a''b' and y = 'c\"\"d' and z = 'e\"f'", u"X = 'a''b' AND Y = 'c\"d' AND Z = 'e\"f'"},
+        {u"x = 'a''b' and y = 'c\"\"d' and z = 'e\"f'",
+         u"X = 'a''b' AND Y = 'c\"d' AND Z = 'e\"f'"},
         // Literals keep "~" and lower case; a line that ends inside a literal is left open.
         {u"x = \"a~b\" and ~y~", u"X = 'a~b' AND \"Y\""},
         {u"x = \"open", u"X = 'open"},
@@ -138,7 +135,8 @@ TEST(SqlDialectPrepare, EmptyLoginMakesJaVanish)
 TEST(SqlDialectPrepare, YearAndSemesterArgumentsOverrideTheFaculty)
 {
     Session s;
-    EXPECT_EQ(prepared(u"#aktskr #aktskrm #aktskrn #aktsem"_s, s.ctx, 2030, 2), u"2030 2029 2031 2"_s);
+    EXPECT_EQ(prepared(u"#aktskr #aktskrm #aktskrn #aktsem"_s, s.ctx, 2030, 2),
+              u"2030 2029 2031 2"_s);
     EXPECT_EQ(prepared(u"#aktskr #aktsem"_s, s.ctx, 0, 2), u"2024 2"_s);
 }
 
@@ -246,11 +244,13 @@ TEST(SqlDialectValues, HostileValuesSurvivePreparation)
 
         // Assigned as one text, the statement is split into lines at its line breaks: a value's
         // line breaks must not split its literal.
-        const QString text = u"update stud set spozn = "_s + SqlValue(v) + u"\r\nwhere sident = 1"_s;
+        const QString text =
+            u"update stud set spozn = "_s + SqlValue(v) + u"\r\nwhere sident = 1"_s;
         QStringList split = text.split(QRegularExpression(u"\r\n|\r|\n"_s));
         EXPECT_EQ(split.size(), 2);
         EXPECT_TRUE(PrepareSqlWith(split, s.ctx));
-        EXPECT_EQ(split.join(u'\n'), u"UPDATE STUD SET SPOZN = '"_s + oracle + u"'\nWHERE SIDENT = 1"_s);
+        EXPECT_EQ(split.join(u'\n'),
+                  u"UPDATE STUD SET SPOZN = '"_s + oracle + u"'\nWHERE SIDENT = 1"_s);
 
         QStringList cond{u"select 1 from dual where x"_s + SqlEqualsValue(v)};
         EXPECT_TRUE(PrepareSqlWith(cond, s.ctx));
@@ -268,7 +268,8 @@ TEST(SqlDialectValues, HostileValuesSurvivePreparation)
 
 TEST(SqlDialectValues, ShieldRoundTrip)
 {
-    const QString v = u"#Z\r\n"_s + QChar(0xFDD0) + QChar(0xFDDF) + QChar(0xFDEF) + u"zavinac ZAVINAC"_s;
+    const QString v =
+        u"#Z\r\n"_s + QChar(0xFDD0) + QChar(0xFDDF) + QChar(0xFDEF) + u"zavinac ZAVINAC"_s;
     const QString shielded = ShieldLiteralText(v);
     EXPECT_FALSE(shielded.contains(u'#'));
     EXPECT_FALSE(shielded.contains(u'Z'));

@@ -138,10 +138,7 @@ TEST(ShiftDate, StepsBackOverNonWorkingDays)
     EXPECT_EQ(ShiftDate(1, 0, 0, false, QDate(2025, 3, 1)), QDate(2025, 3, 2));
 }
 
-TEST(ShiftDate, NoDateGivesNoDate)
-{
-    EXPECT_FALSE(ShiftDate(1, 1, 0, true, QDate()).isValid());
-}
+TEST(ShiftDate, NoDateGivesNoDate) { EXPECT_FALSE(ShiftDate(1, 1, 0, true, QDate()).isValid()); }
 
 }  // namespace
 }  // namespace lumo

@@ -10,10 +10,7 @@
 
 // Readable failure messages for texts.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 using namespace lumo;
@@ -65,9 +62,9 @@ TEST(StrUtilFill, PaddingAndCutting)
     struct Case {
         QString got, want;
     } cases[] = {
-        {PadRight(u"abc"_s, 2), u"ab"_s},           // cut
-        {PadRight(u"ab"_s, 5), u"ab   "_s},         // padded
-        {PadRight(u"čřž"_s, 3), u"čřž"_s},          // Czech letters count one each
+        {PadRight(u"abc"_s, 2), u"ab"_s},    // cut
+        {PadRight(u"ab"_s, 5), u"ab   "_s},  // padded
+        {PadRight(u"čřž"_s, 3), u"čřž"_s},   // Czech letters count one each
         {PadRight(u"čřž"_s, 0), QString()},
         {PadRightWith(u"abc"_s, 2, u'.'), u"abc"_s},  // never cut
         {PadRightWith(u"ab"_s, 4, u'.'), u"ab.."_s},
@@ -125,9 +122,9 @@ TEST(StrUtilCzech, PluralForms)
         int n;
         QString want;
     } cases[] = {
-        {1, u"1 bod"_s},   {-1, u"-1 bod"_s},  {2, u"2 body"_s},  {4, u"4 body"_s},
-        {-3, u"-3 body"_s}, {0, u"0 bodů"_s},  {5, u"5 bodů"_s},  {12, u"12 bodů"_s},
-        {21, u"21 bodů"_s},
+        {1, u"1 bod"_s},  {-1, u"-1 bod"_s},  {2, u"2 body"_s},
+        {4, u"4 body"_s}, {-3, u"-3 body"_s}, {0, u"0 bodů"_s},
+        {5, u"5 bodů"_s}, {12, u"12 bodů"_s}, {21, u"21 bodů"_s},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CzechPlural(c.n, f1, f2, f5), c.want) << c.n;
@@ -142,14 +139,14 @@ TEST(StrUtilSearch, FindWholeWord)
         bool want;
     } cases[] = {
         {u"WHERE", u"SELECT X_WHERE FROM T WHERE A=1", true},  // tail of an identifier, then a word
-        {u"WHERE", u"SELECT * FROM WHEREVER", false},           // only as the start of a longer word
+        {u"WHERE", u"SELECT * FROM WHEREVER", false},          // only as the start of a longer word
         {u"WHERE", u"SELECT X_WHERE FROM T", false},
         {u"WHERE", u"WHERE", true},
         {u"WHERE", u"(WHERE)", true},
-        {u"WHERE", u"ŮWHERE", true},    // Ů is not a word character
-        {u"WHERE", u"řWHERE", false},   // ř is
-        {u"WHERE", u"#WHERE", false},   // "#" is a word character
-        {u"WHERE", u"where", false},    // case-sensitive
+        {u"WHERE", u"ŮWHERE", true},   // Ů is not a word character
+        {u"WHERE", u"řWHERE", false},  // ř is
+        {u"WHERE", u"#WHERE", false},  // "#" is a word character
+        {u"WHERE", u"where", false},   // case-sensitive
         {u"", u"anything", false},
     };
     for (const auto& c : cases)
@@ -200,12 +197,12 @@ TEST(StrUtilCzech, BirthNumbers)
         QDate today;
         QDate want;
     } cases[] = {
-        {u"0555150007", in2024, QDate(2005, 5, 15)},   // month 55 is May; 10 digits, 05 <= 24
+        {u"0555150007", in2024, QDate(2005, 5, 15)},  // month 55 is May; 10 digits, 05 <= 24
         {u"0555150007", QDate(2004, 6, 1), QDate(1905, 5, 15)},  // before 2005: the 1900s
-        {u"551231123", in2024, QDate(1955, 12, 31)},   // 9 digits: always the 1900s
-        {u"240101/1234", in2024, QDate(1924, 1, 1)},   // 11 characters with "/": the 1900s
-        {u"2401011234", in2024, QDate(2024, 1, 1)},    // same two digits as the current year
-        {u"2501011234", in2024, QDate(1925, 1, 1)},    // greater than the current year
+        {u"551231123", in2024, QDate(1955, 12, 31)},             // 9 digits: always the 1900s
+        {u"240101/1234", in2024, QDate(1924, 1, 1)},  // 11 characters with "/": the 1900s
+        {u"2401011234", in2024, QDate(2024, 1, 1)},   // same two digits as the current year
+        {u"2501011234", in2024, QDate(1925, 1, 1)},   // greater than the current year
         {u"12345", in2024, QDate()},                  // 5 characters or fewer
         {u"991340123", in2024, QDate()},              // month 13 does not convert
         {u"99023012", in2024, QDate()},               // 30 February does not convert
@@ -234,21 +231,18 @@ TEST(StrUtilCzech, LetterBefore)
         char16_t letter;
         bool want;
     } cases[] = {
-        {u"", u'A', true},
-        {u"abc", u'B', true},     // a < B in upper case
-        {u"bcd", u'B', false},    // equal
-        {u"cde", u'B', false},
-        {u"Čáp", u'D', true},     // Č folds to C, C < D
-        {u"Čáp", u'C', false},    // C < C is false
-        {u"Čáp", u'Č', false},    // equal before folding
-        {u"Cop", u'Č', true},     // letter folds to C, and C <= C
-        {u"Dům", u'Č', false},
-        {u"Šíp", u'Š', false},
-        {u"Řeka", u'Š', true},    // R <= S
+        {u"", u'A', true},     {u"abc", u'B', true},  // a < B in upper case
+        {u"bcd", u'B', false},                        // equal
+        {u"cde", u'B', false}, {u"Čáp", u'D', true},  // Č folds to C, C < D
+        {u"Čáp", u'C', false},                        // C < C is false
+        {u"Čáp", u'Č', false},                        // equal before folding
+        {u"Cop", u'Č', true},                         // letter folds to C, and C <= C
+        {u"Dům", u'Č', false}, {u"Šíp", u'Š', false}, {u"Řeka", u'Š', true},  // R <= S
     };
     for (const auto& c : cases)
         EXPECT_EQ(LetterBefore(QString::fromUtf16(c.text), QChar(c.letter)), c.want)
-            << QString::fromUtf16(c.text).toStdString() << " / " << QString(QChar(c.letter)).toStdString();
+            << QString::fromUtf16(c.text).toStdString() << " / "
+            << QString(QChar(c.letter)).toStdString();
 }
 
 TEST(StrUtilNumbers, TextToFloatUnderBothSeparators)
@@ -282,7 +276,7 @@ TEST(StrUtilDates, ParseDateTime)
         {u"1.2.2024 13:45", QDateTime(QDate(2024, 2, 1), QTime(13, 45, 0))},
         {u"1.2.2024 13:45:30", QDateTime(QDate(2024, 2, 1), QTime(13, 45, 30))},
         {u"1.2.2024 13:45:xx", QDateTime(QDate(2024, 2, 1), QTime(13, 45, 0))},  // second 0
-        {u"1.2024", QDateTime()},          // one dot
+        {u"1.2024", QDateTime()},                                                // one dot
         {u"x.2.2024", QDateTime()},
         {u"30.2.2024", QDateTime()},
         {u"1.2.2024 ab:10", QDateTime()},

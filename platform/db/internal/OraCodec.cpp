@@ -327,8 +327,9 @@ std::vector<QVariant> decodeArray(const char* text, DataType elementType)
         if (!quoted && item.compare("NULL", Qt::CaseInsensitive) == 0)
             out.emplace_back();
         else
-            out.push_back(decodeValue(item.constData(), static_cast<int>(item.size()),
-                                      elementType == DataType::Unknown ? DataType::String : elementType));
+            out.push_back(
+                decodeValue(item.constData(), static_cast<int>(item.size()),
+                            elementType == DataType::Unknown ? DataType::String : elementType));
         if (*p == ',')
             ++p;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Values between the layer's Qt types and libpq's text format. Private to the layer.
 
-#include "platform/db/internal/OraPg.h"
 #include "platform/db/OraTypes.h"
+#include "platform/db/internal/OraPg.h"
 
 #include <QVariant>
 

@@ -29,9 +29,9 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 // Built-in type OIDs the layer maps.
 inline constexpr Oid kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21,
-                     kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700, kFloat8 = 701, kUnknown = 705,
-                     kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114,
-                     kTimestamptz = 1184, kNumeric = 1700;
+                     kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+                     kUnknown = 705, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
+                     kTimestamp = 1114, kTimestamptz = 1184, kNumeric = 1700;
 
 // A value in libpq's text format; nullopt is NULL.
 using Value = std::optional<QByteArray>;
@@ -43,11 +43,11 @@ namespace ora::detail {
 
 // One statement as the session sends it.
 struct Statement {
-    QString sql;              // PostgreSQL text with $1..$n
-    std::vector<Oid> types;   // declared type of each $k; 0 lets the server decide
+    QString sql;                // PostgreSQL text with $1..$n
+    std::vector<Oid> types;     // declared type of each $k; 0 lets the server decide
     std::vector<Oid> fallback;  // the type to use when the server cannot decide one (0: text)
-    bool prepare = true;      // keep it prepared in the session (off for one-off utility statements)
-    QString key;              // the session's cache key; computed when empty
+    bool prepare = true;  // keep it prepared in the session (off for one-off utility statements)
+    QString key;          // the session's cache key; computed when empty
 };
 
 struct ExecOptions {
@@ -107,9 +107,9 @@ public:
     bool loginPrompt = false;
     bool autoCommit = true;
 
-    bool inTxn = false;        // the program's transaction (or the implicit one of AutoCommit off)
-    bool implicitTxn = false;  // opened because AutoCommit is off
-    bool beginPending = false; // BEGIN is sent with the next statement
+    bool inTxn = false;         // the program's transaction (or the implicit one of AutoCommit off)
+    bool implicitTxn = false;   // opened because AutoCommit is off
+    bool beginPending = false;  // BEGIN is sent with the next statement
     // The program's transaction died with its connection. Until the program ends it (Rollback,
     // Commit or Disconnect) every statement raises the lost connection again: work that follows
     // on a new connection would otherwise be committed piecemeal outside the transaction.

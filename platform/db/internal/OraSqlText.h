@@ -2,8 +2,8 @@
 // The layer's one road to the SQL rewriter and the PL/SQL block translator, with their results
 // cached per statement text (both are pure). Private to the layer.
 
-#include "platform/db/sql/OracleSql.h"
 #include "platform/db/plsql/PlSqlBlock.h"
+#include "platform/db/sql/OracleSql.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +18,7 @@ RewrittenSql rewritten(const QString& oracleSql);
 // oracleBindNames, cached.
 QStringList bindNames(const QString& oracleSql);
 // planPlSqlBlock, cached per text and bind declarations.
-std::shared_ptr<const BlockPlan> blockPlan(const QString& block, const std::vector<BindDecl>& binds);
+std::shared_ptr<const BlockPlan> blockPlan(const QString& block,
+                                           const std::vector<BindDecl>& binds);
 
 }  // namespace ora::detail

@@ -37,7 +37,8 @@ using K = Token::Kind;
 
 [[noreturn]] void refuse(const QString& what, int line)
 {
-    throw EDatabaseError(QStringLiteral("PL/SQL block: %1 (line %2)").arg(what, QString::number(line)));
+    throw EDatabaseError(
+        QStringLiteral("PL/SQL block: %1 (line %2)").arg(what, QString::number(line)));
 }
 
 QString quoted(const QString& name)
@@ -77,14 +78,18 @@ const Supplied* supplied(const QString& qualified)
 }
 
 bool isOut(ParamDirection d) { return d != ParamDirection::Input; }
-bool isIn(ParamDirection d) { return d == ParamDirection::Input || d == ParamDirection::InputOutput; }
+bool isIn(ParamDirection d)
+{
+    return d == ParamDirection::Input || d == ParamDirection::InputOutput;
+}
 
 const QStringList& collectionMethods()
 {
-    static const QStringList m = {QStringLiteral("count"), QStringLiteral("first"),  QStringLiteral("last"),
-                                  QStringLiteral("exists"), QStringLiteral("limit"), QStringLiteral("prior"),
-                                  QStringLiteral("next"),  QStringLiteral("extend"), QStringLiteral("delete"),
-                                  QStringLiteral("trim")};
+    static const QStringList m = {QStringLiteral("count"),  QStringLiteral("first"),
+                                  QStringLiteral("last"),   QStringLiteral("exists"),
+                                  QStringLiteral("limit"),  QStringLiteral("prior"),
+                                  QStringLiteral("next"),   QStringLiteral("extend"),
+                                  QStringLiteral("delete"), QStringLiteral("trim")};
     return m;
 }
 
@@ -97,18 +102,25 @@ public:
     {
         bool space = !out_.isEmpty();
         switch (p) {
-        case Piece::Open: space = space && (last_ == Piece::Op || last_ == Piece::Comma); break;
+        case Piece::Open:
+            space = space && (last_ == Piece::Op || last_ == Piece::Comma);
+            break;
         case Piece::Close:
         case Piece::Comma:
-        case Piece::Dot: space = false; break;
+        case Piece::Dot:
+            space = false;
+            break;
         case Piece::Word:
-        case Piece::Op: space = space && last_ != Piece::Open && last_ != Piece::Dot && !unary_; break;
+        case Piece::Op:
+            space = space && last_ != Piece::Open && last_ != Piece::Dot && !unary_;
+            break;
         }
         if (space)
             out_ += u' ';
         // A sign right after an operator, a comma or an opening parenthesis is unary.
-        unary_ = p == Piece::Op && (s == QLatin1String("-") || s == QLatin1String("+")) &&
-                 (out_.isEmpty() || last_ == Piece::Op || last_ == Piece::Comma || last_ == Piece::Open);
+        unary_ = p == Piece::Op && (s == QLatin1String("-") || s == QLatin1String("+"))
+                 && (out_.isEmpty() || last_ == Piece::Op || last_ == Piece::Comma
+                     || last_ == Piece::Open);
         out_ += s;
         last_ = p;
     }
@@ -192,7 +204,8 @@ private:
             if (s.kind != Stmt::Kind::Call)
                 continue;
             used_.clear();
-            const QString sql = QStringLiteral("CALL ") + routineSql(s.target) + u'(' + render(s.args) + u')';
+            const QString sql =
+                QStringLiteral("CALL ") + routineSql(s.target) + u'(' + render(s.args) + u')';
             plan.steps.push_back(BlockPlan::Step{BlockPlan::Step::Kind::Run, sql, used_, {}});
         }
     }
@@ -249,9 +262,10 @@ private:
         for (const QString& name : used_) {
             const BindDecl b = binds_.value(name);
             const QString type = bindType(b.type, b.isTable);
-            const QString mode = b.direction == ParamDirection::Input         ? QString()
-                                 : b.direction == ParamDirection::InputOutput ? QStringLiteral("INOUT ")
-                                                                              : QStringLiteral("OUT ");
+            const QString mode = b.direction == ParamDirection::Input ? QString()
+                                 : b.direction == ParamDirection::InputOutput
+                                     ? QStringLiteral("INOUT ")
+                                     : QStringLiteral("OUT ");
             params << mode + quoted(u':' + name) + u' ' + type;
             if (isIn(b.direction)) {
                 inBinds << name;
@@ -264,8 +278,11 @@ private:
         }
         const QString paramList = params.join(QStringLiteral(", "));
         const QString procName =
-            QStringLiteral("pg_temp.lumo_block_") +
-            QString::fromLatin1(QCryptographicHash::hash(paramList.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+            QStringLiteral("pg_temp.lumo_block_")
+            + QString::fromLatin1(
+                QCryptographicHash::hash(paramList.toUtf8(), QCryptographicHash::Sha1)
+                    .toHex()
+                    .left(16));
 
         QString code;
         if (!decls.isEmpty())
@@ -276,12 +293,13 @@ private:
             tag = QStringLiteral("$lumo%1$").arg(n);
 
         BlockPlan::Step create;
-        create.sql = QStringLiteral("CREATE OR REPLACE PROCEDURE ") + procName + u'(' + paramList + QStringLiteral(
-                         ")\nLANGUAGE plpgsql AS ") + tag + u'\n' + code + tag;
+        create.sql = QStringLiteral("CREATE OR REPLACE PROCEDURE ") + procName + u'(' + paramList
+                     + QStringLiteral(")\nLANGUAGE plpgsql AS ") + tag + u'\n' + code + tag;
         plan.steps.push_back(std::move(create));
 
         BlockPlan::Step call;
-        call.sql = QStringLiteral("CALL ") + procName + u'(' + args.join(QStringLiteral(", ")) + u')';
+        call.sql =
+            QStringLiteral("CALL ") + procName + u'(' + args.join(QStringLiteral(", ")) + u')';
         call.inBinds = inBinds;
         call.outBinds = outBinds;
         plan.steps.push_back(std::move(call));
@@ -328,7 +346,8 @@ private:
             out += pad + QStringLiteral("NULL;\n");
             break;
         case Stmt::Kind::Commit:
-            refuse(QStringLiteral("COMMIT inside %1 cannot be run here; commit at the top level of the block")
+            refuse(QStringLiteral(
+                       "COMMIT inside %1 cannot be run here; commit at the top level of the block")
                        .arg(inside),
                    s.line);
         case Stmt::Kind::Assign:
@@ -340,8 +359,8 @@ private:
         case Stmt::Kind::If:
             for (size_t i = 0; i < s.branches.size(); ++i) {
                 if (i < s.conditions.size())
-                    out += pad + (i == 0 ? QStringLiteral("IF ") : QStringLiteral("ELSIF ")) +
-                           render(s.conditions[i]) + QStringLiteral(" THEN\n");
+                    out += pad + (i == 0 ? QStringLiteral("IF ") : QStringLiteral("ELSIF "))
+                           + render(s.conditions[i]) + QStringLiteral(" THEN\n");
                 else
                     out += pad + QStringLiteral("ELSE\n");
                 for (const Stmt& c : s.branches[i])
@@ -359,10 +378,11 @@ private:
             } else if (s.kind == Stmt::Kind::For) {
                 // PL/pgSQL's REVERSE takes the bounds high to low, PL/SQL's low to high.
                 const QString low = render(s.low), high = render(s.high);
-                head += QStringLiteral("FOR ") + quoted(s.loopVar) + QStringLiteral(" IN ") +
-                        (s.reverse ? QStringLiteral("REVERSE ") + high + QStringLiteral(" .. ") + low
-                                   : low + QStringLiteral(" .. ") + high) +
-                        u' ';
+                head +=
+                    QStringLiteral("FOR ") + quoted(s.loopVar) + QStringLiteral(" IN ")
+                    + (s.reverse ? QStringLiteral("REVERSE ") + high + QStringLiteral(" .. ") + low
+                                 : low + QStringLiteral(" .. ") + high)
+                    + u' ';
                 scopes_.back().vars.insert(s.loopVar, Var{s.loopVar, false});
             }
             out += head + QStringLiteral("LOOP\n");
@@ -374,7 +394,9 @@ private:
         }
         case Stmt::Kind::Exit:
         case Stmt::Kind::Continue:
-            out += pad + (s.kind == Stmt::Kind::Exit ? QStringLiteral("EXIT") : QStringLiteral("CONTINUE"));
+            out += pad
+                   + (s.kind == Stmt::Kind::Exit ? QStringLiteral("EXIT")
+                                                 : QStringLiteral("CONTINUE"));
             if (!s.condition.empty())
                 out += QStringLiteral(" WHEN ") + render(s.condition);
             out += QStringLiteral(";\n");
@@ -398,15 +420,17 @@ private:
     {
         const Token& first = tok(s.target.begin);
         if (first.kind != K::Bind && !findVar(normalizedName(first)))
-            refuse(QStringLiteral("assignment to %1, which is not a variable of the block (package variables "
-                                  "are not supported)")
+            refuse(QStringLiteral(
+                       "assignment to %1, which is not a variable of the block (package variables "
+                       "are not supported)")
                        .arg(first.text),
                    s.line);
         for (int i = s.target.begin; i + 1 < s.target.end; ++i) {
             if (tok(i).sym("("))
                 i = match(i);
             else if (tok(i).sym(".") && collectionMethods().contains(normalizedName(tok(i + 1))))
-                refuse(QStringLiteral("%1 cannot be assigned to").arg(tok(i + 1).text.toUpper()), s.line);
+                refuse(QStringLiteral("%1 cannot be assigned to").arg(tok(i + 1).text.toUpper()),
+                       s.line);
         }
         // The target first: binds are numbered in the order they appear.
         const QString target = render(s.target);
@@ -425,7 +449,8 @@ private:
             suppliedCall(*f, s, pad, out);
             return;
         }
-        out += pad + QStringLiteral("CALL ") + routineSql(s.target) + u'(' + render(s.args) + QStringLiteral(");\n");
+        out += pad + QStringLiteral("CALL ") + routineSql(s.target) + u'(' + render(s.args)
+               + QStringLiteral(");\n");
     }
 
     // x.EXTEND[(n[, i])], x.DELETE, x.TRIM[(n)] on a collection variable or a PL/SQL table bind.
@@ -441,17 +466,20 @@ private:
         const QString args = render(s.args);
         QString value;
         if (method == QLatin1String("extend")) {
-            value = QStringLiteral("compat.plsql_extend(") + ref + QStringLiteral(", ") +
-                    (args.isEmpty() ? QStringLiteral("1") : args) + u')';
+            value = QStringLiteral("compat.plsql_extend(") + ref + QStringLiteral(", ")
+                    + (args.isEmpty() ? QStringLiteral("1") : args) + u')';
         } else if (method == QLatin1String("trim")) {
-            value = QStringLiteral("compat.plsql_trim(") + ref + QStringLiteral(", ") +
-                    (args.isEmpty() ? QStringLiteral("1") : args) + u')';
+            value = QStringLiteral("compat.plsql_trim(") + ref + QStringLiteral(", ")
+                    + (args.isEmpty() ? QStringLiteral("1") : args) + u')';
         } else if (method == QLatin1String("delete")) {
             if (!args.isEmpty())
-                refuse(QStringLiteral("DELETE of single elements (sparse collections) is not supported"), s.line);
+                refuse(QStringLiteral(
+                           "DELETE of single elements (sparse collections) is not supported"),
+                       s.line);
             value = QStringLiteral("'{}'");
         } else {
-            refuse(QStringLiteral("%1 is not a collection procedure").arg(method.toUpper()), s.line);
+            refuse(QStringLiteral("%1 is not a collection procedure").arg(method.toUpper()),
+                   s.line);
         }
         out += pad + ref + QStringLiteral(" := ") + value + QStringLiteral(";\n");
     }
@@ -489,8 +517,9 @@ private:
             }
             const Range r = *given[k];
             if (isOut(prm.mode)) {
-                const bool variable = r.end == r.begin + 1 &&
-                                      (tok(r.begin).kind == K::Bind || findVar(normalizedName(tok(r.begin))));
+                const bool variable =
+                    r.end == r.begin + 1
+                    && (tok(r.begin).kind == K::Bind || findVar(normalizedName(tok(r.begin))));
                 if (!variable)
                     refuse(QStringLiteral("%1 needs a variable for its parameter %2")
                                .arg(fname, QLatin1String(prm.name)),
@@ -504,8 +533,8 @@ private:
         if (targets.isEmpty())
             out += pad + QStringLiteral("PERFORM ") + callText + QStringLiteral(";\n");
         else
-            out += pad + QStringLiteral("SELECT * INTO ") + targets.join(QStringLiteral(", ")) +
-                   QStringLiteral(" FROM ") + callText + QStringLiteral(";\n");
+            out += pad + QStringLiteral("SELECT * INTO ") + targets.join(QStringLiteral(", "))
+                   + QStringLiteral(" FROM ") + callText + QStringLiteral(";\n");
     }
 
     // --- names ------------------------------------------------------------------------------
@@ -526,7 +555,8 @@ private:
     {
         QStringList parts = nameParts(r);
         if (parts.size() > 3)
-            refuse(QStringLiteral("the name %1 has too many parts").arg(parts.join(u'.')), tok(r.begin).line);
+            refuse(QStringLiteral("the name %1 has too many parts").arg(parts.join(u'.')),
+                   tok(r.begin).line);
         if (parts.size() == 3)
             parts.removeFirst();
         return parts.join(u'.');
@@ -568,8 +598,9 @@ private:
         if (!v)
             refuse(QStringLiteral("%1 is not a variable of the block").arg(t.text), t.line);
         if (v->afterCommit)
-            refuse(QStringLiteral("variable %1 is used after COMMIT; the block's variables do not survive an "
-                                  "inner COMMIT here")
+            refuse(QStringLiteral(
+                       "variable %1 is used after COMMIT; the block's variables do not survive an "
+                       "inner COMMIT here")
                        .arg(t.text),
                    t.line);
         return quoted(v->name);
@@ -673,10 +704,12 @@ private:
     {
         Text out;
         static const QStringList keywords = {
-            QStringLiteral("and"),  QStringLiteral("or"),   QStringLiteral("not"),  QStringLiteral("null"),
-            QStringLiteral("is"),   QStringLiteral("in"),   QStringLiteral("like"), QStringLiteral("between"),
-            QStringLiteral("escape"), QStringLiteral("case"), QStringLiteral("when"), QStringLiteral("then"),
-            QStringLiteral("else"), QStringLiteral("end"),  QStringLiteral("true"), QStringLiteral("false")};
+            QStringLiteral("and"),  QStringLiteral("or"),      QStringLiteral("not"),
+            QStringLiteral("null"), QStringLiteral("is"),      QStringLiteral("in"),
+            QStringLiteral("like"), QStringLiteral("between"), QStringLiteral("escape"),
+            QStringLiteral("case"), QStringLiteral("when"),    QStringLiteral("then"),
+            QStringLiteral("else"), QStringLiteral("end"),     QStringLiteral("true"),
+            QStringLiteral("false")};
         int i = b;
         while (i < e) {
             const Token& t = tok(i);
@@ -693,10 +726,12 @@ private:
             case K::Bind:
             case K::Ident:
             case K::QuotedIdent:
-                if (t.kind == K::Ident && keywords.contains(t.text.toLower()) && !findVar(normalizedName(t))) {
+                if (t.kind == K::Ident && keywords.contains(t.text.toLower())
+                    && !findVar(normalizedName(t))) {
                     out.word(t.text.toUpper());
                     ++i;
-                } else if (t.kind == K::Ident && t.is("SYSDATE") && !(i + 1 < e && tok(i + 1).sym("("))) {
+                } else if (t.kind == K::Ident && t.is("SYSDATE")
+                           && !(i + 1 < e && tok(i + 1).sym("("))) {
                     out.word(QStringLiteral("sysdate()"));
                     ++i;
                 } else if (t.is("SELECT")) {
@@ -713,8 +748,8 @@ private:
                 } else if (t.sym(",")) {
                     out.add(QStringLiteral(","), Text::Piece::Comma);
                 } else if (t.sym("%")) {
-                    refuse(QStringLiteral("attributes (%") + tok(i + 1).text.toUpper() +
-                               QStringLiteral(") are not supported"),
+                    refuse(QStringLiteral("attributes (%") + tok(i + 1).text.toUpper()
+                               + QStringLiteral(") are not supported"),
                            t.line);
                 } else if (t.sym("@")) {
                     refuse(QStringLiteral("database links are not supported"), t.line);
@@ -722,7 +757,8 @@ private:
                     out.add(QStringLiteral("<>"), Text::Piece::Op);
                 } else if (t.sym("**")) {
                     out.add(QStringLiteral("^"), Text::Piece::Op);
-                } else if (t.sym(":=") || t.sym(";") || t.sym("<<") || t.sym(">>") || t.sym("..") || t.sym(".")) {
+                } else if (t.sym(":=") || t.sym(";") || t.sym("<<") || t.sym(">>") || t.sym("..")
+                           || t.sym(".")) {
                     refuse(QStringLiteral("unexpected '%1'").arg(t.text), t.line);
                 } else {
                     out.add(t.text, Text::Piece::Op);
@@ -759,7 +795,8 @@ private:
         const bool variable = head.kind == K::Bind || findVar(normalizedName(head));
         if (variable) {
             const QString ref = variableRef(i);
-            if (head.kind == K::Bind && (call || parts.size() > 1) && !binds_.value(head.text).isTable)
+            if (head.kind == K::Bind && (call || parts.size() > 1)
+                && !binds_.value(head.text).isTable)
                 refuse(QStringLiteral(":%1 is not a PL/SQL table").arg(head.text), head.line);
             if (parts.size() == 1) {
                 if (call) {
@@ -785,8 +822,8 @@ private:
                 const int close = match(next);
                 const QString inner = render(next + 1, close);
                 out.word(inner.isEmpty() ? QStringLiteral("'{}'::") + *elem + QStringLiteral("[]")
-                                         : QStringLiteral("ARRAY[") + inner + QStringLiteral("]::") + *elem +
-                                               QStringLiteral("[]"));
+                                         : QStringLiteral("ARRAY[") + inner + QStringLiteral("]::")
+                                               + *elem + QStringLiteral("[]"));
                 return close + 1;
             }
         }
@@ -796,15 +833,16 @@ private:
         return next;
     }
 
-    int collectionMethod(const QString& ref, const QString& method, int line, int next, int e, Text& out)
+    int collectionMethod(const QString& ref, const QString& method, int line, int next, int e,
+                         Text& out)
     {
         const bool call = next < e && tok(next).sym("(");
         if (method == QLatin1String("exists")) {
             if (!call)
                 refuse(QStringLiteral("EXISTS needs an index"), line);
             const int close = match(next);
-            out.word(QStringLiteral("compat.plsql_exists(") + ref + QStringLiteral(", ") + render(next + 1, close) +
-                     u')');
+            out.word(QStringLiteral("compat.plsql_exists(") + ref + QStringLiteral(", ")
+                     + render(next + 1, close) + u')');
             return close + 1;
         }
         if (call)
@@ -815,11 +853,13 @@ private:
             out.word(QStringLiteral("array_lower(") + ref + QStringLiteral(", 1)"));
         else if (method == QLatin1String("last"))
             out.word(QStringLiteral("array_upper(") + ref + QStringLiteral(", 1)"));
-        else if (method == QLatin1String("extend") || method == QLatin1String("delete") ||
-                 method == QLatin1String("trim"))
+        else if (method == QLatin1String("extend") || method == QLatin1String("delete")
+                 || method == QLatin1String("trim"))
             refuse(QStringLiteral("%1 is a statement, not a value").arg(method.toUpper()), line);
         else
-            refuse(QStringLiteral("the collection method %1 is not supported").arg(method.toUpper()), line);
+            refuse(
+                QStringLiteral("the collection method %1 is not supported").arg(method.toUpper()),
+                line);
         return next;
     }
 

@@ -10,7 +10,8 @@ namespace {
 
 [[noreturn]] void fail(const QString& what, int line)
 {
-    throw EDatabaseError(QStringLiteral("PL/SQL block: %1 (line %2)").arg(what, QString::number(line)));
+    throw EDatabaseError(
+        QStringLiteral("PL/SQL block: %1 (line %2)").arg(what, QString::number(line)));
 }
 
 bool identStart(QChar c) { return c.isLetter(); }
@@ -20,11 +21,16 @@ bool identPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' 
 QChar closingQuote(QChar open)
 {
     switch (open.unicode()) {
-    case u'[': return u']';
-    case u'(': return u')';
-    case u'{': return u'}';
-    case u'<': return u'>';
-    default: return open;
+    case u'[':
+        return u']';
+    case u'(':
+        return u')';
+    case u'{':
+        return u'}';
+    case u'<':
+        return u'>';
+    default:
+        return open;
     }
 }
 
@@ -42,7 +48,9 @@ std::vector<Token> tokenize(const QString& text)
     qsizetype i = 0;
     int line = 1;
     auto at = [&](qsizetype k) { return k < n ? text[k] : QChar(); };
-    auto push = [&](Token::Kind kind, QString t, int ln) { out.push_back(Token{kind, std::move(t), ln}); };
+    auto push = [&](Token::Kind kind, QString t, int ln) {
+        out.push_back(Token{kind, std::move(t), ln});
+    };
 
     while (i < n) {
         const QChar c = text[i];
@@ -76,7 +84,9 @@ std::vector<Token> tokenize(const QString& text)
 
         // Character literals: '...', N'...', q'[...]', Nq'[...]'.
         qsizetype q = i;
-        if ((c == u'n' || c == u'N') && (at(i + 1) == u'\'' || ((at(i + 1) == u'q' || at(i + 1) == u'Q') && at(i + 2) == u'\'')))
+        if ((c == u'n' || c == u'N')
+            && (at(i + 1) == u'\''
+                || ((at(i + 1) == u'q' || at(i + 1) == u'Q') && at(i + 2) == u'\'')))
             ++q;
         const bool quoteOp = (text[q] == u'q' || text[q] == u'Q') && at(q + 1) == u'\'';
         if (quoteOp || text[q] == u'\'') {
@@ -185,7 +195,8 @@ std::vector<Token> tokenize(const QString& text)
             fail(QStringLiteral("a colon that starts no bind variable"), line);
         }
 
-        static const char* const twoChar[] = {":=", "=>", "..", "||", "<=", ">=", "<>", "!=", "^=", "~=", "**", "<<", ">>"};
+        static const char* const twoChar[] = {":=", "=>", "..", "||", "<=", ">=", "<>",
+                                              "!=", "^=", "~=", "**", "<<", ">>"};
         bool matched = false;
         for (const char* s : twoChar) {
             if (c == QLatin1Char(s[0]) && at(i + 1) == QLatin1Char(s[1])) {
@@ -220,34 +231,106 @@ QString pgIdent(const QString& name)
     // Words PostgreSQL reserves (also as function or type names) but Oracle lets a routine or a
     // package carry.
     static const QSet<QString> reserved = {
-        QStringLiteral("all"), QStringLiteral("analyse"), QStringLiteral("analyze"), QStringLiteral("and"),
-        QStringLiteral("any"), QStringLiteral("array"), QStringLiteral("as"), QStringLiteral("asc"),
-        QStringLiteral("asymmetric"), QStringLiteral("authorization"), QStringLiteral("binary"),
-        QStringLiteral("both"), QStringLiteral("case"), QStringLiteral("cast"), QStringLiteral("check"),
-        QStringLiteral("collate"), QStringLiteral("collation"), QStringLiteral("column"),
-        QStringLiteral("concurrently"), QStringLiteral("constraint"), QStringLiteral("create"),
-        QStringLiteral("cross"), QStringLiteral("current_catalog"), QStringLiteral("current_date"),
-        QStringLiteral("current_role"), QStringLiteral("current_schema"), QStringLiteral("current_time"),
-        QStringLiteral("current_timestamp"), QStringLiteral("current_user"), QStringLiteral("default"),
-        QStringLiteral("deferrable"), QStringLiteral("desc"), QStringLiteral("distinct"), QStringLiteral("do"),
-        QStringLiteral("else"), QStringLiteral("end"), QStringLiteral("except"), QStringLiteral("false"),
-        QStringLiteral("fetch"), QStringLiteral("for"), QStringLiteral("foreign"), QStringLiteral("freeze"),
-        QStringLiteral("from"), QStringLiteral("full"), QStringLiteral("grant"), QStringLiteral("group"),
-        QStringLiteral("having"), QStringLiteral("ilike"), QStringLiteral("in"), QStringLiteral("initially"),
-        QStringLiteral("inner"), QStringLiteral("intersect"), QStringLiteral("into"), QStringLiteral("is"),
-        QStringLiteral("isnull"), QStringLiteral("join"), QStringLiteral("lateral"), QStringLiteral("leading"),
-        QStringLiteral("left"), QStringLiteral("like"), QStringLiteral("limit"), QStringLiteral("localtime"),
-        QStringLiteral("localtimestamp"), QStringLiteral("natural"), QStringLiteral("not"),
-        QStringLiteral("notnull"), QStringLiteral("null"), QStringLiteral("offset"), QStringLiteral("on"),
-        QStringLiteral("only"), QStringLiteral("or"), QStringLiteral("order"), QStringLiteral("outer"),
-        QStringLiteral("overlaps"), QStringLiteral("placing"), QStringLiteral("primary"),
-        QStringLiteral("references"), QStringLiteral("returning"), QStringLiteral("right"),
-        QStringLiteral("select"), QStringLiteral("session_user"), QStringLiteral("similar"),
-        QStringLiteral("some"), QStringLiteral("symmetric"), QStringLiteral("table"),
-        QStringLiteral("tablesample"), QStringLiteral("then"), QStringLiteral("to"), QStringLiteral("trailing"),
-        QStringLiteral("true"), QStringLiteral("union"), QStringLiteral("unique"), QStringLiteral("user"),
-        QStringLiteral("using"), QStringLiteral("variadic"), QStringLiteral("verbose"), QStringLiteral("when"),
-        QStringLiteral("where"), QStringLiteral("window"), QStringLiteral("with"),
+        QStringLiteral("all"),
+        QStringLiteral("analyse"),
+        QStringLiteral("analyze"),
+        QStringLiteral("and"),
+        QStringLiteral("any"),
+        QStringLiteral("array"),
+        QStringLiteral("as"),
+        QStringLiteral("asc"),
+        QStringLiteral("asymmetric"),
+        QStringLiteral("authorization"),
+        QStringLiteral("binary"),
+        QStringLiteral("both"),
+        QStringLiteral("case"),
+        QStringLiteral("cast"),
+        QStringLiteral("check"),
+        QStringLiteral("collate"),
+        QStringLiteral("collation"),
+        QStringLiteral("column"),
+        QStringLiteral("concurrently"),
+        QStringLiteral("constraint"),
+        QStringLiteral("create"),
+        QStringLiteral("cross"),
+        QStringLiteral("current_catalog"),
+        QStringLiteral("current_date"),
+        QStringLiteral("current_role"),
+        QStringLiteral("current_schema"),
+        QStringLiteral("current_time"),
+        QStringLiteral("current_timestamp"),
+        QStringLiteral("current_user"),
+        QStringLiteral("default"),
+        QStringLiteral("deferrable"),
+        QStringLiteral("desc"),
+        QStringLiteral("distinct"),
+        QStringLiteral("do"),
+        QStringLiteral("else"),
+        QStringLiteral("end"),
+        QStringLiteral("except"),
+        QStringLiteral("false"),
+        QStringLiteral("fetch"),
+        QStringLiteral("for"),
+        QStringLiteral("foreign"),
+        QStringLiteral("freeze"),
+        QStringLiteral("from"),
+        QStringLiteral("full"),
+        QStringLiteral("grant"),
+        QStringLiteral("group"),
+        QStringLiteral("having"),
+        QStringLiteral("ilike"),
+        QStringLiteral("in"),
+        QStringLiteral("initially"),
+        QStringLiteral("inner"),
+        QStringLiteral("intersect"),
+        QStringLiteral("into"),
+        QStringLiteral("is"),
+        QStringLiteral("isnull"),
+        QStringLiteral("join"),
+        QStringLiteral("lateral"),
+        QStringLiteral("leading"),
+        QStringLiteral("left"),
+        QStringLiteral("like"),
+        QStringLiteral("limit"),
+        QStringLiteral("localtime"),
+        QStringLiteral("localtimestamp"),
+        QStringLiteral("natural"),
+        QStringLiteral("not"),
+        QStringLiteral("notnull"),
+        QStringLiteral("null"),
+        QStringLiteral("offset"),
+        QStringLiteral("on"),
+        QStringLiteral("only"),
+        QStringLiteral("or"),
+        QStringLiteral("order"),
+        QStringLiteral("outer"),
+        QStringLiteral("overlaps"),
+        QStringLiteral("placing"),
+        QStringLiteral("primary"),
+        QStringLiteral("references"),
+        QStringLiteral("returning"),
+        QStringLiteral("right"),
+        QStringLiteral("select"),
+        QStringLiteral("session_user"),
+        QStringLiteral("similar"),
+        QStringLiteral("some"),
+        QStringLiteral("symmetric"),
+        QStringLiteral("table"),
+        QStringLiteral("tablesample"),
+        QStringLiteral("then"),
+        QStringLiteral("to"),
+        QStringLiteral("trailing"),
+        QStringLiteral("true"),
+        QStringLiteral("union"),
+        QStringLiteral("unique"),
+        QStringLiteral("user"),
+        QStringLiteral("using"),
+        QStringLiteral("variadic"),
+        QStringLiteral("verbose"),
+        QStringLiteral("when"),
+        QStringLiteral("where"),
+        QStringLiteral("window"),
+        QStringLiteral("with"),
     };
     bool plain = !name.isEmpty() && (name[0] == u'_' || (name[0] >= u'a' && name[0] <= u'z'));
     for (QChar ch : name) {

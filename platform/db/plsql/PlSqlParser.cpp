@@ -19,7 +19,8 @@ public:
             ++pos_;
             b.decls = declarations();
         } else if (!cur().is("BEGIN")) {
-            fail(QStringLiteral("the text is not an anonymous PL/SQL block (DECLARE or BEGIN expected)"));
+            fail(QStringLiteral(
+                "the text is not an anonymous PL/SQL block (DECLARE or BEGIN expected)"));
         }
         expectWord("BEGIN");
         b.body = statements();
@@ -35,11 +36,15 @@ public:
 
 private:
     const Token& cur() const { return t_[static_cast<size_t>(pos_)]; }
-    const Token& at(int i) const { return t_[static_cast<size_t>(std::min<int>(i, static_cast<int>(t_.size()) - 1))]; }
+    const Token& at(int i) const
+    {
+        return t_[static_cast<size_t>(std::min<int>(i, static_cast<int>(t_.size()) - 1))];
+    }
 
     [[noreturn]] void fail(const QString& what) const
     {
-        throw EDatabaseError(QStringLiteral("PL/SQL block: %1 (line %2)").arg(what, QString::number(cur().line)));
+        throw EDatabaseError(
+            QStringLiteral("PL/SQL block: %1 (line %2)").arg(what, QString::number(cur().line)));
     }
     [[noreturn]] void unsupported(const QString& what) const
     {
@@ -49,7 +54,8 @@ private:
     {
         if (cur().kind == K::End)
             fail(QStringLiteral("unexpected end of the block"));
-        fail(QStringLiteral("unexpected '%1'").arg(cur().kind == K::String ? pgLiteral(cur().text) : cur().text));
+        fail(QStringLiteral("unexpected '%1'")
+                 .arg(cur().kind == K::String ? pgLiteral(cur().text) : cur().text));
     }
     void expectWord(const char* w)
     {
@@ -102,14 +108,18 @@ private:
             fail(QStringLiteral("an expression expected near '%1'").arg(cur().text));
         return r;
     }
-    Range expressionUntilSemicolon() { return scan([](const Token& tk) { return tk.sym(";"); }); }
+    Range expressionUntilSemicolon()
+    {
+        return scan([](const Token& tk) { return tk.sym(";"); });
+    }
 
     // A type: tokens up to ":=", DEFAULT, NOT NULL, INDEX BY or ";".
     Range typeRange()
     {
         return scan([this](const Token& tk) {
-            return tk.sym(":=") || tk.sym(";") || tk.is("DEFAULT") || (tk.is("NOT") && at(pos_ + 1).is("NULL")) ||
-                   (tk.is("INDEX") && at(pos_ + 1).is("BY"));
+            return tk.sym(":=") || tk.sym(";") || tk.is("DEFAULT")
+                   || (tk.is("NOT") && at(pos_ + 1).is("NULL"))
+                   || (tk.is("INDEX") && at(pos_ + 1).is("BY"));
         });
     }
 
@@ -133,12 +143,14 @@ private:
                     notNull(d);
                     if (cur().is("INDEX")) {
                         pos_ += 2;
-                        static const char* const integerKeys[] = {"PLS_INTEGER", "BINARY_INTEGER", "SIMPLE_INTEGER"};
+                        static const char* const integerKeys[] = {"PLS_INTEGER", "BINARY_INTEGER",
+                                                                  "SIMPLE_INTEGER"};
                         bool ok = false;
                         for (const char* k : integerKeys)
                             ok = ok || cur().is(k);
                         if (!ok)
-                            unsupported(QStringLiteral("tables indexed by %1 are").arg(cur().text.toUpper()));
+                            unsupported(QStringLiteral("tables indexed by %1 are")
+                                            .arg(cur().text.toUpper()));
                         ++pos_;
                     }
                 } else if (cur().is("VARRAY") || cur().is("VARYING")) {
@@ -168,8 +180,10 @@ private:
                 continue;
             }
             static const char* const refused[][2] = {
-                {"SUBTYPE", "SUBTYPE declarations are"}, {"CURSOR", "CURSOR declarations are"},
-                {"PROCEDURE", "local procedures are"},   {"FUNCTION", "local functions are"},
+                {"SUBTYPE", "SUBTYPE declarations are"},
+                {"CURSOR", "CURSOR declarations are"},
+                {"PROCEDURE", "local procedures are"},
+                {"FUNCTION", "local functions are"},
                 {"PRAGMA", "PRAGMA is"},
             };
             for (const auto& r : refused) {
@@ -209,7 +223,8 @@ private:
 
     bool atStatementsEnd() const
     {
-        return cur().kind == K::End || cur().is("END") || cur().is("ELSIF") || cur().is("ELSE") || cur().is("EXCEPTION");
+        return cur().kind == K::End || cur().is("END") || cur().is("ELSIF") || cur().is("ELSE")
+               || cur().is("EXCEPTION");
     }
 
     std::vector<Stmt> statements()
@@ -380,7 +395,8 @@ private:
                 lastOpen = pos_;
                 pos_ = match_[static_cast<size_t>(pos_)] + 1;
             } else if (cur().sym("%")) {
-                unsupported(QStringLiteral("attributes (%") + at(pos_ + 1).text.toUpper() + QStringLiteral(") are"));
+                unsupported(QStringLiteral("attributes (%") + at(pos_ + 1).text.toUpper()
+                            + QStringLiteral(") are"));
             } else {
                 break;
             }
@@ -425,7 +441,8 @@ Parsed parseBlock(const QString& text)
             open.push_back(i);
         } else if (tk.sym(")")) {
             if (open.empty())
-                throw EDatabaseError(QStringLiteral("PL/SQL block: unbalanced ')' (line %1)").arg(tk.line));
+                throw EDatabaseError(
+                    QStringLiteral("PL/SQL block: unbalanced ')' (line %1)").arg(tk.line));
             p.match[static_cast<size_t>(i)] = open.back();
             p.match[static_cast<size_t>(open.back())] = i;
             open.pop_back();

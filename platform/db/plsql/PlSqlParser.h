@@ -26,7 +26,7 @@ struct Decl {
     Kind kind = Kind::Variable;
     QString name;  // normalised (see normalizedName)
     int line = 0;
-    Range type;    // variable: its type; type: the element type
+    Range type;  // variable: its type; type: the element type
     bool constant = false;
     bool notNull = false;
     std::optional<Range> init;
@@ -49,11 +49,11 @@ struct Stmt {
 
     // Loops and nested blocks.
     std::vector<Stmt> body;
-    std::vector<Decl> decls;   // Block
-    Range condition;           // While; Exit/Continue WHEN (empty: none)
-    QString loopVar;           // For (normalised)
-    Range low, high;           // For
-    bool reverse = false;      // For
+    std::vector<Decl> decls;  // Block
+    Range condition;          // While; Exit/Continue WHEN (empty: none)
+    QString loopVar;          // For (normalised)
+    Range low, high;          // For
+    bool reverse = false;     // For
 };
 
 struct Block {

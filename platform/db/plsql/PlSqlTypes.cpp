@@ -8,14 +8,26 @@ QString bindType(DataType type, bool isTable)
 {
     QString t;
     switch (type) {
-    case DataType::Integer: t = QStringLiteral("integer"); break;
-    case DataType::Float: t = QStringLiteral("numeric"); break;
-    case DataType::Date: t = QStringLiteral("timestamp"); break;
-    case DataType::Blob: t = QStringLiteral("bytea"); break;
-    case DataType::Boolean: t = QStringLiteral("boolean"); break;
+    case DataType::Integer:
+        t = QStringLiteral("integer");
+        break;
+    case DataType::Float:
+        t = QStringLiteral("numeric");
+        break;
+    case DataType::Date:
+        t = QStringLiteral("timestamp");
+        break;
+    case DataType::Blob:
+        t = QStringLiteral("bytea");
+        break;
+    case DataType::Boolean:
+        t = QStringLiteral("boolean");
+        break;
     case DataType::String:
     case DataType::Clob:
-    case DataType::Unknown: t = QStringLiteral("text"); break;
+    case DataType::Unknown:
+        t = QStringLiteral("text");
+        break;
     }
     return isTable ? t + QStringLiteral("[]") : t;
 }
@@ -24,7 +36,8 @@ namespace {
 
 [[noreturn]] void refuse(const QString& what, int line)
 {
-    throw EDatabaseError(QStringLiteral("PL/SQL block: %1 (line %2)").arg(what, QString::number(line)));
+    throw EDatabaseError(
+        QStringLiteral("PL/SQL block: %1 (line %2)").arg(what, QString::number(line)));
 }
 
 }  // namespace
@@ -76,16 +89,20 @@ std::optional<QString> scalarType(const std::vector<Token>& tokens, int begin, i
     static const QStringList varchars = {QStringLiteral("varchar2"), QStringLiteral("varchar"),
                                          QStringLiteral("nvarchar2"), QStringLiteral("string"),
                                          QStringLiteral("nvarchar")};
-    static const QStringList chars = {QStringLiteral("char"), QStringLiteral("nchar"), QStringLiteral("character")};
+    static const QStringList chars = {QStringLiteral("char"), QStringLiteral("nchar"),
+                                      QStringLiteral("character")};
     static const QStringList numbers = {QStringLiteral("number"), QStringLiteral("numeric"),
                                         QStringLiteral("decimal"), QStringLiteral("dec")};
     static const QStringList integers = {
-        QStringLiteral("pls_integer"), QStringLiteral("binary_integer"), QStringLiteral("simple_integer"),
-        QStringLiteral("natural"),     QStringLiteral("naturaln"),       QStringLiteral("positive"),
-        QStringLiteral("positiven"),   QStringLiteral("signtype"),       QStringLiteral("integer"),
-        QStringLiteral("int"),         QStringLiteral("smallint")};
+        QStringLiteral("pls_integer"),    QStringLiteral("binary_integer"),
+        QStringLiteral("simple_integer"), QStringLiteral("natural"),
+        QStringLiteral("naturaln"),       QStringLiteral("positive"),
+        QStringLiteral("positiven"),      QStringLiteral("signtype"),
+        QStringLiteral("integer"),        QStringLiteral("int"),
+        QStringLiteral("smallint")};
     static const QStringList doubles = {QStringLiteral("float"), QStringLiteral("real"),
-                                        QStringLiteral("binary_float"), QStringLiteral("binary_double")};
+                                        QStringLiteral("binary_float"),
+                                        QStringLiteral("binary_double")};
 
     if (varchars.contains(name))
         return plain(withArgs(QStringLiteral("varchar")));
@@ -107,7 +124,8 @@ std::optional<QString> scalarType(const std::vector<Token>& tokens, int begin, i
     if (name == QLatin1String("timestamp")) {
         if (rest.isEmpty())
             return withArgs(QStringLiteral("timestamp"));
-        if (rest == QLatin1String("with time zone") || rest == QLatin1String("with local time zone"))
+        if (rest == QLatin1String("with time zone")
+            || rest == QLatin1String("with local time zone"))
             return withArgs(QStringLiteral("timestamptz"));
         return std::nullopt;
     }
@@ -116,8 +134,10 @@ std::optional<QString> scalarType(const std::vector<Token>& tokens, int begin, i
     if (name == QLatin1String("clob") || name == QLatin1String("nclob"))
         return plain(QStringLiteral("text"));
     if (name == QLatin1String("long"))
-        return rest == QLatin1String("raw") ? std::optional<QString>(QStringLiteral("bytea")) : plain(QStringLiteral("text"));
-    if (name == QLatin1String("blob") || name == QLatin1String("raw") || name == QLatin1String("bfile"))
+        return rest == QLatin1String("raw") ? std::optional<QString>(QStringLiteral("bytea"))
+                                            : plain(QStringLiteral("text"));
+    if (name == QLatin1String("blob") || name == QLatin1String("raw")
+        || name == QLatin1String("bfile"))
         return plain(QStringLiteral("bytea"));
     if (name == QLatin1String("rowid") || name == QLatin1String("urowid"))
         return plain(QStringLiteral("text"));

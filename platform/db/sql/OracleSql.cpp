@@ -61,10 +61,7 @@ struct Node {
 };
 using Seq = std::vector<Node>;
 
-[[noreturn]] void refuse(const QString& message)
-{
-    throw EDatabaseError(message);
-}
+[[noreturn]] void refuse(const QString& message) { throw EDatabaseError(message); }
 
 const QString kPlusPlacement = QStringLiteral(
     "Outer join (+) is supported only in a condition of its own in the WHERE clause of a query whose FROM "
@@ -75,13 +72,27 @@ const QString kPlusPlacement = QStringLiteral(
 const QSet<QString>& pgReservedNames()
 {
     static const QSet<QString> words{
-        QStringLiteral("DO"),           QStringLiteral("LIMIT"),        QStringLiteral("ANALYSE"),
-        QStringLiteral("ANALYZE"),      QStringLiteral("ARRAY"),        QStringLiteral("ASYMMETRIC"),
-        QStringLiteral("SYMMETRIC"),    QStringLiteral("BINARY"),       QStringLiteral("COLLATION"),
-        QStringLiteral("CONCURRENTLY"), QStringLiteral("CURRENT_CATALOG"), QStringLiteral("CURRENT_ROLE"),
-        QStringLiteral("FREEZE"),       QStringLiteral("ILIKE"),        QStringLiteral("ISNULL"),
-        QStringLiteral("NOTNULL"),      QStringLiteral("PLACING"),      QStringLiteral("TABLESAMPLE"),
-        QStringLiteral("VARIADIC"),     QStringLiteral("VERBOSE"),      QStringLiteral("WINDOW"),
+        QStringLiteral("DO"),
+        QStringLiteral("LIMIT"),
+        QStringLiteral("ANALYSE"),
+        QStringLiteral("ANALYZE"),
+        QStringLiteral("ARRAY"),
+        QStringLiteral("ASYMMETRIC"),
+        QStringLiteral("SYMMETRIC"),
+        QStringLiteral("BINARY"),
+        QStringLiteral("COLLATION"),
+        QStringLiteral("CONCURRENTLY"),
+        QStringLiteral("CURRENT_CATALOG"),
+        QStringLiteral("CURRENT_ROLE"),
+        QStringLiteral("FREEZE"),
+        QStringLiteral("ILIKE"),
+        QStringLiteral("ISNULL"),
+        QStringLiteral("NOTNULL"),
+        QStringLiteral("PLACING"),
+        QStringLiteral("TABLESAMPLE"),
+        QStringLiteral("VARIADIC"),
+        QStringLiteral("VERBOSE"),
+        QStringLiteral("WINDOW"),
     };
     return words;
 }
@@ -90,15 +101,18 @@ const QSet<QString>& pgReservedNames()
 const QSet<QString>& notAnAlias()
 {
     static const QSet<QString> words{
-        QStringLiteral("WHERE"),  QStringLiteral("GROUP"),   QStringLiteral("HAVING"), QStringLiteral("ORDER"),
-        QStringLiteral("CONNECT"), QStringLiteral("START"),  QStringLiteral("FOR"),    QStringLiteral("UNION"),
-        QStringLiteral("INTERSECT"), QStringLiteral("MINUS"), QStringLiteral("EXCEPT"), QStringLiteral("JOIN"),
-        QStringLiteral("INNER"),  QStringLiteral("LEFT"),    QStringLiteral("RIGHT"),  QStringLiteral("FULL"),
-        QStringLiteral("CROSS"),  QStringLiteral("NATURAL"), QStringLiteral("ON"),     QStringLiteral("USING"),
-        QStringLiteral("MODEL"),  QStringLiteral("FETCH"),   QStringLiteral("OFFSET"), QStringLiteral("PIVOT"),
-        QStringLiteral("UNPIVOT"), QStringLiteral("RETURNING"), QStringLiteral("SET"), QStringLiteral("VALUES"),
-        QStringLiteral("WHEN"),   QStringLiteral("THEN"),    QStringLiteral("ELSE"),   QStringLiteral("END"),
-        QStringLiteral("INTO"),   QStringLiteral("WINDOW"),
+        QStringLiteral("WHERE"),   QStringLiteral("GROUP"),     QStringLiteral("HAVING"),
+        QStringLiteral("ORDER"),   QStringLiteral("CONNECT"),   QStringLiteral("START"),
+        QStringLiteral("FOR"),     QStringLiteral("UNION"),     QStringLiteral("INTERSECT"),
+        QStringLiteral("MINUS"),   QStringLiteral("EXCEPT"),    QStringLiteral("JOIN"),
+        QStringLiteral("INNER"),   QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"),    QStringLiteral("CROSS"),     QStringLiteral("NATURAL"),
+        QStringLiteral("ON"),      QStringLiteral("USING"),     QStringLiteral("MODEL"),
+        QStringLiteral("FETCH"),   QStringLiteral("OFFSET"),    QStringLiteral("PIVOT"),
+        QStringLiteral("UNPIVOT"), QStringLiteral("RETURNING"), QStringLiteral("SET"),
+        QStringLiteral("VALUES"),  QStringLiteral("WHEN"),      QStringLiteral("THEN"),
+        QStringLiteral("ELSE"),    QStringLiteral("END"),       QStringLiteral("INTO"),
+        QStringLiteral("WINDOW"),
     };
     return words;
 }
@@ -107,9 +121,9 @@ const QSet<QString>& notAnAlias()
 const QSet<QString>& clauseWords()
 {
     static const QSet<QString> words{
-        QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("HAVING"), QStringLiteral("ORDER"),
-        QStringLiteral("CONNECT"), QStringLiteral("START"), QStringLiteral("FOR"), QStringLiteral("FETCH"),
-        QStringLiteral("OFFSET"),
+        QStringLiteral("WHERE"), QStringLiteral("GROUP"),   QStringLiteral("HAVING"),
+        QStringLiteral("ORDER"), QStringLiteral("CONNECT"), QStringLiteral("START"),
+        QStringLiteral("FOR"),   QStringLiteral("FETCH"),   QStringLiteral("OFFSET"),
     };
     return words;
 }
@@ -119,15 +133,9 @@ bool isSig(const Node& n)
     return n.group || (n.tok.kind != TokenKind::Space && n.tok.kind != TokenKind::Comment);
 }
 
-bool isKind(const Node& n, TokenKind k)
-{
-    return !n.group && n.tok.kind == k;
-}
+bool isKind(const Node& n, TokenKind k) { return !n.group && n.tok.kind == k; }
 
-bool isWord(const Node& n, QStringView w)
-{
-    return isKind(n, TokenKind::Word) && n.tok.value == w;
-}
+bool isWord(const Node& n, QStringView w) { return isKind(n, TokenKind::Word) && n.tok.value == w; }
 
 bool isName(const Node& n)
 {
@@ -136,7 +144,8 @@ bool isName(const Node& n)
 
 bool isSetOperator(const Node& n)
 {
-    return isWord(n, u"UNION") || isWord(n, u"INTERSECT") || isWord(n, u"MINUS") || isWord(n, u"EXCEPT");
+    return isWord(n, u"UNION") || isWord(n, u"INTERSECT") || isWord(n, u"MINUS")
+           || isWord(n, u"EXCEPT");
 }
 
 int nextSig(const Seq& s, int i, int e)
@@ -191,10 +200,7 @@ bool isSubquery(const Node& n)
 
 // Oracle's name for comparison: unquoted names and quoted upper-case names in upper case, quoted
 // mixed-case names as they are.
-QString normalName(const Node& n)
-{
-    return n.tok.value;
-}
+QString normalName(const Node& n) { return n.tok.value; }
 
 bool hasLower(const QString& s)
 {
@@ -264,7 +270,8 @@ bool bareNumber(const Seq& s, int b, int e, QString* text)
         return true;
     }
     if (sig.size() == 2 && isKind(s[sig[0]], TokenKind::Op)
-        && (s[sig[0]].tok.text == u"-" || s[sig[0]].tok.text == u"+") && isKind(s[sig[1]], TokenKind::Number)) {
+        && (s[sig[0]].tok.text == u"-" || s[sig[0]].tok.text == u"+")
+        && isKind(s[sig[1]], TokenKind::Number)) {
         *text = s[sig[0]].tok.text + s[sig[1]].tok.text;
         return true;
     }
@@ -283,7 +290,8 @@ bool nullLiteral(const Seq& s, int b, int e)
 bool stringLiteral(const Seq& s, int b, int e)
 {
     const int f = firstSig(s, b, e);
-    return f != e && nextSig(s, f, e) == e && isKind(s[f], TokenKind::String) && !s[f].tok.value.isEmpty();
+    return f != e && nextSig(s, f, e) == e && isKind(s[f], TokenKind::String)
+           && !s[f].tok.value.isEmpty();
 }
 
 class Rewriter {
@@ -334,9 +342,10 @@ private:
                 other = true;
         }
         if (intersect && other)
-            refuse(QStringLiteral("INTERSECT together with UNION or MINUS on one level is not supported (the "
-                                  "operators would not be evaluated left to right): put the intended order in "
-                                  "parentheses"));
+            refuse(QStringLiteral(
+                "INTERSECT together with UNION or MINUS on one level is not supported (the "
+                "operators would not be evaluated left to right): put the intended order in "
+                "parentheses"));
     }
 
     // Token-level rewrites of a node range.
@@ -418,7 +427,8 @@ private:
                 QStringList name;
                 for (size_t p = 0; p + 1 < parts.size(); ++p)
                     name << plainWord(s[parts[p]].tok);
-                out += (last.tok.value == u"NEXTVAL" ? QStringLiteral("nextval(") : QStringLiteral("currval("))
+                out += (last.tok.value == u"NEXTVAL" ? QStringLiteral("nextval(")
+                                                     : QStringLiteral("currval("))
                        + sqlLiteral(name.join(u'.')) + u')';
                 return parts.back();
             }
@@ -451,10 +461,12 @@ private:
             return i;
         }
         if (u == u"ROWNUM")
-            refuse(QStringLiteral("ROWNUM is not supported: use ORDER BY ... FETCH FIRST n ROWS ONLY, or "
-                                  "ROW_NUMBER() OVER (...) in a subquery"));
+            refuse(QStringLiteral(
+                "ROWNUM is not supported: use ORDER BY ... FETCH FIRST n ROWS ONLY, or "
+                "ROW_NUMBER() OVER (...) in a subquery"));
         if (u == u"CONNECT" && nx < e && isWord(s[nx], u"BY"))
-            refuse(QStringLiteral("CONNECT BY is not supported: write the hierarchy as WITH RECURSIVE"));
+            refuse(QStringLiteral(
+                "CONNECT BY is not supported: write the hierarchy as WITH RECURSIVE"));
         out += plainWord(t);
         return i;
     }
@@ -483,7 +495,8 @@ private:
             if (bareNumber(k, r[idx].first, r[idx].second, &num))
                 a[idx] = sqlLiteral(num);
         };
-        const QString badCount = QStringLiteral("ORA-00909: invalid number of arguments (%1)").arg(name);
+        const QString badCount =
+            QStringLiteral("ORA-00909: invalid number of arguments (%1)").arg(name);
 
         if (name == u"NVL") {
             if (a.size() != 2)
@@ -494,7 +507,8 @@ private:
         if (name == u"NVL2") {
             if (a.size() != 3)
                 refuse(badCount);
-            return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END").arg(paren(0), a[1], a[2]);
+            return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END")
+                .arg(paren(0), a[1], a[2]);
         }
         if (name == u"NLSSORT") {
             if (a.size() < 1 || a.size() > 2)
@@ -503,7 +517,8 @@ private:
             if (a.size() == 2) {
                 const int f = firstSig(k, r[1].first, r[1].second);
                 if (!stringLiteral(k, r[1].first, r[1].second))
-                    refuse(QStringLiteral("NLSSORT needs a literal 'NLS_SORT=...' as its second argument"));
+                    refuse(QStringLiteral(
+                        "NLSSORT needs a literal 'NLS_SORT=...' as its second argument"));
                 sort = k[f].tok.value.simplified().toUpper().remove(u' ');
                 if (!sort.startsWith(u"NLS_SORT="))
                     refuse(QStringLiteral("NLSSORT: unknown parameter %1").arg(k[f].tok.value));
@@ -515,7 +530,9 @@ private:
             else if (sort == u"BINARY")
                 collation = QStringLiteral("C");
             else
-                refuse(QStringLiteral("NLSSORT: the sort %1 is not supported (CZECH, XCZECH, BINARY are)").arg(sort));
+                refuse(QStringLiteral(
+                           "NLSSORT: the sort %1 is not supported (CZECH, XCZECH, BINARY are)")
+                           .arg(sort));
             return QStringLiteral("(%1) COLLATE \"%2\"").arg(a[0], collation);
         }
 
@@ -589,10 +606,12 @@ private:
                 continue;
             // FETCH FIRST / NEXT and OFFSET n are clauses; otherwise the words are names
             const int nx = nextSig(s, i, e);
-            if (s[i].tok.value == u"FETCH" && !(nx < e && (isWord(s[nx], u"FIRST") || isWord(s[nx], u"NEXT"))))
+            if (s[i].tok.value == u"FETCH"
+                && !(nx < e && (isWord(s[nx], u"FIRST") || isWord(s[nx], u"NEXT"))))
                 continue;
             if (s[i].tok.value == u"OFFSET"
-                && !(nx < e && (isKind(s[nx], TokenKind::Number) || isKind(s[nx], TokenKind::Bind))))
+                && !(nx < e
+                     && (isKind(s[nx], TokenKind::Number) || isKind(s[nx], TokenKind::Bind))))
                 continue;
             if (c.fromEnd == e)
                 c.fromEnd = i;
@@ -616,12 +635,14 @@ private:
             if (!isSig(s[i]))
                 continue;
             const Node& n = s[i];
-            const bool itemStart = prev < 0 || isKind(s[prev], TokenKind::Comma) || isWord(s[prev], u"JOIN");
+            const bool itemStart =
+                prev < 0 || isKind(s[prev], TokenKind::Comma) || isWord(s[prev], u"JOIN");
             if (n.group && isSubquery(n) && itemStart) {
                 const int nx = nextSig(s, i, e);
                 const bool alias = nx < e
                                    && (isKind(s[nx], TokenKind::QuotedIdent) || isWord(s[nx], u"AS")
-                                       || (isKind(s[nx], TokenKind::Word) && !notAnAlias().contains(s[nx].tok.value)));
+                                       || (isKind(s[nx], TokenKind::Word)
+                                           && !notAnAlias().contains(s[nx].tok.value)));
                 if (!alias)
                     aliasAfter_.insert(&n, QStringLiteral("lumo_dt%1").arg(++derivedCount_));
             }
@@ -699,7 +720,8 @@ private:
     }
 
     // The FROM items that qualified names in the range refer to (not looking into subqueries).
-    static void references(const Seq& s, int b, int e, const std::vector<Item>& items, QSet<int>& out)
+    static void references(const Seq& s, int b, int e, const std::vector<Item>& items,
+                           QSet<int>& out)
     {
         for (int i = b; i < e; ++i) {
             const Node& n = s[i];
@@ -785,7 +807,9 @@ private:
             for (int i = ib; i < ie; ++i) {
                 if (!isSig(s[i]))
                     continue;
-                if (sig.empty() && (isWord(s[i], u"DISTINCT") || isWord(s[i], u"UNIQUE") || isWord(s[i], u"ALL")))
+                if (sig.empty()
+                    && (isWord(s[i], u"DISTINCT") || isWord(s[i], u"UNIQUE")
+                        || isWord(s[i], u"ALL")))
                     continue;
                 sig.push_back(i);
             }
@@ -803,8 +827,9 @@ private:
         for (const auto& [ib, ie] : splitTop(s, c.from + 1, c.fromEnd, TokenKind::Comma)) {
             for (int i = ib; i < ie; ++i)
                 if (isWord(s[i], u"JOIN"))
-                    refuse(QStringLiteral("Outer join (+) cannot be combined with ANSI JOIN in one FROM clause "
-                                          "(ORA-25156): write all joins as ANSI joins"));
+                    refuse(QStringLiteral(
+                        "Outer join (+) cannot be combined with ANSI JOIN in one FROM clause "
+                        "(ORA-25156): write all joins as ANSI joins"));
             Item it;
             it.b = ib;
             it.e = ie;
@@ -842,20 +867,25 @@ private:
                 if (chain.isEmpty())
                     refuse(kPlusPlacement);
                 if (chain.size() < 2)
-                    refuse(QStringLiteral("Outer join (+) on the unqualified column %1: qualify it with its table "
-                                          "or alias (T.%1(+)) or write an ANSI LEFT JOIN")
-                               .arg(chain.first()));
+                    refuse(
+                        QStringLiteral(
+                            "Outer join (+) on the unqualified column %1: qualify it with its table "
+                            "or alias (T.%1(+)) or write an ANSI LEFT JOIN")
+                            .arg(chain.first()));
                 chain.removeLast();
                 int found = findItem(items, chain.join(u'.'));
                 if (found < 0)
                     found = findItem(items, chain.last());
                 if (found < 0)
-                    refuse(QStringLiteral("Outer join (+) names %1, which is not a table or alias of this FROM "
-                                          "clause")
-                               .arg(chain.join(u'.')));
+                    refuse(
+                        QStringLiteral(
+                            "Outer join (+) names %1, which is not a table or alias of this FROM "
+                            "clause")
+                            .arg(chain.join(u'.')));
                 if (table >= 0 && table != found)
-                    refuse(QStringLiteral("A condition may outer-join (+) only one table (ORA-01468): split it or "
-                                          "write an ANSI join"));
+                    refuse(QStringLiteral(
+                        "A condition may outer-join (+) only one table (ORA-01468): split it or "
+                        "write an ANSI join"));
                 table = found;
             }
             // the condition without its markers
@@ -865,7 +895,8 @@ private:
                     while (!cond.empty() && !isSig(cond.back()))
                         cond.pop_back();
                     if (i + 1 < ce && isSig(s[i + 1]))
-                        cond.push_back(Node{Token{TokenKind::Space, QStringLiteral(" "), {}, 0}, {}, false});
+                        cond.push_back(
+                            Node{Token{TokenKind::Space, QStringLiteral(" "), {}, 0}, {}, false});
                     continue;
                 }
                 cond.push_back(s[i]);
@@ -901,8 +932,9 @@ private:
                     pick = int(k);
             }
             if (pick < 0)
-                refuse(QStringLiteral("Outer joins (+) that need each other, or with no table that is not "
-                                      "outer-joined (ORA-01416): write the joins as ANSI joins"));
+                refuse(QStringLiteral(
+                    "Outer joins (+) that need each other, or with no table that is not "
+                    "outer-joined (ORA-01416): write the joins as ANSI joins"));
             placed[size_t(pick)] = true;
             order.push_back(pick);
         }
@@ -910,9 +942,10 @@ private:
         for (size_t k = 0; k < order.size(); ++k)
             reordered = reordered || order[k] != int(k);
         if (reordered && bareStar(s, b + 1, c.from))
-            refuse(QStringLiteral("SELECT * over an outer join (+) whose outer-joined table comes first in FROM "
-                                  "would change the column order: list the columns, put the table after the "
-                                  "one it joins, or write an ANSI join"));
+            refuse(QStringLiteral(
+                "SELECT * over an outer join (+) whose outer-joined table comes first in FROM "
+                "would change the column order: list the columns, put the table after the "
+                "one it joins, or write an ANSI join"));
 
         QString joins;
         for (size_t k = 0; k < order.size(); ++k) {
@@ -923,7 +956,8 @@ private:
             else if (!it.optional)
                 joins += QStringLiteral(" CROSS JOIN ") + text;
             else
-                joins += QStringLiteral(" LEFT JOIN %1 ON %2").arg(text, it.conditions.join(QStringLiteral(" AND ")));
+                joins += QStringLiteral(" LEFT JOIN %1 ON %2")
+                             .arg(text, it.conditions.join(QStringLiteral(" AND ")));
         }
 
         QString out = range(s, b, c.from);
@@ -953,7 +987,8 @@ Seq buildTree(const std::vector<Token>& tokens)
             opens.push_back(t);
         } else if (t.kind == TokenKind::RParen) {
             if (stack.size() == 1)
-                refuse(QStringLiteral("Unbalanced parentheses: \")\" without \"(\" at offset %1").arg(t.pos));
+                refuse(QStringLiteral("Unbalanced parentheses: \")\" without \"(\" at offset %1")
+                           .arg(t.pos));
             Node g{opens.back(), std::move(stack.back()), true};
             opens.pop_back();
             stack.pop_back();
@@ -970,7 +1005,8 @@ Seq buildTree(const std::vector<Token>& tokens)
 RewrittenSql::Kind kindOf(const std::vector<Token>& tokens)
 {
     for (const Token& t : tokens) {
-        if (t.kind == TokenKind::Space || t.kind == TokenKind::Comment || t.kind == TokenKind::LParen)
+        if (t.kind == TokenKind::Space || t.kind == TokenKind::Comment
+            || t.kind == TokenKind::LParen)
             continue;
         if (t.kind != TokenKind::Word)
             return RewrittenSql::Kind::Other;
@@ -1066,7 +1102,8 @@ void addDeleteFrom(Seq& s)
     const int del = firstSig(s, 0, int(s.size()));
     const int nx = nextSig(s, del, int(s.size()));
     if (nx < int(s.size()) && isName(s[nx]) && !isWord(s[nx], u"FROM")) {
-        s.insert(s.begin() + nx, Node{Token{TokenKind::Space, QStringLiteral(" "), {}, 0}, {}, false});
+        s.insert(s.begin() + nx,
+                 Node{Token{TokenKind::Space, QStringLiteral(" "), {}, 0}, {}, false});
         const Token from{TokenKind::Word, QStringLiteral("FROM"), QStringLiteral("FROM"), 0};
         s.insert(s.begin() + nx, Node{from, {}, false});
     }

@@ -4,22 +4,13 @@
 
 namespace ora::sqllex {
 
-bool isWordStart(QChar c)
-{
-    return c.isLetter() || c == u'_';
-}
+bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
 
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-}
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
 
 namespace {
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 QString quoted(const QString& content)
 {
@@ -31,11 +22,16 @@ QString quoted(const QString& content)
 QChar closingDelimiter(QChar open)
 {
     switch (open.unicode()) {
-    case u'[': return u']';
-    case u'{': return u'}';
-    case u'<': return u'>';
-    case u'(': return u')';
-    default: return open;
+    case u'[':
+        return u']';
+    case u'{':
+        return u'}';
+    case u'<':
+        return u'>';
+    case u'(':
+        return u')';
+    default:
+        return open;
     }
 }
 
@@ -89,7 +85,8 @@ std::vector<Token> tokenize(const QString& sql)
                 while (k + 1 < n && !(sql[k] == close && sql[k + 1] == u'\''))
                     ++k;
                 if (k + 1 >= n)
-                    throw EDatabaseError(QStringLiteral("ORA-01756: quoted string not properly terminated"));
+                    throw EDatabaseError(
+                        QStringLiteral("ORA-01756: quoted string not properly terminated"));
                 const QString content = sql.mid(contentStart, k - contentStart);
                 i = k + 2;
                 out.push_back(Token{TokenKind::String, quoted(content), content, start});
@@ -103,7 +100,8 @@ std::vector<Token> tokenize(const QString& sql)
             QString content;
             for (;;) {
                 if (k >= n)
-                    throw EDatabaseError(QStringLiteral("ORA-01756: quoted string not properly terminated"));
+                    throw EDatabaseError(
+                        QStringLiteral("ORA-01756: quoted string not properly terminated"));
                 if (sql[k] == u'\'') {
                     if (at(k + 1) == u'\'') {
                         content += u'\'';
@@ -122,7 +120,8 @@ std::vector<Token> tokenize(const QString& sql)
         if (c == u'"') {
             const qsizetype end = sql.indexOf(u'"', i + 1);
             if (end < 0)
-                throw EDatabaseError(QStringLiteral("ORA-01740: missing double quote in identifier"));
+                throw EDatabaseError(
+                    QStringLiteral("ORA-01740: missing double quote in identifier"));
             i = end + 1;
             push(TokenKind::QuotedIdent, start, i, sql.mid(start + 1, end - start - 1));
             continue;
@@ -142,7 +141,8 @@ std::vector<Token> tokenize(const QString& sql)
                     ++i;
             }
             if ((at(i) == u'e' || at(i) == u'E')
-                && (isDigit(at(i + 1)) || ((at(i + 1) == u'+' || at(i + 1) == u'-') && isDigit(at(i + 2))))) {
+                && (isDigit(at(i + 1))
+                    || ((at(i + 1) == u'+' || at(i + 1) == u'-') && isDigit(at(i + 2))))) {
                 i += 2;
                 while (i < n && isDigit(sql[i]))
                     ++i;
@@ -169,16 +169,33 @@ std::vector<Token> tokenize(const QString& sql)
             continue;
         }
         switch (c.unicode()) {
-        case u'(': ++i; push(TokenKind::LParen, start, i); continue;
-        case u')': ++i; push(TokenKind::RParen, start, i); continue;
-        case u',': ++i; push(TokenKind::Comma, start, i); continue;
-        case u';': ++i; push(TokenKind::Semicolon, start, i); continue;
-        case u'.': ++i; push(TokenKind::Dot, start, i); continue;
-        default: break;
+        case u'(':
+            ++i;
+            push(TokenKind::LParen, start, i);
+            continue;
+        case u')':
+            ++i;
+            push(TokenKind::RParen, start, i);
+            continue;
+        case u',':
+            ++i;
+            push(TokenKind::Comma, start, i);
+            continue;
+        case u';':
+            ++i;
+            push(TokenKind::Semicolon, start, i);
+            continue;
+        case u'.':
+            ++i;
+            push(TokenKind::Dot, start, i);
+            continue;
+        default:
+            break;
         }
         {
-            static const QString pairs[] = {QStringLiteral("||"), QStringLiteral("<="), QStringLiteral(">="),
-                                            QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("^="),
+            static const QString pairs[] = {QStringLiteral("||"), QStringLiteral("<="),
+                                            QStringLiteral(">="), QStringLiteral("<>"),
+                                            QStringLiteral("!="), QStringLiteral("^="),
                                             QStringLiteral("=>")};
             bool two = false;
             for (const QString& p : pairs) {

@@ -9,14 +9,14 @@
 namespace ora::sqllex {
 
 enum class TokenKind {
-    Space,         // white space
-    Comment,       // -- to the end of the line, or /* ... */
-    Word,          // identifier or key word
-    QuotedIdent,   // "name"
-    String,        // '...', N'...', q'[...]' (text is always in the plain '...' form)
-    Number,        // 12, 1.5, .5, 1e3
-    Bind,          // :NAME or :1
-    Op,            // operator characters; "||", "<=", ">=", "<>", "!=", "^=", ":=", "::", "=>" are one token
+    Space,        // white space
+    Comment,      // -- to the end of the line, or /* ... */
+    Word,         // identifier or key word
+    QuotedIdent,  // "name"
+    String,       // '...', N'...', q'[...]' (text is always in the plain '...' form)
+    Number,       // 12, 1.5, .5, 1e3
+    Bind,         // :NAME or :1
+    Op,  // operator characters; "||", "<=", ">=", "<>", "!=", "^=", ":=", "::", "=>" are one token
     LParen,
     RParen,
     Comma,
@@ -26,7 +26,7 @@ enum class TokenKind {
 
 struct Token {
     TokenKind kind = TokenKind::Space;
-    QString text;   // as it is written out again
+    QString text;  // as it is written out again
     // Word: the text in upper case. QuotedIdent: the name between the quotes. Bind: the name in upper
     // case without the colon. String: the content with quotes undoubled. Otherwise empty.
     QString value;

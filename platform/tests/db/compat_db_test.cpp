@@ -63,7 +63,8 @@ TEST_F(CompatDb, OracleExpressionsGiveOracleResults)
         {"select timestamp '2024-01-01' - timestamp '2024-01-03'", "-2"},
         // dd.mm.yyyy literals read as day first
         {"select '01.02.2024'::timestamp", "2024-02-01 00:00:00"},
-        {"select to_char('13.12.2024 08:30:00'::timestamp, 'dd.mm.yyyy hh24:mi:ss')", "13.12.2024 08:30:00"},
+        {"select to_char('13.12.2024 08:30:00'::timestamp, 'dd.mm.yyyy hh24:mi:ss')",
+         "13.12.2024 08:30:00"},
         // the dictionary
         {"select dummy from dual", "X"},
         {"SELECT value FROM v$nls_parameters WHERE parameter='NLS_CHARACTERSET'", "AL32UTF8"},
@@ -77,7 +78,8 @@ TEST_F(CompatDb, OracleExpressionsGiveOracleResults)
 
 TEST_F(CompatDb, SysdateIsStatementTimeInWholeSeconds)
 {
-    EXPECT_EQ(value(db->admin(), "select extract(microseconds from sysdate())::int % 1000000"), "0");
+    EXPECT_EQ(value(db->admin(), "select extract(microseconds from sysdate())::int % 1000000"),
+              "0");
     EXPECT_EQ(value(db->admin(), "select abs(localtimestamp - sysdate()) * 86400 < 2"), "t");
     // Inside one transaction SYSDATE still moves on from statement to statement, as Oracle's does.
     auto* c = db->admin();
@@ -92,20 +94,22 @@ TEST_F(CompatDb, SysdateIsStatementTimeInWholeSeconds)
 TEST_F(CompatDb, DictionaryViewsDescribeObjectsInOracleTerms)
 {
     db->exec("create schema pkg_demo authorization stdowner");
-    db->exec("create function pkg_demo.fn_one(a integer) returns integer language sql as 'select a'");
-    db->exec("create table stdowner.tcols (c1 varchar(10) not null, c2 numeric(5,2), c3 timestamp(0), "
-             "c4 text, c5 integer)");
-    EXPECT_EQ(value(db->admin(),
-                    "select object_type || ':' || procedure_name from all_procedures "
-                    "where object_name = 'PKG_DEMO'"),
+    db->exec(
+        "create function pkg_demo.fn_one(a integer) returns integer language sql as 'select a'");
+    db->exec(
+        "create table stdowner.tcols (c1 varchar(10) not null, c2 numeric(5,2), c3 timestamp(0), "
+        "c4 text, c5 integer)");
+    EXPECT_EQ(value(db->admin(), "select object_type || ':' || procedure_name from all_procedures "
+                                 "where object_name = 'PKG_DEMO'"),
               "PACKAGE:FN_ONE");
 
-    auto r = TestDb::run(db->admin(),
-                         "select column_name, data_type, data_length, data_precision, data_scale, nullable "
-                         "from sys.all_tab_cols where owner = 'STDOWNER' and table_name = 'TCOLS' "
-                         "order by column_id");
+    auto r = TestDb::run(
+        db->admin(),
+        "select column_name, data_type, data_length, data_precision, data_scale, nullable "
+        "from sys.all_tab_cols where owner = 'STDOWNER' and table_name = 'TCOLS' "
+        "order by column_id");
     const char* expected[][6] = {
-        {"C1", "VARCHAR2", "10", "", "", "N"}, {"C2", "NUMBER", "22", "5", "2", "Y"},
+        {"C1", "VARCHAR2", "10", "", "", "N"},  {"C2", "NUMBER", "22", "5", "2", "Y"},
         {"C3", "DATE", "7", "", "", "Y"},       {"C4", "CLOB", "4000", "", "", "Y"},
         {"C5", "NUMBER", "22", "10", "0", "Y"},
     };
@@ -120,7 +124,8 @@ TEST_F(CompatDb, UserAccountsReachTheCompatibilityObjects)
     PgConn user(PQconnectdb(db->conninfo("compat_user", "compat-pw").c_str()));
     ASSERT_EQ(PQstatus(user.get()), CONNECTION_OK) << PQerrorMessage(user.get());
     EXPECT_EQ(value(user.get(), "select sys_context('USERENV','SESSION_USER')"), "COMPAT_USER");
-    EXPECT_EQ(value(user.get(), "select value from v$nls_parameters where parameter = 'NLS_CHARACTERSET'"),
+    EXPECT_EQ(value(user.get(),
+                    "select value from v$nls_parameters where parameter = 'NLS_CHARACTERSET'"),
               "AL32UTF8");
     EXPECT_EQ(value(user.get(), "select 'a' || null || (sysdate() - sysdate())"), "a0");
     EXPECT_EQ(value(user.get(), "select count(*) > 0 from sys.all_tab_cols"), "t");
@@ -130,7 +135,8 @@ TEST_F(CompatDb, WrongPasswordIsRefused)
 {
     PgConn user(PQconnectdb(db->conninfo("compat_user", "wrong").c_str()));
     EXPECT_NE(PQstatus(user.get()), CONNECTION_OK);
-    EXPECT_NE(std::string(PQerrorMessage(user.get())).find("password authentication failed"), std::string::npos);
+    EXPECT_NE(std::string(PQerrorMessage(user.get())).find("password authentication failed"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -26,11 +26,13 @@ protected:
     {
         OraDbTest::SetUpTestSuite();
         // a package is a schema of its name
-        admin("CREATE SCHEMA ora_pkg AUTHORIZATION stdowner; GRANT USAGE ON SCHEMA ora_pkg TO lumo_users;"
-              "CREATE SCHEMA pkg_mailovani2 AUTHORIZATION stdowner; GRANT USAGE ON SCHEMA pkg_mailovani2 TO lumo_users");
+        admin(
+            "CREATE SCHEMA ora_pkg AUTHORIZATION stdowner; GRANT USAGE ON SCHEMA ora_pkg TO lumo_users;"
+            "CREATE SCHEMA pkg_mailovani2 AUTHORIZATION stdowner; GRANT USAGE ON SCHEMA pkg_mailovani2 TO lumo_users");
         // the mail package as the mail module calls it, logging what it was handed
-        asOwner("CREATE TABLE stdowner.ora_mail (sablona text, tagy text[], hodnoty text[], oident text[],"
-                " mail text[], login text)");
+        asOwner(
+            "CREATE TABLE stdowner.ora_mail (sablona text, tagy text[], hodnoty text[], oident text[],"
+            " mail text[], login text)");
         admin(
             "SELECT compat.plsql_collection_type('pkg_mailovani2', 't_tagy', 'varchar');"
             "SELECT compat.plsql_collection_type('pkg_mailovani2', 't_tagy_hodnoty', 'varchar');"
@@ -65,13 +67,18 @@ protected:
         admin("TRUNCATE stdowner.ora_b, stdowner.ora_mail");
         s = connect();
     }
-    static std::string ids() { return admin("SELECT string_agg(id::text, ',' ORDER BY id) FROM stdowner.ora_b"); }
+    static std::string ids()
+    {
+        return admin("SELECT string_agg(id::text, ',' ORDER BY id) FROM stdowner.ora_b");
+    }
     std::unique_ptr<TOraSession> s;
 };
 
 TEST_F(OraBlock, DbmsOutputLinesComeBackThroughATableBind)
 {
-    query(*s, "begin dbms_output.enable(100000); dbms_output.put_line('řádek 1'); dbms_output.put_line('two'); end;")
+    query(
+        *s,
+        "begin dbms_output.enable(100000); dbms_output.put_line('řádek 1'); dbms_output.put_line('two'); end;")
         ->Execute();
     auto q = query(*s, "begin dbms_output.get_lines(:pLines, :pLen); end;");
     TOraParam& lines = q->ParamByName("pLines");
@@ -93,7 +100,8 @@ TEST_F(OraBlock, DbmsOutputLinesComeBackThroughATableBind)
 
 TEST_F(OraBlock, ScalarBindsGoInAndComeOut)
 {
-    auto q = query(*s, "declare n pls_integer; begin n := :A + 1; :B := n * 2; :T := 'x' || :A; end;");
+    auto q =
+        query(*s, "declare n pls_integer; begin n := :A + 1; :B := n * 2; :T := 'x' || :A; end;");
     q->ParamByName("A").SetAsInteger(20);
     q->ParamByName("B").SetDataType(DataType::Integer);
     q->ParamByName("B").SetParamType(ParamDirection::Output);
@@ -129,7 +137,8 @@ TEST_F(OraBlock, AFailingBlockUndoesItsOwnWorkOnly)
     EXPECT_EQ(ids(), "1,3");
 
     // outside a transaction the block is one unit as well
-    EXPECT_THROW(query(*s, "begin ora_pkg.zapis(5, 'x'); ora_pkg.zapis(5, 'x'); end;")->Execute(), EDatabaseError);
+    EXPECT_THROW(query(*s, "begin ora_pkg.zapis(5, 'x'); ora_pkg.zapis(5, 'x'); end;")->Execute(),
+                 EDatabaseError);
     EXPECT_EQ(ids(), "1,3");
     EXPECT_FALSE(s->InTransaction());
     query(*s, "begin ora_pkg.zapis(5, 'x'); ora_pkg.zapis(6, 'y'); end;")->Execute();
@@ -172,11 +181,14 @@ TEST_F(OraBlock, AFunctionResultAndArgumentsByName)
     TOraStoredProc p(s.get());
     p.SetStoredProcName(QStringLiteral("STDOWNER.ORA_CHECK"));
     p.CreateParam(DataType::String, QStringLiteral("RESULT"), ParamDirection::ResultValue);
-    p.CreateParam(DataType::String, QStringLiteral("VSTUP"), ParamDirection::Input).SetAsString(QStringLiteral("abc"));
-    p.CreateParam(DataType::Integer, QStringLiteral("CISLO"), ParamDirection::Input).SetAsInteger(3);
+    p.CreateParam(DataType::String, QStringLiteral("VSTUP"), ParamDirection::Input)
+        .SetAsString(QStringLiteral("abc"));
+    p.CreateParam(DataType::Integer, QStringLiteral("CISLO"), ParamDirection::Input)
+        .SetAsInteger(3);
     p.ExecProc();
     EXPECT_EQ(p.ParamByName("RESULT").AsString(), "abc:3:d");  // DALSI not given: its default
-    p.CreateParam(DataType::String, QStringLiteral("DALSI"), ParamDirection::Input).SetAsString(QString());
+    p.CreateParam(DataType::String, QStringLiteral("DALSI"), ParamDirection::Input)
+        .SetAsString(QString());
     p.ExecProc();
     EXPECT_EQ(p.ParamByName("RESULT").AsString(), "abc:3:-");  // '' is NULL
 }
@@ -186,7 +198,8 @@ TEST_F(OraBlock, AProcedureOfAPackageReturnsItsOutParameter)
     TOraStoredProc p(s.get());
     p.SetStoredProcName(QStringLiteral("ora_pkg.zmen"));
     p.CreateParam(DataType::Integer, QStringLiteral("term"), ParamDirection::Input).SetAsInteger(7);
-    p.CreateParam(DataType::String, QStringLiteral("kdo"), ParamDirection::Input).SetAsString(QStringLiteral("K"));
+    p.CreateParam(DataType::String, QStringLiteral("kdo"), ParamDirection::Input)
+        .SetAsString(QStringLiteral("K"));
     p.CreateParam(DataType::Integer, QStringLiteral("vysledok"), ParamDirection::Output);
     s->StartTransaction();  // inside the caller's transaction
     p.ExecProc();
@@ -202,11 +215,10 @@ TEST_F(OraBlock, AProcedureOfAPackageReturnsItsOutParameter)
 TEST_F(OraBlock, AScriptRunsItsStatementsAndAnswersErrors)
 {
     TOraScript sc(s.get());
-    sc.SetSQLText(QStringLiteral(
-        "insert into ora_b values (1, 'a;b');\n"
-        "insert into ora_b values (1, 'dup');\n"
-        "begin\n  ora_pkg.zapis(2, 'block');\nend;\n/\n"
-        "insert into ora_b values (3, 'c')\n"));
+    sc.SetSQLText(QStringLiteral("insert into ora_b values (1, 'a;b');\n"
+                                 "insert into ora_b values (1, 'dup');\n"
+                                 "begin\n  ora_pkg.zapis(2, 'block');\nend;\n/\n"
+                                 "insert into ora_b values (3, 'c')\n"));
     std::vector<QString> failed;
     ErrorAction answer = ErrorAction::Continue;
     sc.OnError = [&](TOraScript&, const EDatabaseError& e, const QString& sql, ErrorAction& a) {
@@ -288,9 +300,11 @@ TEST_F(OraBlock, TheMailScriptSendsAndCommitsTheRequestsWorkOrAbortsQuietly)
     mail.SetSQLText(mailBlock(QStringLiteral("vysledek_kontrol")));
     mail.Execute();
     EXPECT_FALSE(failed);
-    EXPECT_EQ(admin("SELECT concat_ws('|', sablona, tagy::text, hodnoty::text, oident::text, mail::text, login)"
-                    " FROM stdowner.ora_mail"),
-              "vysledek_kontrol|{<den>,<err_text>}|{pondělí,\"Předmět 'Úvod'\"}|{12345}|{NULL}|LUMO");
+    EXPECT_EQ(
+        admin(
+            "SELECT concat_ws('|', sablona, tagy::text, hodnoty::text, oident::text, mail::text, login)"
+            " FROM stdowner.ora_mail"),
+        "vysledek_kontrol|{<den>,<err_text>}|{pondělí,\"Předmět 'Úvod'\"}|{12345}|{NULL}|LUMO");
     EXPECT_EQ(ids(), "1");  // the request's work went with the mail's commit
     EXPECT_TRUE(s->InTransaction());
 

@@ -37,7 +37,8 @@ protected:
     void SetUp() override
     {
         admin("TRUNCATE stdowner.ora_e, stdowner.ora_e_det, stdowner.ora_e_nokey");
-        admin("INSERT INTO stdowner.ora_e (id, name, kind, qty) VALUES (1, 'one', 'A', 1), (2, 'two', 'B', 2)");
+        admin(
+            "INSERT INTO stdowner.ora_e (id, name, kind, qty) VALUES (1, 'one', 'A', 1), (2, 'two', 'B', 2)");
         s = connect();
     }
     static std::string rows(const std::string& sql)
@@ -71,7 +72,8 @@ TEST_F(OraEdit, EditAndPostUpdateTheChangedColumnsByTheKey)
     EXPECT_TRUE(q->Modified());
     q->Post();
     EXPECT_EQ(q->State(), DataSetState::Browse);
-    EXPECT_EQ(rows("SELECT id, name, kind, qty FROM stdowner.ora_e ORDER BY id"), "1|one|A|1;20|dva|B|2");
+    EXPECT_EQ(rows("SELECT id, name, kind, qty FROM stdowner.ora_e ORDER BY id"),
+              "1|one|A|1;20|dva|B|2");
 
     // an empty text stores NULL
     q->Edit();
@@ -94,7 +96,8 @@ TEST_F(OraEdit, InsertTakesColumnDefaultsAndReadsTheNewKeyBack)
     EXPECT_EQ(q->FieldByName("KIND").AsString(), "---");  // the column defaults, as stored
     EXPECT_EQ(q->FieldByName("QTY").AsInteger(), 7);
     EXPECT_EQ(q->RecordCount(), 1);
-    EXPECT_EQ(rows("SELECT id, name, kind, qty FROM stdowner.ora_e WHERE id = 500"), "500|new|---|7");
+    EXPECT_EQ(rows("SELECT id, name, kind, qty FROM stdowner.ora_e WHERE id = 500"),
+              "500|new|---|7");
 
     // an explicit NULL is written as NULL, not as the default
     q->Append();
@@ -127,7 +130,8 @@ TEST_F(OraEdit, MovingOnPostsAPendingEditAndWritingNeedsEditMode)
 {
     auto q = query(*s, "select id, name from ora_e order by id");
     q->Open();
-    EXPECT_THROW(q->FieldByName("NAME").SetAsString(QStringLiteral("x")), EDatabaseError);  // browse state
+    EXPECT_THROW(q->FieldByName("NAME").SetAsString(QStringLiteral("x")),
+                 EDatabaseError);  // browse state
     q->Edit();
     q->FieldByName("NAME").SetAsString(QStringLiteral("uno"));
     q->Next();
@@ -173,8 +177,9 @@ TEST_F(OraEdit, KeyFieldsAndTheUpdatingTableChooseWhatIsWritten)
 {
     admin("INSERT INTO stdowner.ora_e_det VALUES (1, 1, 'a'), (1, 2, 'b'), (2, 1, 'c')");
     // a join: the updating table is named, and only its columns are written
-    auto q = query(*s, "select d.eid, d.line, d.txt, e.name from ora_e_det d join ora_e e on e.id = d.eid"
-                       " order by d.eid, d.line");
+    auto q = query(
+        *s, "select d.eid, d.line, d.txt, e.name from ora_e_det d join ora_e e on e.id = d.eid"
+            " order by d.eid, d.line");
     q->SetUpdatingTable(QStringLiteral("ORA_E_DET"));
     q->Open();
     q->Next();
@@ -182,7 +187,8 @@ TEST_F(OraEdit, KeyFieldsAndTheUpdatingTableChooseWhatIsWritten)
     q->FieldByName("TXT").SetAsString(QStringLiteral("B2"));
     q->FieldByName("NAME").SetAsString(QStringLiteral("ignored"));
     q->Post();
-    EXPECT_EQ(rows("SELECT eid, line, txt FROM stdowner.ora_e_det ORDER BY eid, line"), "1|1|a;1|2|B2;2|1|c");
+    EXPECT_EQ(rows("SELECT eid, line, txt FROM stdowner.ora_e_det ORDER BY eid, line"),
+              "1|1|a;1|2|B2;2|1|c");
     EXPECT_EQ(rows("SELECT name FROM stdowner.ora_e WHERE id = 1"), "one");
 
     // key fields given by the program
@@ -277,8 +283,8 @@ TEST_F(OraEdit, CalculatedFieldsFollowTheRow)
     q->OnCalcFields = [&](TOraQuery& x) {
         ++calls;
         EXPECT_EQ(x.State(), DataSetState::CalcFields);
-        x.FieldByName("LABEL").SetAsString(x.FieldByName("NAME").AsString() + QLatin1Char('/') +
-                                           x.FieldByName("QTY").AsString());
+        x.FieldByName("LABEL").SetAsString(x.FieldByName("NAME").AsString() + QLatin1Char('/')
+                                           + x.FieldByName("QTY").AsString());
     };
     q->Open();
     EXPECT_TRUE(label.Calculated());
@@ -289,7 +295,8 @@ TEST_F(OraEdit, CalculatedFieldsFollowTheRow)
     EXPECT_EQ(calls, 1);  // once per row until the row changes
     q->Next();
     EXPECT_EQ(q->FieldByName("LABEL").AsString(), "two/2");
-    EXPECT_THROW(label.SetAsString(QStringLiteral("x")), EDatabaseError);  // only inside OnCalcFields
+    EXPECT_THROW(label.SetAsString(QStringLiteral("x")),
+                 EDatabaseError);  // only inside OnCalcFields
     q->Edit();
     q->FieldByName("QTY").SetAsInteger(9);
     EXPECT_EQ(label.AsString(), "two/9");

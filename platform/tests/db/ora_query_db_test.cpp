@@ -106,8 +106,10 @@ TEST_F(OraQueryDb, DateParametersAndFieldsAreDateTimesAndDateZeroIsNull)
 TEST_F(OraQueryDb, FieldsReportOracleNamesTypesAndSizes)
 {
     fill();
-    auto q = query(*s, "select id, name, amount, cnt, ratio, dt, memo, flag, name || '!' shout, count(*) over () total"
-                       " from ora_q where id = 1");
+    auto q = query(
+        *s,
+        "select id, name, amount, cnt, ratio, dt, memo, flag, name || '!' shout, count(*) over () total"
+        " from ora_q where id = 1");
     q->Open();
     ASSERT_EQ(q->FieldCount(), 10);
     struct Expect {
@@ -116,11 +118,11 @@ TEST_F(OraQueryDb, FieldsReportOracleNamesTypesAndSizes)
         int size, precision, scale;
     };
     const Expect want[] = {
-        {"ID", DataType::Integer, 0, 10, 0},     {"NAME", DataType::String, 30, 0, 0},
-        {"AMOUNT", DataType::Float, 0, 10, 2},   {"CNT", DataType::Integer, 0, 6, 0},
-        {"RATIO", DataType::Float, 0, 0, 0},     {"DT", DataType::Date, 0, 0, 0},
-        {"MEMO", DataType::Clob, 0, 0, 0},       {"FLAG", DataType::Boolean, 0, 0, 0},
-        {"SHOUT", DataType::String, 5, 0, 0},    {"TOTAL", DataType::Integer, 0, 19, 0},
+        {"ID", DataType::Integer, 0, 10, 0},   {"NAME", DataType::String, 30, 0, 0},
+        {"AMOUNT", DataType::Float, 0, 10, 2}, {"CNT", DataType::Integer, 0, 6, 0},
+        {"RATIO", DataType::Float, 0, 0, 0},   {"DT", DataType::Date, 0, 0, 0},
+        {"MEMO", DataType::Clob, 0, 0, 0},     {"FLAG", DataType::Boolean, 0, 0, 0},
+        {"SHOUT", DataType::String, 5, 0, 0},  {"TOTAL", DataType::Integer, 0, 19, 0},
     };
     for (int i = 0; i < q->FieldCount(); ++i) {
         const TOraField& f = q->Fields(i);
@@ -275,7 +277,9 @@ TEST_F(OraQueryDb, ParamCheckFollowsTheTextAndKeepsValues)
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-01008"))) << e.what();
     }
-    p->Params().CreateParam(DataType::Integer, QStringLiteral("X"), ParamDirection::Input).SetValue(41);
+    p->Params()
+        .CreateParam(DataType::Integer, QStringLiteral("X"), ParamDirection::Input)
+        .SetValue(41);
     p->Open();
     EXPECT_EQ(p->FieldByName("X").AsInteger(), 41);
 }
@@ -329,12 +333,15 @@ TEST_F(OraQueryDb, ReturningIntoFillsTheOutParameter)
     EXPECT_TRUE(out.IsNull());
     EXPECT_EQ(q->RowsAffected(), 0);
 
-    auto ins = query(*s, "insert into ora_q (id, name) values (ora_q_gen.nextval, :N) returning id, name into :ID, :NAME");
+    auto ins = query(
+        *s,
+        "insert into ora_q (id, name) values (ora_q_gen.nextval, :N) returning id, name into :ID, :NAME");
     ins->ParamByName("N").SetAsString(QStringLiteral("new"));
     ins->Execute();
     EXPECT_GE(ins->ParamByName("ID").AsInteger(), 100);
     EXPECT_EQ(ins->ParamByName("NAME").AsString(), "new");
-    EXPECT_EQ(adminValue("SELECT name FROM stdowner.ora_q WHERE id = " + ins->ParamByName("ID").AsString().toStdString()),
+    EXPECT_EQ(adminValue("SELECT name FROM stdowner.ora_q WHERE id = "
+                         + ins->ParamByName("ID").AsString().toStdString()),
               "new");
 }
 
@@ -352,7 +359,8 @@ TEST_F(OraQueryDb, ArrayExecutionRunsOneStatementOverEveryRow)
         id.SetItemValue(i, i + 1);
         name.SetItemValue(i, i % 2 ? QStringLiteral("odd") : QString());
     }
-    q->ParamByName("DT").SetAsDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));  // one value for all
+    q->ParamByName("DT").SetAsDateTime(
+        QDateTime(QDate(2024, 1, 1), QTime(0, 0)));  // one value for all
     q->ExecuteArray(n);
     EXPECT_EQ(q->RowsAffected(), n);
     EXPECT_EQ(adminValue("SELECT count(*) FROM stdowner.ora_q"), "1000");
@@ -372,13 +380,16 @@ TEST_F(OraQueryDb, ArrayExecutionRunsOneStatementOverEveryRow)
     query(*s, "insert into ora_q (id) values (3000)")->Execute();
     EXPECT_THROW(again->ExecuteArray(3), EDatabaseError);
     s->Commit();
-    EXPECT_EQ(adminValue("SELECT string_agg(id::text, ',') FROM stdowner.ora_q WHERE id > 2000"), "3000");
+    EXPECT_EQ(adminValue("SELECT string_agg(id::text, ',') FROM stdowner.ora_q WHERE id > 2000"),
+              "3000");
 
     // the offset picks the rows
     p.SetItemValue(1, 2002);
     again->Execute(2, 1);
-    EXPECT_EQ(adminValue("SELECT string_agg(id::text, ',' ORDER BY id) FROM stdowner.ora_q WHERE id > 2000"),
-              "2002,2003,3000");
+    EXPECT_EQ(
+        adminValue(
+            "SELECT string_agg(id::text, ',' ORDER BY id) FROM stdowner.ora_q WHERE id > 2000"),
+        "2002,2003,3000");
 }
 
 TEST_F(OraQueryDb, ClobParametersCarryUnicodeAndLobsReadAsText)
@@ -393,7 +404,8 @@ TEST_F(OraQueryDb, ClobParametersCarryUnicodeAndLobsReadAsText)
     p.SetAsString(memo);
     EXPECT_EQ(p.GetDataType(), DataType::Clob);
     q->Execute();
-    EXPECT_EQ(adminValue("SELECT length(memo) FROM stdowner.ora_q WHERE id = 1"), std::to_string(memo.size() - 2000));
+    EXPECT_EQ(adminValue("SELECT length(memo) FROM stdowner.ora_q WHERE id = 1"),
+              std::to_string(memo.size() - 2000));
 
     auto r = query(*s, "select memo from ora_q where id = 1");
     r->Open();

@@ -30,7 +30,10 @@ protected:
     void SetUp() override { admin("TRUNCATE stdowner.ora_txn"); }
 
     static std::string count() { return admin("SELECT count(*) FROM stdowner.ora_txn"); }
-    static std::string ids() { return admin("SELECT string_agg(id::text, ',' ORDER BY id) FROM stdowner.ora_txn"); }
+    static std::string ids()
+    {
+        return admin("SELECT string_agg(id::text, ',' ORDER BY id) FROM stdowner.ora_txn");
+    }
 
     static void insert(TOraSession& s, int id)
     {
@@ -47,7 +50,8 @@ protected:
         admin("SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
         // wait until the backend is gone
         for (int i = 0; i < 200; ++i) {
-            if (admin("SELECT count(*) FROM pg_stat_activity WHERE pid = " + std::to_string(pid)) == "0")
+            if (admin("SELECT count(*) FROM pg_stat_activity WHERE pid = " + std::to_string(pid))
+                == "0")
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -62,9 +66,15 @@ TEST_F(OraSession, ConnectsWithTheLoginFoldedAndReportsTheUserInUpperCase)
     s.SetUsername(QString::fromStdString(login).toUpper());
     s.SetPassword(QString::fromLatin1(oratest::kPassword));
     s.SetServer(QString::fromStdString(db->service()));
-    s.BeforeConnect = [&](TOraSession& x) { events.push_back(x.Connected() ? "before:on" : "before:off"); };
-    s.AfterConnect = [&](TOraSession& x) { events.push_back(x.Connected() ? "after:on" : "after:off"); };
-    s.AfterDisconnect = [&](TOraSession& x) { events.push_back(x.Connected() ? "disc:on" : "disc:off"); };
+    s.BeforeConnect = [&](TOraSession& x) {
+        events.push_back(x.Connected() ? "before:on" : "before:off");
+    };
+    s.AfterConnect = [&](TOraSession& x) {
+        events.push_back(x.Connected() ? "after:on" : "after:off");
+    };
+    s.AfterDisconnect = [&](TOraSession& x) {
+        events.push_back(x.Connected() ? "disc:on" : "disc:off");
+    };
 
     EXPECT_FALSE(s.Connected());
     EXPECT_TRUE(s.ConnectedUser().isEmpty());
@@ -75,9 +85,11 @@ TEST_F(OraSession, ConnectsWithTheLoginFoldedAndReportsTheUserInUpperCase)
     EXPECT_FALSE(s.InTransaction());
 
     // the session's defaults
-    auto q = query(s, "select current_setting('search_path') sp, current_setting('DateStyle') ds from dual");
+    auto q = query(
+        s, "select current_setting('search_path') sp, current_setting('DateStyle') ds from dual");
     q->Open();
-    EXPECT_EQ(q->FieldByName("SP").AsString().remove(QLatin1Char(' ')), "compat,oracle,pg_catalog,stdowner,public");
+    EXPECT_EQ(q->FieldByName("SP").AsString().remove(QLatin1Char(' ')),
+              "compat,oracle,pg_catalog,stdowner,public");
     EXPECT_EQ(q->FieldByName("DS").AsString(), "ISO, DMY");
 
     s.Disconnect();
@@ -98,7 +110,8 @@ TEST_F(OraSession, AFailedConnectRaisesTheServersMessageAndStaysDisconnected)
         s.Connect();
         FAIL() << "connected with a wrong password";
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.message().contains(QLatin1String("password authentication failed"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("password authentication failed")))
+            << e.what();
         EXPECT_FALSE(e.message().contains(QLatin1String("wrong")));  // no password in the text
     }
     EXPECT_FALSE(s.Connected());
@@ -114,7 +127,9 @@ TEST_F(OraSession, ConnectEventsCanRefuseTheConnect)
     s.SetUsername(QString::fromStdString(login));
     s.SetPassword(QString::fromLatin1(oratest::kPassword));
     s.SetServer(QString::fromStdString(db->service()));
-    s.BeforeConnect = [](TOraSession&) { throw EDatabaseError(QStringLiteral("Pokus o znovupripojeni k databazi (ztrata spojeni).")); };
+    s.BeforeConnect = [](TOraSession&) {
+        throw EDatabaseError(QStringLiteral("Pokus o znovupripojeni k databazi (ztrata spojeni)."));
+    };
     EXPECT_THROW(s.Connect(), EDatabaseError);
     EXPECT_FALSE(s.Connected());
 
@@ -349,7 +364,10 @@ TEST_F(OraSession, WithoutLocalFailoverTheLossIsRaisedWithoutTheEvent)
     auto s = connect();
     s->Options().LocalFailover = false;
     int lost = 0;
-    s->OnConnectionLost = [&](TOraSession&, ConnLostCause) { ++lost; return RetryMode::Raise; };
+    s->OnConnectionLost = [&](TOraSession&, ConnLostCause) {
+        ++lost;
+        return RetryMode::Raise;
+    };
     terminate(*s);
     try {
         insert(*s, 1);
@@ -365,7 +383,10 @@ TEST_F(OraSession, ReconnectExecuteRepeatsAStatementOutsideATransaction)
 {
     auto s = connect();
     int lost = 0;
-    s->OnConnectionLost = [&](TOraSession&, ConnLostCause) { ++lost; return RetryMode::ReconnectExecute; };
+    s->OnConnectionLost = [&](TOraSession&, ConnLostCause) {
+        ++lost;
+        return RetryMode::ReconnectExecute;
+    };
     terminate(*s);
     insert(*s, 5);  // no error: repeated on a new connection
     EXPECT_EQ(lost, 1);

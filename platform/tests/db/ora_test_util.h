@@ -2,9 +2,9 @@
 // Shared set-up of the data-access layer's db tests: one study database per test program, a login
 // that is a member of lumo_users, and sessions of the layer on it.
 
-#include "tests/support/TestDb.h"
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
+#include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ protected:
     static void SetUpTestSuite()
     {
         if (!db) {
-            const std::string suite = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
+            const std::string suite =
+                ::testing::UnitTest::GetInstance()->current_test_suite()->name();
             db = std::make_unique<lumo::test::TestDb>(suite);
             // Roles belong to the whole cluster: a login per suite, so that test programs running at
             // the same time do not change one role at once.

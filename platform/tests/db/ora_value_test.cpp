@@ -1,10 +1,10 @@
 // Value rules of the data-access layer without a server: the program's conversions, parameters, the
 // wire format of values and arrays, and how a script is cut into statements.
 
-#include "platform/db/internal/OraCodec.h"
 #include "platform/db/OraParam.h"
 #include "platform/db/OraScript.h"
 #include "platform/db/OraValue.h"
+#include "platform/db/internal/OraCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ TEST(OraValue, TextOfValuesFollowsTheProgramsFormats)
     const Case cases[] = {
         {QVariant(), DataType::String, ""},
         {QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9)), DataType::Date, "01.03.2024 08:05:09"},
-        {QDateTime(QDate(2024, 3, 1), QTime(0, 0)), DataType::Date, "01.03.2024"},  // no time: date only
+        {QDateTime(QDate(2024, 3, 1), QTime(0, 0)), DataType::Date,
+         "01.03.2024"},  // no time: date only
         {ZeroDateTime(), DataType::Date, ""},
         {10.5, DataType::Float, "10.5"},
         {0.1 + 0.2, DataType::Float, "0.3"},  // 15 significant digits
@@ -61,7 +62,8 @@ TEST(OraValue, NumbersFromTextAndTheirFailures)
     EXPECT_DOUBLE_EQ(VariantToFloat(QStringLiteral("1,25")), 1.25);  // the decimal comma
     EXPECT_DOUBLE_EQ(VariantToFloat(QStringLiteral("1.25")), 1.25);
     EXPECT_THROW(VariantToFloat(QStringLiteral("x")), EDatabaseError);
-    EXPECT_EQ(VariantToDateTime(QStringLiteral("3.1.2024")), QDateTime(QDate(2024, 1, 3), QTime(0, 0)));
+    EXPECT_EQ(VariantToDateTime(QStringLiteral("3.1.2024")),
+              QDateTime(QDate(2024, 1, 3), QTime(0, 0)));
     EXPECT_EQ(VariantToDateTime(QVariant()), ZeroDateTime());
     EXPECT_THROW(VariantToDateTime(QStringLiteral("soon")), EDatabaseError);
     EXPECT_TRUE(VariantToBoolean(QStringLiteral("T")));
@@ -136,13 +138,18 @@ TEST(OraCodec, ValuesAsSent)
     EXPECT_EQ(*encodeValue(QStringLiteral("7"), DataType::Integer), "7");
     EXPECT_EQ(*encodeValue(true, DataType::Boolean), "1");
     EXPECT_EQ(*encodeValue(QByteArray("\x01\xff", 2), DataType::Blob), "\\x01ff");
-    EXPECT_EQ(*encodeValue(QStringLiteral("čau"), DataType::String), QStringLiteral("čau").toUtf8());
+    EXPECT_EQ(*encodeValue(QStringLiteral("čau"), DataType::String),
+              QStringLiteral("čau").toUtf8());
 }
 
 TEST(OraCodec, ArraysRoundTrip)
 {
-    const std::vector<QVariant> items{QStringLiteral("a"), QVariant(), QStringLiteral("with \"quote\" and \\"),
-                                      QStringLiteral("x,y}"), QStringLiteral("NULL"), QString()};
+    const std::vector<QVariant> items{QStringLiteral("a"),
+                                      QVariant(),
+                                      QStringLiteral("with \"quote\" and \\"),
+                                      QStringLiteral("x,y}"),
+                                      QStringLiteral("NULL"),
+                                      QString()};
     const auto text = detail::encodeArray(items, DataType::String);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, R"({"a",NULL,"with \"quote\" and \\","x,y}","NULL",NULL})");
@@ -166,12 +173,17 @@ TEST(OraCodec, ArraysRoundTrip)
 TEST(OraCodec, ServerTextIntoValues)
 {
     using detail::decodeValue;
-    auto dec = [](const char* s, DataType t) { return decodeValue(s, static_cast<int>(qstrlen(s)), t); };
-    EXPECT_EQ(dec("2024-03-01 08:30:00", DataType::Date).toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(8, 30)));
+    auto dec = [](const char* s, DataType t) {
+        return decodeValue(s, static_cast<int>(qstrlen(s)), t);
+    };
+    EXPECT_EQ(dec("2024-03-01 08:30:00", DataType::Date).toDateTime(),
+              QDateTime(QDate(2024, 3, 1), QTime(8, 30)));
     EXPECT_EQ(dec("2024-03-01 08:30:00.25", DataType::Date).toDateTime(),
               QDateTime(QDate(2024, 3, 1), QTime(8, 30, 0, 250)));
-    EXPECT_EQ(dec("2024-03-01", DataType::Date).toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
-    EXPECT_EQ(dec("2024-03-01 08:30:00+01", DataType::Date).toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(8, 30)));
+    EXPECT_EQ(dec("2024-03-01", DataType::Date).toDateTime(),
+              QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(dec("2024-03-01 08:30:00+01", DataType::Date).toDateTime(),
+              QDateTime(QDate(2024, 3, 1), QTime(8, 30)));
     EXPECT_TRUE(dec("infinity", DataType::Date).isNull());
     EXPECT_EQ(dec("12.00", DataType::Integer).toLongLong(), 12);
     EXPECT_EQ(dec("t", DataType::Boolean).toBool(), true);
@@ -180,24 +192,24 @@ TEST(OraCodec, ServerTextIntoValues)
 
 TEST(OraScript, StatementsSplitAtSemicolonsAndBlocksAtSlashLines)
 {
-    const QString script = QStringLiteral(
-        "insert into t values ('a;b'); -- a comment; with a semicolon\n"
-        "update t set x = 1\n"
-        "/\n"
-        "DECLARE\n"
-        "  v varchar2(10) := ';';\n"
-        "BEGIN\n"
-        "  null; /* ; */\n"
-        "END;\n"
-        "/\n"
-        "-- only a comment\n"
-        "  ;\n"
-        "create or replace procedure p is begin null; end;\n"
-        "/\n"
-        "select \"A;B\" from dual;\n"
-        "begin\n"
-        "  x;\n"
-        "end;\n");
+    const QString script =
+        QStringLiteral("insert into t values ('a;b'); -- a comment; with a semicolon\n"
+                       "update t set x = 1\n"
+                       "/\n"
+                       "DECLARE\n"
+                       "  v varchar2(10) := ';';\n"
+                       "BEGIN\n"
+                       "  null; /* ; */\n"
+                       "END;\n"
+                       "/\n"
+                       "-- only a comment\n"
+                       "  ;\n"
+                       "create or replace procedure p is begin null; end;\n"
+                       "/\n"
+                       "select \"A;B\" from dual;\n"
+                       "begin\n"
+                       "  x;\n"
+                       "end;\n");
     const QStringList got = TOraScript::SplitStatements(script);
     ASSERT_EQ(got.size(), 6) << got.join(QStringLiteral("\n----\n")).toStdString();
     EXPECT_EQ(got[0], "insert into t values ('a;b')");

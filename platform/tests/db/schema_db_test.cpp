@@ -77,7 +77,8 @@ struct KeyCase {
 
 std::string fill(std::string sql, const std::string& key, int n)
 {
-    for (auto [mark, text] : {std::pair<std::string, std::string>{"{k}", key}, {"{n}", std::to_string(n)}}) {
+    for (auto [mark, text] :
+         {std::pair<std::string, std::string>{"{k}", key}, {"{n}", std::to_string(n)}}) {
         for (auto pos = sql.find(mark); pos != std::string::npos; pos = sql.find(mark))
             sql.replace(pos, mark.size(), text);
     }
@@ -109,8 +110,8 @@ TEST_F(SchemaKeys, ZeroOrNullKeyTakesTheNextSequenceValueAndAnExplicitKeyStays)
         EXPECT_GT(std::stol(fromNull), std::stol(second));
 
         EXPECT_EQ(db->exec(fill(c.insert, "424242", ++n)), "424242");
-        EXPECT_EQ(db->exec(std::string("select count(*) from ") + c.table + " where " + c.key +
-                           " in (0, " + first + ", " + second + ", " + fromNull + ", 424242)"),
+        EXPECT_EQ(db->exec(std::string("select count(*) from ") + c.table + " where " + c.key
+                           + " in (0, " + first + ", " + second + ", " + fromNull + ", 424242)"),
                   "4")
             << "no row kept the key 0";
         // An explicit key is not taken from the sequence: the next assigned key follows the last one.
@@ -123,7 +124,10 @@ TEST_F(SchemaKeys, ZeroOrNullKeyTakesTheNextSequenceValueAndAnExplicitKeyStays)
 
 class DemoDb : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { db = std::make_unique<TestDb>("schema_demo", TestDb::Content::Demo); }
+    static void SetUpTestSuite()
+    {
+        db = std::make_unique<TestDb>("schema_demo", TestDb::Content::Demo);
+    }
     static void TearDownTestSuite() { db.reset(); }
     static std::unique_ptr<TestDb> db;
 };
@@ -147,21 +151,26 @@ TEST_F(DemoDb, WorkerLoginReadsAndWritesTheQueueThroughLumoUsers)
 
     TestDb::run(c.get(), "begin");
     // the queue pass: lock, write back
-    EXPECT_EQ(value(c.get(), "select pkidzadosti from pzapisk where pkidzadosti = 103 and pkstav = 'Z' "
-                             "for update skip locked"),
+    EXPECT_EQ(value(c.get(),
+                    "select pkidzadosti from pzapisk where pkidzadosti = 103 and pkstav = 'Z' "
+                    "for update skip locked"),
               "103");
     TestDb::run(c.get(), "update pzapisk set pkstav = 'K', pkdtkontrola = sysdate(), "
                          "pkmemo = 'Kontrola A', pkamemo = 'Check A', pkdtkontrolazac = sysdate() "
                          "where pkidzadosti = 103");
-    EXPECT_EQ(value(c.get(), "select pkstav || pkmemo from pzapisk where pkidzadosti = 103"), "KKontrola A");
+    EXPECT_EQ(value(c.get(), "select pkstav || pkmemo from pzapisk where pkidzadosti = 103"),
+              "KKontrola A");
     // the daily job inserts without a key: the sequence is open to the login and follows the demo keys
-    const std::string id = value(c.get(), "insert into pzapisk (pksident, pktyp, pkstav, pkskr, pksem, pkkdo, pkdt) "
-                                          "values (3002, 'W', 'Z', '2024', '1', 'LUMO_DEMO', sysdate()) "
-                                          "returning pkidzadosti");
+    const std::string id =
+        value(c.get(), "insert into pzapisk (pksident, pktyp, pkstav, pkskr, pksem, pkkdo, pkdt) "
+                       "values (3002, 'W', 'Z', '2024', '1', 'LUMO_DEMO', sysdate()) "
+                       "returning pkidzadosti");
     EXPECT_GT(std::stol(id), 107);
     // the study read with the request
-    EXPECT_EQ(value(c.get(), "select sfak from pzapisk, studium where pksident = sident and pkidzadosti = 101"),
-              "55110");
+    EXPECT_EQ(
+        value(c.get(),
+              "select sfak from pzapisk, studium where pksident = sident and pkidzadosti = 101"),
+        "55110");
     TestDb::run(c.get(), "rollback");
 }
 
@@ -169,8 +178,9 @@ TEST_F(DemoDb, LoginOutsideLumoUsersIsRefusedTheQueue)
 {
     // A login role of the cluster that is not a member of lumo_users (roles are cluster-wide, hence
     // the guard against an earlier run).
-    db->exec("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'schema_outsider') THEN "
-             "CREATE ROLE schema_outsider LOGIN; END IF; END $$");
+    db->exec(
+        "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'schema_outsider') THEN "
+        "CREATE ROLE schema_outsider LOGIN; END IF; END $$");
     db->exec("ALTER ROLE schema_outsider PASSWORD 'outsider-pw'");
     auto c = connectAs(*db, "schema_outsider", "outsider-pw");
     ASSERT_EQ(PQstatus(c.get()), CONNECTION_OK) << PQerrorMessage(c.get());
@@ -195,13 +205,15 @@ TEST_F(DemoDb, TheWorkerHasExactlyOneRoleThatAdmitsThisProgram)
 {
     // The sign-in: the user by login with a database account, its roles, and of them those whose
     // right AKLUMO is exactly "1".
-    const std::string user = value(db->admin(), "select u.oident from osobauziv u join osobalogin l on l.oident = u.oident "
-                                                "where l.dblogin = 'T' and u.ologin = 'LUMO_DEMO'");
+    const std::string user = value(
+        db->admin(), "select u.oident from osobauziv u join osobalogin l on l.oident = u.oident "
+                     "where l.dblogin = 'T' and u.ologin = 'LUMO_DEMO'");
     ASSERT_EQ(user, "1001");
     EXPECT_EQ(value(db->admin(), "select count(*) from xx where xoident = 1001"), "2");
-    EXPECT_EQ(rows(db->admin(), "select x.xrole, x.xfakulta, x.xref, x.xustav, x.idxx from xx x "
-                                "where x.xoident = 1001 and exists (select 1 from roleprava p "
-                                "where p.prid = x.xrole and trim(p.prnazev) = 'AKLUMO' and p.prhodnota = '1')"),
+    EXPECT_EQ(rows(db->admin(),
+                   "select x.xrole, x.xfakulta, x.xref, x.xustav, x.idxx from xx x "
+                   "where x.xoident = 1001 and exists (select 1 from roleprava p "
+                   "where p.prid = x.xrole and trim(p.prnazev) = 'AKLUMO' and p.prhodnota = '1')"),
               std::vector<std::string>{"1|55000|---|---|1"});
 }
 
@@ -211,10 +223,11 @@ TEST_F(DemoDb, InstallationAndCalendarFitTheDayOfLoading)
               std::vector<std::string>{"55000|T|17.00|<NULL>"});
     // every faculty has its parameters joined to the code list, and exactly one academic semester
     // that is running now, which gives the request its current academic year
-    EXPECT_EQ(rows(db->admin(), "select f.kod, p.paaktskr = h.skr, count(*) over (partition by f.kod) "
-                                "from fak f join params p on p.patag = f.kod "
-                                "join har h on h.enum = 'AKADSEM' and h.fak = f.kod "
-                                "and h.od <= sysdate() and h.ddo >= sysdate() order by f.kod"),
+    EXPECT_EQ(rows(db->admin(),
+                   "select f.kod, p.paaktskr = h.skr, count(*) over (partition by f.kod) "
+                   "from fak f join params p on p.patag = f.kod "
+                   "join har h on h.enum = 'AKADSEM' and h.fak = f.kod "
+                   "and h.od <= sysdate() and h.ddo >= sysdate() order by f.kod"),
               (std::vector<std::string>{"55110|t|1", "55210|t|1"}));
 }
 

@@ -38,7 +38,8 @@ TEST_F(ProtectTest, RoundTripWithAPrivateKeyCreatedOnFirstUse)
     ASSERT_TRUE(keyFile.startsWith(tmp.path()));
     EXPECT_FALSE(QFile::exists(keyFile));
 
-    const QByteArray secrets[] = {QByteArray(), "heslo", QString("Žluťoučký kůň@1").toUtf8(), QByteArray(300, 'x')};
+    const QByteArray secrets[] = {QByteArray(), "heslo", QString("Žluťoučký kůň@1").toUtf8(),
+                                  QByteArray(300, 'x')};
     for (const QByteArray& s : secrets) {
         const QByteArray blob = protectForCurrentUser(s);
         EXPECT_FALSE(blob.contains(s.isEmpty() ? QByteArray("\x01\x02\x03") : s));
@@ -63,12 +64,12 @@ TEST_F(ProtectTest, WhatThisKeyDidNotSealIsRefused)
 
     const QByteArray refused[] = {
         QByteArray(),
-        "heslo",                               // an old clear password, Base64-decoded or not
+        "heslo",  // an old clear password, Base64-decoded or not
         QByteArray::fromBase64("heslo"),
-        blob.left(blob.size() - 1),            // cut short
-        flipped,                               // altered sealed bytes
-        badNonce,                              // altered nonce
-        "LPB1" + QByteArray(40, '\0'),          // the header alone does not make a blob
+        blob.left(blob.size() - 1),     // cut short
+        flipped,                        // altered sealed bytes
+        badNonce,                       // altered nonce
+        "LPB1" + QByteArray(40, '\0'),  // the header alone does not make a blob
     };
     for (const QByteArray& b : refused)
         EXPECT_FALSE(unprotectForCurrentUser(b).has_value()) << b.toHex().toStdString();
@@ -78,7 +79,8 @@ TEST_F(ProtectTest, AnotherKeyCannotOpenTheBlob)
 {
     const QByteArray blob = protectForCurrentUser("heslo");
     QFile::remove(plat::protectionKeyFile());
-    EXPECT_FALSE(unprotectForCurrentUser(blob).has_value());  // no key: nothing is created by reading
+    EXPECT_FALSE(
+        unprotectForCurrentUser(blob).has_value());  // no key: nothing is created by reading
     EXPECT_FALSE(QFile::exists(plat::protectionKeyFile()));
     protectForCurrentUser("other");  // a new key
     EXPECT_FALSE(unprotectForCurrentUser(blob).has_value());

@@ -39,7 +39,8 @@ protected:
 TEST_F(RegistryTest, ValuesSurviveANewInstanceAndKeepEveryCharacter)
 {
     const QString key = "\\Software\\Quorel\\LuMo\\STUDY/2 Příliš\\";
-    const QStringList texts = {"", "07", "a=b; c", "line\nbreak", "ěščřžýáíé", " padded ", "%41", "x,y"};
+    const QStringList texts = {"",          "07",       "a=b; c", "line\nbreak",
+                               "ěščřžýáíé", " padded ", "%41",    "x,y"};
     {
         TRegistry r;
         ASSERT_TRUE(r.openKey(key, true));
@@ -73,7 +74,8 @@ TEST_F(RegistryTest, RootsAndKeysAreSeparate)
     EXPECT_FALSE(lm.openKeyReadOnly("\\Software\\Quorel\\LuMo\\A\\"));
     ASSERT_TRUE(lm.openKey("\\Software\\Quorel\\LuMo\\A\\", true));
     lm.writeString("Temporary", "machine");
-    EXPECT_NE(TRegistry::storageFile(RegRoot::CurrentUser), TRegistry::storageFile(RegRoot::LocalMachine));
+    EXPECT_NE(TRegistry::storageFile(RegRoot::CurrentUser),
+              TRegistry::storageFile(RegRoot::LocalMachine));
     EXPECT_TRUE(TRegistry::storageFile(RegRoot::LocalMachine).startsWith(tmp.path() + "/etc/"));
 
     TRegistry check;
@@ -190,7 +192,8 @@ TEST(DesktopExecLine, QuotesWhatTheLauncherWouldInterpret)
         {"/usr/bin/lumo LUMO a\"b", "/usr/bin/lumo LUMO \"a\\\\\"b\""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TRegistry::desktopExecLine(QString::fromUtf8(c.commandLine)), QString::fromUtf8(c.exec))
+        EXPECT_EQ(TRegistry::desktopExecLine(QString::fromUtf8(c.commandLine)),
+                  QString::fromUtf8(c.exec))
             << c.commandLine;
 }
 

@@ -2,11 +2,11 @@
 // session opened directly): the command line with autostart, the loop started by the window's
 // activation, the passes of check mode "1" and "0", and the stop by SIGTERM.
 
-#include "worker/tests/PassTestSupport.h"
 #include "foundation/tests/FoundationDbFixture.h"
+#include "worker/tests/PassTestSupport.h"
 
-#include "worker/window/_Lumo.h"
 #include "worker/app/_LumoMain.h"
+#include "worker/window/_Lumo.h"
 
 #include "platform/registry/Registry.h"
 
@@ -87,7 +87,8 @@ protected:
             });
             poll.start(50);
         };
-        return LumoMain(*app, {tmp.path() + "/lumo", "LUMO", alias(), logDir(), "", "", "", "1", "T", mode}, o);
+        return LumoMain(
+            *app, {tmp.path() + "/lumo", "LUMO", alias(), logDir(), "", "", "", "1", "T", mode}, o);
     }
 
     static std::unique_ptr<QApplication> app;
@@ -127,14 +128,16 @@ TEST_F(LumoProgram, RunsTheDemoQueueInBothModesUntilSigterm)
     EXPECT_EQ(StateOf(*db, 106), "D");
     // The honours average of 3002 over its four graded exams, with the decimal comma.
     EXPECT_EQ(StateOf(*db, 103), "K");
-    EXPECT_NE(QString::fromStdString(db->exec("SELECT pkmemo FROM stdowner.pzapisk WHERE pkidzadosti = 103"))
+    EXPECT_NE(QString::fromStdString(
+                  db->exec("SELECT pkmemo FROM stdowner.pzapisk WHERE pkidzadosti = 103"))
                   .indexOf(QStringLiteral("1,25")),
               -1);
     EXPECT_EQ(StateOf(*db, 104), "Z");
     EXPECT_EQ(lines.count("Výsledek kontroly k poslednímu termínu zkoušky (ID žádosti 105): D"), 1);
-    EXPECT_EQ(lines.count("Kontrola typu C pro STUDIUM.SIDENT = 3004 (ID žádosti 104) není v této verzi"
-                          " k dispozici, žádost zůstává čekající"),
-              1)
+    EXPECT_EQ(
+        lines.count("Kontrola typu C pro STUDIUM.SIDENT = 3004 (ID žádosti 104) není v této verzi"
+                    " k dispozici, žádost zůstává čekající"),
+        1)
         << lines.join('\n').toStdString();
     EXPECT_EQ(lines.last(), "Program ukončen");
 }

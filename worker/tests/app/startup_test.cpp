@@ -56,25 +56,42 @@ TEST(CommandLine, TableOfStarts)
         {"Lumo STUDY", false, false, "STUDY", "/opt/lumo/bin/#lumo_STUDY.log", kFromRegistry, "2"},
         {"LUMO", true, false, "STUDY", "/opt/lumo/bin/#lumo_.log", kFromRegistry, "2"},
         {"TRAX A", true, true, "A", "/opt/lumo/bin/#lumo_A.log", kFromRegistry, "2"},
-        {"LUMO A /var/log/lumo/", true, false, "A", "/var/log/lumo/#lumo_A.log", kFromRegistry, "2"},
+        {"LUMO A /var/log/lumo/", true, false, "A", "/var/log/lumo/#lumo_A.log", kFromRegistry,
+         "2"},
         {"LUMO A /var/log/lumo", true, false, "A", "/var/log/lumo/#lumo_A.log", kFromRegistry, "2"},
-        {"LUMO A /var/log/none/", true, false, "A", "/opt/lumo/bin/#lumo_A.log", kFromRegistry, "2"},
-        {"LUMO A /srv/x 0", true, false, "A", "/srv/x/#lumo_A.log", with([](auto& f) { f.EHStop = ""; }), "2"},
+        {"LUMO A /var/log/none/", true, false, "A", "/opt/lumo/bin/#lumo_A.log", kFromRegistry,
+         "2"},
+        {"LUMO A /srv/x 0", true, false, "A", "/srv/x/#lumo_A.log",
+         with([](auto& f) { f.EHStop = ""; }), "2"},
         {"LUMO A /srv/x ab", true, false, "A", "/srv/x/#lumo_A.log", kFromRegistry, "2"},
-        {"LUMO A /srv/x 07 5", true, false, "A", "/srv/x/#lumo_A.log",
-         with([](auto& f) { f.EHStop = "07"; f.EMStop = "5"; }), "2"},
-        {"LUMO A . 3 0 0 10 T", true, false, "A", "/opt/lumo/bin/#lumo_A.log",
-         with([](auto& f) { f.EHStop = "3"; f.EMStop = ""; f.EJakDlouho = ""; f.EInterval = "10"; f.ChBAutomat = true; }), "2"},
+        {"LUMO A /srv/x 07 5", true, false, "A", "/srv/x/#lumo_A.log", with([](auto& f) {
+             f.EHStop = "07";
+             f.EMStop = "5";
+         }),
+         "2"},
+        {"LUMO A . 3 0 0 10 T", true, false, "A", "/opt/lumo/bin/#lumo_A.log", with([](auto& f) {
+             f.EHStop = "3";
+             f.EMStop = "";
+             f.EJakDlouho = "";
+             f.EInterval = "10";
+             f.ChBAutomat = true;
+         }),
+         "2"},
         {"LUMO A . x x x x F", true, false, "A", "/opt/lumo/bin/#lumo_A.log", kFromRegistry, "2"},
         {"LUMO A . x x x x Y 5", true, false, "A", "/opt/lumo/bin/#lumo_A.log", kFromRegistry, "0"},
         {"LUMO A . x x x x Y 1", true, false, "A", "/opt/lumo/bin/#lumo_A.log", kFromRegistry, "1"},
-        {"LUMO A . x x x x Y ab", true, false, "A", "/opt/lumo/bin/#lumo_A.log", kFromRegistry, "2"},
+        {"LUMO A . x x x x Y ab", true, false, "A", "/opt/lumo/bin/#lumo_A.log", kFromRegistry,
+         "2"},
         {"LUMO A . x x x x Y 0 45", true, false, "A", "/opt/lumo/bin/#lumo_A.log",
          with([](auto& f) { f.eObnovaParams = "45"; }), "0"},
         {"LUMO A . x x x x Y 2 0", true, false, "A", "/opt/lumo/bin/#lumo_A.log",
          with([](auto& f) { f.eObnovaParams = ""; }), "2"},
         {"LUMO A . -1 +2 99999999999", true, false, "A", "/opt/lumo/bin/#lumo_A.log",
-         with([](auto& f) { f.EHStop = "-1"; f.EMStop = "+2"; }), "2"},
+         with([](auto& f) {
+             f.EHStop = "-1";
+             f.EMStop = "+2";
+         }),
+         "2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -110,7 +127,8 @@ TEST(CommandLine, AutostartDataHoldsParametersZeroToEight)
     EXPECT_EQ(two, kExe + " LUMO STUDY      ");
     EXPECT_EQ(two.split(' ').size(), 9);
     // Parameters 9 and 10 are left out.
-    EXPECT_EQ(AutostartData(argsOf("LUMO A /srv/x 1 2 3 4 T 1 30")), kExe + " LUMO A /srv/x 1 2 3 4 T");
+    EXPECT_EQ(AutostartData(argsOf("LUMO A /srv/x 1 2 3 4 T 1 30")),
+              kExe + " LUMO A /srv/x 1 2 3 4 T");
     EXPECT_EQ(AutostartValueName(argsOf("LUMO A")), "LuMo_A");
     EXPECT_EQ(AutostartValueName(argsOf("LUMO")), "LuMo_");
     EXPECT_EQ(WorkerSettingsKey(argsOf("LUMO A")), "\\Software\\Quorel\\LuMo\\A\\");
@@ -121,7 +139,8 @@ TEST(CommandLine, StatusTexts)
 {
     EXPECT_EQ(DatabaseLabelText(argsOf("LUMO STUDY")), " Pracuje se s databází:  STUDY");
     EXPECT_EQ(CheckModeLabelText("0"), " Režim kontrol:  všechny");
-    EXPECT_EQ(CheckModeLabelText("1"), " Režim kontrol:  Splněno celkem, jednodenní kontroly, Deduplikace");
+    EXPECT_EQ(CheckModeLabelText("1"),
+              " Režim kontrol:  Splněno celkem, jednodenní kontroly, Deduplikace");
     EXPECT_EQ(CheckModeLabelText("2"), " Režim kontrol:  bez Splněno celkem");
     EXPECT_EQ(LogPathLabelText("/var/log/lumo"), " Cesta k logu:  /var/log/lumo");
 }
@@ -130,10 +149,12 @@ TEST(ProgramDate, ReadAndWritten)
 {
     EXPECT_EQ(ParseProgramDate("07.03.2024"), QDate(2024, 3, 7));
     EXPECT_EQ(ParseProgramDate("7.3.2024"), QDate(2024, 3, 7));
-    for (const char* bad : {"", "31.02.2024", "2024-03-07", "7.3.24", "07.03.2024 10:00:00", "zítra"})
+    for (const char* bad :
+         {"", "31.02.2024", "2024-03-07", "7.3.24", "07.03.2024 10:00:00", "zítra"})
         EXPECT_FALSE(ParseProgramDate(QString::fromUtf8(bad)).isValid()) << bad;
     EXPECT_EQ(ProgramDateTimeText(QDateTime(QDate(2024, 3, 7), QTime(0, 0))), "07.03.2024");
-    EXPECT_EQ(ProgramDateTimeText(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1))), "07.03.2024 09:05:01");
+    EXPECT_EQ(ProgramDateTimeText(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1))),
+              "07.03.2024 09:05:01");
 }
 
 class Settings : public ::testing::Test {
@@ -158,7 +179,8 @@ protected:
     QString get(const QString& name)
     {
         TRegistry r;
-        return r.openKeyReadOnly(key) && r.valueExists(name) ? r.readString(name) : QString("<none>");
+        return r.openKeyReadOnly(key) && r.valueExists(name) ? r.readString(name)
+                                                             : QString("<none>");
     }
     WorkerSettings read()
     {

@@ -1,8 +1,8 @@
 // The request dispatcher: the table of types, the lines logged around a check, the outcomes that
 // need no check routine, the waiting of types this build does not process, and the fee report.
 
-#include "worker/dispatch/_Dispatch.h"
 #include "foundation/session/_InitSession.h"
+#include "worker/dispatch/_Dispatch.h"
 
 #include "worker/tests/QtPrinters.h"
 
@@ -87,10 +87,7 @@ struct AllRoutines {
     }
 };
 
-QString typesOf(const char16_t* letters)
-{
-    return QString::fromUtf16(letters);
-}
+QString typesOf(const char16_t* letters) { return QString::fromUtf16(letters); }
 
 }  // namespace
 
@@ -100,21 +97,36 @@ TEST(RequestTypes, EveryLetterNamesItsRoutineCaseSensitively)
         char16_t type;
         CheckRoutineKind kind;
     } cases[] = {
-        {u'A', CheckRoutineKind::HonoursAverage},     {u'B', CheckRoutineKind::ScholarshipAverage},
-        {u'C', CheckRoutineKind::RecomputeFulfilled}, {u'F', CheckRoutineKind::StudyFees},
-        {u'K', CheckRoutineKind::KlpDeadlines},       {u'L', CheckRoutineKind::LastExamTerm},
-        {u'N', CheckRoutineKind::StudyProgress},      {u'O', CheckRoutineKind::StudyProgress},
-        {u'P', CheckRoutineKind::StudyProgress},      {u'R', CheckRoutineKind::RequisitesForTerm},
-        {u'T', CheckRoutineKind::RequisitesForTerm},  {u'r', CheckRoutineKind::RequisitesForTerm},
-        {u't', CheckRoutineKind::RequisitesForTerm},  {u'S', CheckRoutineKind::StateExamConditions},
-        {u'U', CheckRoutineKind::EnrolSubject},       {u'W', CheckRoutineKind::Enrolment},
-        {u'X', CheckRoutineKind::Enrolment},          {u'Y', CheckRoutineKind::Enrolment},
-        {u'Z', CheckRoutineKind::Enrolment},          {u'w', CheckRoutineKind::Enrolment},
-        {u'z', CheckRoutineKind::Enrolment},          {u'a', CheckRoutineKind::Unknown},
-        {u'x', CheckRoutineKind::Unknown},            {u'y', CheckRoutineKind::Unknown},
-        {u'k', CheckRoutineKind::Unknown},            {u'Q', CheckRoutineKind::Unknown},
-        {u'1', CheckRoutineKind::Unknown},            {u' ', CheckRoutineKind::Unknown},
-        {u'Ž', CheckRoutineKind::Unknown},            {0, CheckRoutineKind::Empty},
+        {u'A', CheckRoutineKind::HonoursAverage},
+        {u'B', CheckRoutineKind::ScholarshipAverage},
+        {u'C', CheckRoutineKind::RecomputeFulfilled},
+        {u'F', CheckRoutineKind::StudyFees},
+        {u'K', CheckRoutineKind::KlpDeadlines},
+        {u'L', CheckRoutineKind::LastExamTerm},
+        {u'N', CheckRoutineKind::StudyProgress},
+        {u'O', CheckRoutineKind::StudyProgress},
+        {u'P', CheckRoutineKind::StudyProgress},
+        {u'R', CheckRoutineKind::RequisitesForTerm},
+        {u'T', CheckRoutineKind::RequisitesForTerm},
+        {u'r', CheckRoutineKind::RequisitesForTerm},
+        {u't', CheckRoutineKind::RequisitesForTerm},
+        {u'S', CheckRoutineKind::StateExamConditions},
+        {u'U', CheckRoutineKind::EnrolSubject},
+        {u'W', CheckRoutineKind::Enrolment},
+        {u'X', CheckRoutineKind::Enrolment},
+        {u'Y', CheckRoutineKind::Enrolment},
+        {u'Z', CheckRoutineKind::Enrolment},
+        {u'w', CheckRoutineKind::Enrolment},
+        {u'z', CheckRoutineKind::Enrolment},
+        {u'a', CheckRoutineKind::Unknown},
+        {u'x', CheckRoutineKind::Unknown},
+        {u'y', CheckRoutineKind::Unknown},
+        {u'k', CheckRoutineKind::Unknown},
+        {u'Q', CheckRoutineKind::Unknown},
+        {u'1', CheckRoutineKind::Unknown},
+        {u' ', CheckRoutineKind::Unknown},
+        {u'Ž', CheckRoutineKind::Unknown},
+        {0, CheckRoutineKind::Empty},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
@@ -145,8 +157,7 @@ TEST(RequestTypes, RequisiteKindsAndEnrolmentYearOfStudy)
         {"2023", 2023, 2, "3", "2"},  // the study's own year
         {"2024", 2023, 2, "3", "3"},  // a later year: the next year of study
         {"2024", 2023, 2, "", "3"},   // without a next year: one more than now
-        {"2024", 2023, 0, "", "1"},
-        {"", 2023, 4, "", "5"},
+        {"2024", 2023, 0, "", "1"},  {"", 2023, 4, "", "5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pkskr);
@@ -166,9 +177,9 @@ TEST(RequestResult, FulfilmentStateComesFromTheCheckOnlyForAbs)
         char16_t result;
         char16_t state;
     } cases[] = {
-        {"ABS", u'S', u'S'}, {"ABS", u'D', u'D'}, {"ABS", u'O', u'O'}, {"ABS", u'N', u'N'},
-        {"ABS", u'-', u'K'}, {"1", u'S', u'K'},   {"2Z", u'N', u'K'},  {"abs", u'D', u'K'},
-        {"", u'O', u'K'},
+        {"ABS", u'S', u'S'}, {"ABS", u'D', u'D'}, {"ABS", u'O', u'O'},
+        {"ABS", u'N', u'N'}, {"ABS", u'-', u'K'}, {"1", u'S', u'K'},
+        {"2Z", u'N', u'K'},  {"abs", u'D', u'K'}, {"", u'O', u'K'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.term) + " " + char(c.result));
@@ -313,7 +324,8 @@ TEST(Dispatch, EmptyTypeGivesNoStateAndLogsNothing)
     for (const bool noStudy : {false, true}) {
         Recorder rec;
         AllRoutines routines;
-        const DispatchResult d = DispatchCheckRequest(requestOf(QChar(), noStudy), routines.table, rec.ctx);
+        const DispatchResult d =
+            DispatchCheckRequest(requestOf(QChar(), noStudy), routines.table, rec.ctx);
         EXPECT_TRUE(d.state.isNull());
         EXPECT_TRUE(rec.log.isEmpty());
         EXPECT_TRUE(rec.czech.isEmpty());
@@ -369,7 +381,9 @@ TEST(Dispatch, BuiltTypesAreExactlyTheFilledSlots)
     t.CheckStudyProgress = some;
     t.WriteKlpDeadlines = some;  // needs UpdateStateExamParts as well
     EXPECT_EQ(ProcessedRequestTypes(t), "LNOP");
-    t.UpdateStateExamParts = [](const CheckRequest&, DispatchContext&) { return std::optional<QString>(); };
+    t.UpdateStateExamParts = [](const CheckRequest&, DispatchContext&) {
+        return std::optional<QString>();
+    };
     EXPECT_EQ(ProcessedRequestTypes(t), "KLNOP");
     EXPECT_EQ(ProcessedRequestTypes(AllRoutines().table), typesOf(kRequestTypes));
     EXPECT_FALSE(IsBuilt(t, CheckRoutineKind::Unknown));
@@ -484,14 +498,32 @@ TEST(FeeReport, TenseNoticeAndDates)
         QString czech;
         QString english;
     } cases[] = {
-        {"future", QDateTime(QDate(2024, 10, 1), QTime(0, 0)), {}, "SDE", true,
-         "Poplatek za X vznikne dne 01.10.2024", "Result of the check of study fees: The fee for Y from 01.10.2024"},
-        {"today counts as coming", QDateTime(today, QTime(0, 0)), {}, "SDE", false,
-         "Poplatek za X vznikne dne 05.03.2024", "Result of the check of study fees: The fee for Y from 05.03.2024"},
-        {"later today", QDateTime(today, QTime(13, 5, 7)), {}, "SDE", false,
+        {"future",
+         QDateTime(QDate(2024, 10, 1), QTime(0, 0)),
+         {},
+         "SDE",
+         true,
+         "Poplatek za X vznikne dne 01.10.2024",
+         "Result of the check of study fees: The fee for Y from 01.10.2024"},
+        {"today counts as coming",
+         QDateTime(today, QTime(0, 0)),
+         {},
+         "SDE",
+         false,
+         "Poplatek za X vznikne dne 05.03.2024",
+         "Result of the check of study fees: The fee for Y from 05.03.2024"},
+        {"later today",
+         QDateTime(today, QTime(13, 5, 7)),
+         {},
+         "SDE",
+         false,
          "Poplatek za X vznikne dne 05.03.2024 13:05:07",
          "Result of the check of study fees: The fee for Y from 05.03.2024 13:05:07"},
-        {"past", QDateTime(QDate(2024, 3, 4), QTime(23, 59, 59)), {}, "SDE", false,
+        {"past",
+         QDateTime(QDate(2024, 3, 4), QTime(23, 59, 59)),
+         {},
+         "SDE",
+         false,
          "Poplatek za X vznikl dne 04.03.2024 23:59:59",
          "Result of the check of study fees: The fee for Y from 04.03.2024 23:59:59"},
         {"longer study notice", QDateTime(QDate(2024, 1, 31), QTime(0, 0)),
@@ -501,13 +533,15 @@ TEST(FeeReport, TenseNoticeAndDates)
          "Result of the check of study fees: The fee for Y from 31.01.2024"},
         {"switch off", QDateTime(QDate(2024, 1, 31), QTime(0, 0)),
          QDateTime(QDate(2024, 4, 30), QTime(0, 0)), "SDA", false,
-         "Poplatek za X vznikl dne 31.01.2024", "Result of the check of study fees: The fee for Y from 31.01.2024"},
+         "Poplatek za X vznikl dne 31.01.2024",
+         "Result of the check of study fees: The fee for Y from 31.01.2024"},
         {"other fee type", QDateTime(QDate(2024, 1, 31), QTime(0, 0)),
          QDateTime(QDate(2024, 4, 30), QTime(0, 0)), "SDE", true,
-         "Poplatek za X vznikl dne 31.01.2024", "Result of the check of study fees: The fee for Y from 31.01.2024"},
+         "Poplatek za X vznikl dne 31.01.2024",
+         "Result of the check of study fees: The fee for Y from 31.01.2024"},
         {"later date today", QDateTime(QDate(2024, 1, 31), QTime(0, 0)),
-         QDateTime(today, QTime(23, 0)), "SDA", true,
-         "Poplatek za X vznikl dne 31.01.2024", "Result of the check of study fees: The fee for Y from 31.01.2024"},
+         QDateTime(today, QTime(23, 0)), "SDA", true, "Poplatek za X vznikl dne 31.01.2024",
+         "Result of the check of study fees: The fee for Y from 31.01.2024"},
         {"later date tomorrow", QDateTime(QDate(2024, 1, 31), QTime(0, 0)),
          QDateTime(today.addDays(1), QTime(0, 0)), "SDA", true,
          "Poplatek za X vznikl dne 31.01.2024, poplatek za delší studium naběhne za 35 dní, tj. "
@@ -552,10 +586,13 @@ TEST(Dispatch, FeeCheckRunsWithoutAStudyAndWritesItsReport)
     const DispatchResult d = DispatchCheckRequest(requestOf(u'F', true), t, rec.ctx);
     EXPECT_EQ(d.state, QChar(u'K'));
     EXPECT_EQ(captionCalls, QStringList({"SDA/A/2", "SDA/A/6"}));
-    EXPECT_EQ(rec.czech, QStringList{"Poplatek za další studium vznikne dne 01.09.2024, poplatek za "
-                                     "delší studium naběhne za 10 dní, tj. 11.09.2024"});
-    EXPECT_EQ(rec.english,
-              QStringList{"Result of the check of study fees: The fee for additional study from 01.09.2024"});
+    EXPECT_EQ(rec.czech,
+              QStringList{"Poplatek za další studium vznikne dne 01.09.2024, poplatek za "
+                          "delší studium naběhne za 10 dní, tj. 11.09.2024"});
+    EXPECT_EQ(
+        rec.english,
+        QStringList{
+            "Result of the check of study fees: The fee for additional study from 01.09.2024"});
     EXPECT_EQ(rec.log, QStringList{"Výsledek kontroly poplatků za studium (ID žádosti 7): K, "
                                    "Poplatek za další studium vznikne dne 01.09.2024"});
 }

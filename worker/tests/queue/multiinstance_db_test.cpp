@@ -2,8 +2,8 @@
 // own session. Every request is written back exactly once (a trigger counts the write-backs), none
 // stays waiting, and an instance killed in the middle of a request leaves that request to another.
 
-#include "worker/tests/PassTestSupport.h"
 #include "foundation/tests/FoundationDbFixture.h"
+#include "worker/tests/PassTestSupport.h"
 
 #include "worker/tests/QtPrinters.h"
 
@@ -33,8 +33,8 @@ constexpr const char* kPassword = "multi-heslo";
 // How a worker instance behaves.
 struct InstanceOptions {
     QString logFile;
-    int msPerRequest = 2;       // the check's own time
-    QString hangMarker;         // non-empty: the first request hangs, its id and backend written here
+    int msPerRequest = 2;  // the check's own time
+    QString hangMarker;    // non-empty: the first request hangs, its id and backend written here
     int timeLimitMs = 60000;
 };
 
@@ -65,7 +65,8 @@ struct InstanceOptions {
                 hung = true;
                 QFile f(o.hangMarker + QStringLiteral(".tmp"));
                 if (f.open(QIODevice::WriteOnly)) {
-                    f.write((r.requestId + u' ' + QString::number(conn->DB.ServerProcessId())).toUtf8());
+                    f.write((r.requestId + u' ' + QString::number(conn->DB.ServerProcessId()))
+                                .toUtf8());
                     f.close();
                     QFile::rename(o.hangMarker + QStringLiteral(".tmp"), o.hangMarker);
                 }
@@ -109,14 +110,15 @@ protected:
         db = std::make_unique<TestDb>("multiinstance");
         db->createLogin(kLogin, kPassword);
         // Every committed update of a request leaves one row here, with the backend that made it.
-        db->exec("SET ROLE stdowner;"
-                 " CREATE TABLE stdowner.t_writes (id integer, stav varchar(1), backend integer);"
-                 " CREATE FUNCTION stdowner.t_count_write() RETURNS trigger LANGUAGE plpgsql AS"
-                 " $$ BEGIN INSERT INTO stdowner.t_writes VALUES (NEW.pkidzadosti, NEW.pkstav, pg_backend_pid());"
-                 " RETURN NEW; END $$;"
-                 " CREATE TRIGGER t_count_write AFTER UPDATE ON stdowner.pzapisk"
-                 " FOR EACH ROW EXECUTE FUNCTION stdowner.t_count_write();"
-                 " RESET ROLE");
+        db->exec(
+            "SET ROLE stdowner;"
+            " CREATE TABLE stdowner.t_writes (id integer, stav varchar(1), backend integer);"
+            " CREATE FUNCTION stdowner.t_count_write() RETURNS trigger LANGUAGE plpgsql AS"
+            " $$ BEGIN INSERT INTO stdowner.t_writes VALUES (NEW.pkidzadosti, NEW.pkstav, pg_backend_pid());"
+            " RETURN NEW; END $$;"
+            " CREATE TRIGGER t_count_write AFTER UPDATE ON stdowner.pzapisk"
+            " FOR EACH ROW EXECUTE FUNCTION stdowner.t_count_write();"
+            " RESET ROLE");
     }
     static void TearDownTestSuite()
     {
@@ -157,9 +159,11 @@ protected:
     void addRequests(int count)
     {
         AddStudy(*db, 1, "55110", "S");
-        db->exec("INSERT INTO stdowner.pzapisk (pkidzadosti, pksident, pktyp, pkstav, pkskr, pksem, pktermin,"
-                 " pkterminid, pkpovinn, pkkdo, pkdt) SELECT i, 1, 'A', 'Z', '2024', '1', '---', 0, '---',"
-                 " 'STUDIJNI', localtimestamp(0) FROM generate_series(1, " + std::to_string(count) + ") i");
+        db->exec(
+            "INSERT INTO stdowner.pzapisk (pkidzadosti, pksident, pktyp, pkstav, pkskr, pksem, pktermin,"
+            " pkterminid, pkpovinn, pkkdo, pkdt) SELECT i, 1, 'A', 'Z', '2024', '1', '---', 0, '---',"
+            " 'STUDIJNI', localtimestamp(0) FROM generate_series(1, "
+            + std::to_string(count) + ") i");
     }
     // Waits until Condition holds, at most Ms; true when it did.
     static bool waitFor(const std::function<bool()>& condition, int ms = 30000)
@@ -196,12 +200,16 @@ TEST_F(MultiInstance, ThreeInstancesWriteEveryRequestBackExactlyOnce)
 
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"), "0");
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.t_writes"), "300");
-    EXPECT_EQ(db->exec("SELECT count(*) FROM (SELECT id FROM stdowner.t_writes GROUP BY id HAVING count(*) <> 1) x"),
-              "0");
+    EXPECT_EQ(
+        db->exec(
+            "SELECT count(*) FROM (SELECT id FROM stdowner.t_writes GROUP BY id HAVING count(*) <> 1) x"),
+        "0");
     EXPECT_EQ(db->exec("SELECT count(DISTINCT id) FROM stdowner.t_writes WHERE stav = 'K'"), "300");
     // Each report is its own request's.
-    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkmemo = 'zkontrolováno ' || pkidzadosti || E'\\r\\n'"),
-              "300");
+    EXPECT_EQ(
+        db->exec(
+            "SELECT count(*) FROM stdowner.pzapisk WHERE pkmemo = 'zkontrolováno ' || pkidzadosti || E'\\r\\n'"),
+        "300");
     // The queue was shared: every instance wrote some of it.
     EXPECT_EQ(db->exec("SELECT count(DISTINCT backend) FROM stdowner.t_writes"), "3");
     // The log lines of each request went to the log of the instance that wrote it back: 300 in all.
@@ -231,7 +239,9 @@ TEST_F(MultiInstance, AnInstanceKilledInTheMiddleOfARequestLeavesItToAnother)
     InstanceOptions other;
     other.logFile = tmp.filePath(QStringLiteral("#lumo_b.log"));
     const pid_t b = start(other);
-    ASSERT_TRUE(waitFor([&] { return db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'") == "1"; }));
+    ASSERT_TRUE(waitFor([&] {
+        return db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'") == "1";
+    }));
     EXPECT_EQ(StateOf(*db, std::stoi(heldId)), "Z");
 
     ::kill(a, SIGKILL);
@@ -241,7 +251,8 @@ TEST_F(MultiInstance, AnInstanceKilledInTheMiddleOfARequestLeavesItToAnother)
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"), "0");
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.t_writes"), "10");
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.t_writes WHERE id = " + heldId), "1");
-    EXPECT_NE(db->exec("SELECT backend FROM stdowner.t_writes WHERE id = " + heldId), held[1].toStdString());
+    EXPECT_NE(db->exec("SELECT backend FROM stdowner.t_writes WHERE id = " + heldId),
+              held[1].toStdString());
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // the joined read, the write-back of state, texts and reports, the stop between two requests, and
 // the requests whose check fails with an error of its own or loses the connection.
 
-#include "worker/tests/PassTestSupport.h"
 #include "foundation/tests/FoundationDbFixture.h"
+#include "worker/tests/PassTestSupport.h"
 
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_RunQuery.h"
@@ -63,7 +63,8 @@ protected:
     QStringList log() const { return tmp.log(); }
     std::string column(int id, const std::string& col)
     {
-        return db->exec("SELECT " + col + " FROM stdowner.pzapisk WHERE pkidzadosti = " + std::to_string(id));
+        return db->exec("SELECT " + col
+                        + " FROM stdowner.pzapisk WHERE pkidzadosti = " + std::to_string(id));
     }
 
     static std::unique_ptr<QCoreApplication> app;
@@ -95,8 +96,8 @@ TEST_F(RequestQueue, EachCheckModeSelectsWhatItShould)
         AddRequest(*db, 2, 1, "A");
         AddRequest(*db, 3, 1, "a");  // an unknown type
         AddRequest(*db, 4, 1, "W");
-        AddRequest(*db, 5, 1, "w");  // the lower-case letter is another type
-        AddRequest(*db, 6, 1, "NULL");  // no type: never selected
+        AddRequest(*db, 5, 1, "w");       // the lower-case letter is another type
+        AddRequest(*db, 6, 1, "NULL");    // no type: never selected
         AddRequest(*db, 7, 1, "A", "K");  // done already
         CheckMode = QString::fromLatin1(c.mode);
         LastWDay = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0));
@@ -177,7 +178,8 @@ TEST_F(RequestQueue, ARowLockedByAnotherInstanceIsSkippedAndStaysWaiting)
         EXPECT_FALSE(line.contains(QStringLiteral("(ID žádosti 2)"))) << line.toStdString();
 
     // Another instance that finished the request meanwhile: the state test of the lock skips it.
-    TestDb::run(other.get(), "UPDATE stdowner.pzapisk SET pkstav = 'K', pkmemo = 'jinde' WHERE pkidzadosti = 2");
+    TestDb::run(other.get(),
+                "UPDATE stdowner.pzapisk SET pkstav = 'K', pkmemo = 'jinde' WHERE pkidzadosti = 2");
     TestDb::run(other.get(), "COMMIT");
     db->exec("UPDATE stdowner.pzapisk SET pkstav = 'Z' WHERE pkidzadosti = 3");
     calls.clear();
@@ -203,8 +205,9 @@ TEST_F(RequestQueue, RequestsWithoutAStudyOrOfAnUnknownTypeAreNotPerformed)
     EXPECT_EQ(column(2, "pkmemo"), "Neznámá kontrola\r\n");
     EXPECT_EQ(StateOf(*db, 3), "Z");
     const QStringList lines = log();
-    EXPECT_TRUE(lines.contains("Kontrola k poslednímu termínu zkoušky pro STUDIUM.SIDENT = 999 (ID žádosti 1)"
-                               " - Plán:  - Ak. rok: 2024 - Sem.: 1 - Předm.: ---"))
+    EXPECT_TRUE(lines.contains(
+        "Kontrola k poslednímu termínu zkoušky pro STUDIUM.SIDENT = 999 (ID žádosti 1)"
+        " - Plán:  - Ak. rok: 2024 - Sem.: 1 - Předm.: ---"))
         << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("Výsledek kontroly k poslednímu termínu zkoušky (ID žádosti 1): D"));
     EXPECT_TRUE(lines.contains("Neznámá kontrola a: STUDIUM.SIDENT = 1 (ID žádosti 2)"));
@@ -214,13 +217,15 @@ TEST_F(RequestQueue, RequestsWithoutAStudyOrOfAnUnknownTypeAreNotPerformed)
 
 TEST_F(RequestQueue, TheReadFillsTheRequestFromItsStudyParametersAndCalendar)
 {
-    AddStudy(*db, 1, "55110", "S", "S",
-             "sdruh = 'D', sfid = 'P1101', sobor = '  1101V001  ', splan = 'P-BIO-D', skreditni = 'A',"
-             " sskr = 2023, sroc = 3, snroc = 4");
+    AddStudy(
+        *db, 1, "55110", "S", "S",
+        "sdruh = 'D', sfid = 'P1101', sobor = '  1101V001  ', splan = 'P-BIO-D', skreditni = 'A',"
+        " sskr = 2023, sroc = 3, snroc = 4");
     AddStudy(*db, 2, "55210", "S", "NULL", "sdruh = 'B', sskr = 2022");
-    db->exec("INSERT INTO stdowner.har (harid, enum, skr, sem, fak, od, \"do\", ddo) VALUES"
-             " (0, 'AKADSEM', 2030, '1', '55110', localtimestamp(0) - 10, NULL, localtimestamp(0) + 10),"
-             " (0, 'AKADSEM', 2031, '1', '55110', localtimestamp(0) + 20, NULL, localtimestamp(0) + 30)");
+    db->exec(
+        "INSERT INTO stdowner.har (harid, enum, skr, sem, fak, od, \"do\", ddo) VALUES"
+        " (0, 'AKADSEM', 2030, '1', '55110', localtimestamp(0) - 10, NULL, localtimestamp(0) + 10),"
+        " (0, 'AKADSEM', 2031, '1', '55110', localtimestamp(0) + 20, NULL, localtimestamp(0) + 30)");
     AddRequest(*db, 1, 1, "A", "Z", "2030", "2");
     AddRequest(*db, 2, 2, "A");
     MultiFaculty = true;
@@ -278,7 +283,8 @@ TEST_F(RequestQueue, AStudyYearOutsideSixteenBitsIsAFailedReadThatLosesNothing)
     EXPECT_EQ(StateOf(*db, 2), "Z");  // the pass ended at the failed read
     const QStringList lines = log();
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.last().startsWith("Chyba při výběru dat pro kontrolu (ID žádosti 1): SSKR = 70000"))
+    EXPECT_TRUE(
+        lines.last().startsWith("Chyba při výběru dat pro kontrolu (ID žádosti 1): SSKR = 70000"))
         << lines.last().toStdString();
     EXPECT_FALSE(rig->window.panel);  // the session is kept
     EXPECT_TRUE(rig->conn->DB.Connected());
@@ -298,13 +304,33 @@ TEST_F(RequestQueue, TheWriteBackStoresTextsAndReportsAsTheyAre)
         const char* pkamemo;
         const char* pkcvyslsz;  // "NULL" for none
     } cases[] = {
-        {"a double quote and what the dialect would act on", "Splněno \"A\" 'B' #SYSDATE ZAVINAC @",
-         {"Řádek 1", "Řádek 2"}, {"Line 1"}, {}, {},
-         "Řádek 1\r\nŘádek 2\r\n", "Line 1\r\n", "Splněno \"A\" 'B' #SYSDATE ZAVINAC @"},
-        {"tails after the separator", "", {"c"}, {"e"}, {"ct1", "ct2"}, {"et"},
+        {"a double quote and what the dialect would act on",
+         "Splněno \"A\" 'B' #SYSDATE ZAVINAC @",
+         {"Řádek 1", "Řádek 2"},
+         {"Line 1"},
+         {},
+         {},
+         "Řádek 1\r\nŘádek 2\r\n",
+         "Line 1\r\n",
+         "Splněno \"A\" 'B' #SYSDATE ZAVINAC @"},
+        {"tails after the separator",
+         "",
+         {"c"},
+         {"e"},
+         {"ct1", "ct2"},
+         {"et"},
          "c\r\n=================================================\r\nct1\r\nct2\r\n",
-         "e\r\n=================================================\r\net\r\n", "NULL"},
-        {"an empty Czech tail appends nothing", "x", {"c"}, {"e"}, {}, {"et"}, "c\r\n", "e\r\n", "x"},
+         "e\r\n=================================================\r\net\r\n",
+         "NULL"},
+        {"an empty Czech tail appends nothing",
+         "x",
+         {"c"},
+         {"e"},
+         {},
+         {"et"},
+         "c\r\n",
+         "e\r\n",
+         "x"},
         {"no report lines at all", "", {}, {}, {}, {}, "NULL", "NULL", "NULL"},
     };
     int id = 0;
@@ -324,15 +350,18 @@ TEST_F(RequestQueue, TheWriteBackStoresTextsAndReportsAsTheyAre)
         };
         rig->pass->Run();
         EXPECT_EQ(StateOf(*db, id), "S");
-        EXPECT_EQ(db->exec("SELECT coalesce(pkmemo, 'NULL') FROM stdowner.pzapisk WHERE pkidzadosti = "
-                           + std::to_string(id)),
-                  c.pkmemo);
-        EXPECT_EQ(db->exec("SELECT coalesce(pkamemo, 'NULL') FROM stdowner.pzapisk WHERE pkidzadosti = "
-                           + std::to_string(id)),
-                  c.pkamemo);
-        EXPECT_EQ(db->exec("SELECT coalesce(pkcvyslsz, 'NULL') FROM stdowner.pzapisk WHERE pkidzadosti = "
-                           + std::to_string(id)),
-                  c.pkcvyslsz);
+        EXPECT_EQ(
+            db->exec("SELECT coalesce(pkmemo, 'NULL') FROM stdowner.pzapisk WHERE pkidzadosti = "
+                     + std::to_string(id)),
+            c.pkmemo);
+        EXPECT_EQ(
+            db->exec("SELECT coalesce(pkamemo, 'NULL') FROM stdowner.pzapisk WHERE pkidzadosti = "
+                     + std::to_string(id)),
+            c.pkamemo);
+        EXPECT_EQ(
+            db->exec("SELECT coalesce(pkcvyslsz, 'NULL') FROM stdowner.pzapisk WHERE pkidzadosti = "
+                     + std::to_string(id)),
+            c.pkcvyslsz);
     }
 }
 
@@ -369,7 +398,8 @@ TEST_F(RequestQueue, TheWorkOfACheckIsCommittedWithItsRequestOrRolledBackWithIt)
     AddRequest(*db, 2, 2, "A");
     rig->pass->routines.CheckHonoursAverage = [this](const CheckRequest& r, DispatchContext& ctx) {
         ::TOraQuery q(&rig->conn->DB);
-        q.SetSQLText(QStringLiteral("update STUDIUM set SKDO = 'LUMO' where SIDENT = ") + QString::number(r.PKSIDENT));
+        q.SetSQLText(QStringLiteral("update STUDIUM set SKDO = 'LUMO' where SIDENT = ")
+                     + QString::number(r.PKSIDENT));
         q.Execute();
         RoutineOutcome o;
         if (r.PKSIDENT == 1)
@@ -379,7 +409,8 @@ TEST_F(RequestQueue, TheWorkOfACheckIsCommittedWithItsRequestOrRolledBackWithIt)
         return o;
     };
     rig->pass->Run();
-    EXPECT_EQ(db->exec("SELECT coalesce(skdo, '-') FROM stdowner.studium WHERE sident = 1"), "LUMO");
+    EXPECT_EQ(db->exec("SELECT coalesce(skdo, '-') FROM stdowner.studium WHERE sident = 1"),
+              "LUMO");
     EXPECT_EQ(db->exec("SELECT coalesce(skdo, '-') FROM stdowner.studium WHERE sident = 2"), "-");
     EXPECT_EQ(StateOf(*db, 2), "Z");
 }
@@ -476,7 +507,8 @@ TEST_F(RequestQueue, ALostConnectionInACheckRollsBackDisconnectsAndLeavesTheRequ
             ::TOraQuery q(&rig->conn->DB);
             q.SetSQLText(QStringLiteral("update STUDIUM set SKDO = 'ZTRACENO' where SIDENT = 1"));
             q.Execute();
-            db->exec("SELECT pg_terminate_backend(" + std::to_string(rig->conn->DB.ServerProcessId()) + ")");
+            db->exec("SELECT pg_terminate_backend("
+                     + std::to_string(rig->conn->DB.ServerProcessId()) + ")");
             RoutineOutcome o;
             try {
                 q.SetSQLText(QStringLiteral("select 1 from dual"));
@@ -500,7 +532,8 @@ TEST_F(RequestQueue, ALostConnectionInACheckRollsBackDisconnectsAndLeavesTheRequ
         EXPECT_EQ(StateOf(*db, 2), "Z");
         EXPECT_EQ(column(2, "pkmemo"), "");
         EXPECT_EQ(StateOf(*db, 3), "Z");
-        EXPECT_EQ(db->exec("SELECT coalesce(skdo, '-') FROM stdowner.studium WHERE sident = 1"), "-");
+        EXPECT_EQ(db->exec("SELECT coalesce(skdo, '-') FROM stdowner.studium WHERE sident = 1"),
+                  "-");
         EXPECT_FALSE(rig->conn->DB.Connected());
         EXPECT_TRUE(rig->window.panel);
         EXPECT_EQ(rig->window.disconnects, QStringList{"Odpojeno od databáze!"});
@@ -533,9 +566,11 @@ TEST_F(RequestQueue, TypesWithoutARoutineStayWaitingWithOneLineEach)
     EXPECT_EQ(StateOf(*db, 1), "Z");
     EXPECT_EQ(rig->window.counted, 0);
     const QStringList lines = log();
-    EXPECT_EQ(lines.count("Kontrola typu B pro STUDIUM.SIDENT = 1 (ID žádosti 1) není v této verzi k dispozici,"
-                          " žádost zůstává čekající"),
-              1)
+    EXPECT_EQ(
+        lines.count(
+            "Kontrola typu B pro STUDIUM.SIDENT = 1 (ID žádosti 1) není v této verzi k dispozici,"
+            " žádost zůstává čekající"),
+        1)
         << lines.join('\n').toStdString();
 }
 

@@ -3,8 +3,8 @@
 // edge cases, a second run on the same day, the same answers as the rules over rows, and the
 // failure of either statement.
 
-#include "worker/tests/PassTestSupport.h"
 #include "foundation/tests/FoundationDbFixture.h"
+#include "worker/tests/PassTestSupport.h"
 
 #include "worker/queue/_WRequests.h"
 #include "worker/queue/_WRequestsDb.h"
@@ -56,7 +56,8 @@ protected:
     void TearDown() override
     {
         rig.reset();
-        db->exec("DROP TRIGGER IF EXISTS t_fail ON stdowner.pzapisk; DROP FUNCTION IF EXISTS public.t_fail()");
+        db->exec(
+            "DROP TRIGGER IF EXISTS t_fail ON stdowner.pzapisk; DROP FUNCTION IF EXISTS public.t_fail()");
         tmp.leave();
         LoginUser.clear();
     }
@@ -64,9 +65,10 @@ protected:
     // The type-W requests as "sident:year/semester=state", ordered.
     std::string wRequests()
     {
-        return db->exec("SELECT coalesce(string_agg(pksident || ':' || coalesce(pkskr, '') || '/' ||"
-                        " coalesce(pksem, '') || '=' || pkstav, ' ' ORDER BY pksident, pkskr, pksem, pkstav), '')"
-                        " FROM stdowner.pzapisk WHERE pktyp = 'W'");
+        return db->exec(
+            "SELECT coalesce(string_agg(pksident || ':' || coalesce(pkskr, '') || '/' ||"
+            " coalesce(pksem, '') || '=' || pkstav, ' ' ORDER BY pksident, pkskr, pksem, pkstav), '')"
+            " FROM stdowner.pzapisk WHERE pktyp = 'W'");
     }
 
     static std::unique_ptr<QCoreApplication> app;
@@ -80,24 +82,24 @@ std::unique_ptr<TestDb> WRequestsDb::db;
 TEST_F(WRequestsDb, WithdrawsAndCreatesForTheFacultysNewestTerm)
 {
     // Faculty 55110 asks for the daily check; its newest type-W request is for 2024, semester 2.
-    AddStudy(*db, 1, "55110", "S");           // studying, no next state: keeps its old request
+    AddStudy(*db, 1, "55110", "S");  // studying, no next state: keeps its old request
     AddRequest(*db, 101, 1, "W", "Z", "2024", "1");
-    AddStudy(*db, 2, "55110", "A");           // completed, no next state: withdrawn
+    AddStudy(*db, 2, "55110", "A");  // completed, no next state: withdrawn
     AddRequest(*db, 102, 2, "W", "Z", "2024", "1");
-    AddStudy(*db, 3, "55110", "S", "A");      // next state outside the set: withdrawn, no new one
+    AddStudy(*db, 3, "55110", "S", "A");  // next state outside the set: withdrawn, no new one
     AddRequest(*db, 103, 3, "W", "Z", "2024", "2");
-    AddStudy(*db, 4, "55110", "S", "S");      // requests for the term in every other state
+    AddStudy(*db, 4, "55110", "S", "S");  // requests for the term in every other state
     AddRequest(*db, 104, 4, "W", "N", "2024", "2");
     AddStudy(*db, 5, "55110", "S", "S");
     AddRequest(*db, 105, 5, "W", "K", "2024", "2");
     AddStudy(*db, 6, "55110", "S", "S");
     AddRequest(*db, 106, 6, "W", "E", "2024", "2");
-    AddStudy(*db, 7, "55110", "P", "S");      // interrupted, studying next: withdrawn and created
+    AddStudy(*db, 7, "55110", "P", "S");  // interrupted, studying next: withdrawn and created
     AddRequest(*db, 107, 7, "W", "Z", "2023", "2");
     AddStudy(*db, 8, "55110", "NULL", "NULL");  // no state at all: neither
     AddRequest(*db, 108, 8, "W", "Z", "2024", "1");
-    AddStudy(*db, 10, "55110", "A", "A");     // not studying, no request: nothing
-    AddStudy(*db, 11, "55110", "U");          // studying, only a request of another type
+    AddStudy(*db, 10, "55110", "A", "A");  // not studying, no request: nothing
+    AddStudy(*db, 11, "55110", "U");       // studying, only a request of another type
     AddRequest(*db, 111, 11, "A", "Z", "2025", "1");
     // Faculty 55210 does not ask: nothing of it changes.
     AddStudy(*db, 20, "55210", "A");
@@ -140,15 +142,18 @@ TEST_F(WRequestsDb, GivesTheAnswersOfTheRulesOverRows)
     const char* states[] = {"S", "O", "D", "R", "V", "U", "A", "P", "Z", "NULL"};
     const char* faculties[] = {"55110", "55210", "55310"};
     const char* requestStates[] = {"Z", "Z", "K", "N", "E"};
-    const std::pair<const char*, const char*> terms[] = {
-        {"2023", "1"}, {"2023", "2"}, {"2024", "1"}, {"2024", "2"}, {"2024", "NULL"}, {"NULL", "NULL"}};
+    const std::pair<const char*, const char*> terms[] = {{"2023", "1"},    {"2023", "2"},
+                                                         {"2024", "1"},    {"2024", "2"},
+                                                         {"2024", "NULL"}, {"NULL", "NULL"}};
     auto pick = [&](const auto& items) {
         return items[random() % (sizeof(items) / sizeof(items[0]))];
     };
 
     std::vector<WStudyRow> studies;
     std::vector<WRequestRow> requests;
-    const auto rowText = [](const char* v) { return QString::fromLatin1(v) == "NULL" ? QString() : QString::fromLatin1(v); };
+    const auto rowText = [](const char* v) {
+        return QString::fromLatin1(v) == "NULL" ? QString() : QString::fromLatin1(v);
+    };
     int requestId = 1000;
     for (int s = 1; s <= 150; ++s) {
         const char* fak = pick(faculties);
@@ -166,7 +171,8 @@ TEST_F(WRequestsDb, GivesTheAnswersOfTheRulesOverRows)
                                 rowText(term.first), rowText(term.second)});
         }
     }
-    const QStringList facultiesT = WCheckFaculties({{"55110", "T"}, {"55210", "N"}, {"55310", "T"}});
+    const QStringList facultiesT =
+        WCheckFaculties({{"55110", "T"}, {"55210", "N"}, {"55310", "T"}});
     const std::vector<qint32> withdraw = WRequestsToWithdraw(facultiesT, studies, requests);
     const std::vector<NewWRequest> create =
         WRequestsToCreate(facultiesT, studies, requests, LoginUser, QDateTime::currentDateTime());
@@ -188,7 +194,8 @@ TEST_F(WRequestsDb, GivesTheAnswersOfTheRulesOverRows)
     std::set<std::tuple<int, std::string, std::string>> created;
     const std::string rows = db->exec(
         "SELECT coalesce(string_agg(pksident || ':' || coalesce(pkskr, '') || ':' || coalesce(pksem, ''), ' '), '')"
-        " FROM stdowner.pzapisk WHERE pkidzadosti NOT BETWEEN 1001 AND " + std::to_string(requestId));
+        " FROM stdowner.pzapisk WHERE pkidzadosti NOT BETWEEN 1001 AND "
+        + std::to_string(requestId));
     for (const QString& item : QString::fromStdString(rows).split(u' ', Qt::SkipEmptyParts)) {
         const QStringList p = item.split(u':');
         created.emplace(p[0].toInt(), p[1].toStdString(), p[2].toStdString());
@@ -215,17 +222,22 @@ TEST_F(WRequestsDb, AFailedStatementIsLoggedAndTheOtherStillRuns)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        db->exec("DELETE FROM stdowner.pzapisk WHERE pksident = 2; UPDATE stdowner.pzapisk SET pkstav = 'Z'");
+        db->exec(
+            "DELETE FROM stdowner.pzapisk WHERE pksident = 2; UPDATE stdowner.pzapisk SET pkstav = 'Z'");
         QFile::remove(LogFileName);
-        db->exec(std::string("CREATE OR REPLACE FUNCTION public.t_fail() RETURNS trigger LANGUAGE plpgsql AS"
-                             " $$ BEGIN RAISE EXCEPTION 'zápis zakázán'; END $$;"
-                             " DROP TRIGGER IF EXISTS t_fail ON stdowner.pzapisk;"
-                             " CREATE TRIGGER t_fail BEFORE ") + c.failingEvent
-                 + " ON stdowner.pzapisk FOR EACH ROW EXECUTE FUNCTION public.t_fail()");
+        db->exec(
+            std::string(
+                "CREATE OR REPLACE FUNCTION public.t_fail() RETURNS trigger LANGUAGE plpgsql AS"
+                " $$ BEGIN RAISE EXCEPTION 'zápis zakázán'; END $$;"
+                " DROP TRIGGER IF EXISTS t_fail ON stdowner.pzapisk;"
+                " CREATE TRIGGER t_fail BEFORE ")
+            + c.failingEvent
+            + " ON stdowner.pzapisk FOR EACH ROW EXECUTE FUNCTION public.t_fail()");
         GenerateWRequests();
         db->exec("DROP TRIGGER t_fail ON stdowner.pzapisk");
         EXPECT_EQ(StateOf(*db, 101), c.withdrawnState);
-        EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pksident = 2"), c.createdCount);
+        EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pksident = 2"),
+                  c.createdCount);
         const QStringList lines = LogTexts(LogFileName);
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8(c.logged))) << lines[0].toStdString();

@@ -22,7 +22,8 @@ struct Installation {
     std::vector<WRequestRow> requests;
     qint32 nextId = 1000;
 
-    void request(qint32 study, const char* type, const char* state, const char* year, const char* sem)
+    void request(qint32 study, const char* type, const char* state, const char* year,
+                 const char* sem)
     {
         requests.push_back({nextId++, study, QString::fromLatin1(type), QString::fromLatin1(state),
                             QString::fromLatin1(year), QString::fromLatin1(sem)});
@@ -81,14 +82,16 @@ TEST(WStudyStates, WithdrawAndCreateUnderTheRulesForMissingValues)
         {"O", "D", false, true},
         {"R", "V", false, true},
         {"U", "U", false, true},
-        {"P", "S", true, true},  // interrupted is not studying
-        {"s", "s", true, false}, // the states are upper case
+        {"P", "S", true, true},   // interrupted is not studying
+        {"s", "s", true, false},  // the states are upper case
         {"SO", "S", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sstav) + "/" + c.snstav);
-        EXPECT_EQ(WithdrawsWaitingW(QString::fromLatin1(c.sstav), QString::fromLatin1(c.snstav)), c.withdraw);
-        EXPECT_EQ(StudiesForW(QString::fromLatin1(c.sstav), QString::fromLatin1(c.snstav)), c.create);
+        EXPECT_EQ(WithdrawsWaitingW(QString::fromLatin1(c.sstav), QString::fromLatin1(c.snstav)),
+                  c.withdraw);
+        EXPECT_EQ(StudiesForW(QString::fromLatin1(c.sstav), QString::fromLatin1(c.snstav)),
+                  c.create);
     }
     EXPECT_EQ(InActiveStudyStates(""), std::nullopt);
     EXPECT_EQ(InActiveStudyStates("V"), true);
@@ -97,8 +100,8 @@ TEST(WStudyStates, WithdrawAndCreateUnderTheRulesForMissingValues)
 
 TEST(WFaculties, OnlyThoseThatAskForTheCheck)
 {
-    EXPECT_EQ(WCheckFaculties({{"11110", "T"}, {"11210", "N"}, {"11310", "T"}, {"11410", ""},
-                               {"11510", "t"}}),
+    EXPECT_EQ(WCheckFaculties(
+                  {{"11110", "T"}, {"11210", "N"}, {"11310", "T"}, {"11410", ""}, {"11510", "t"}}),
               QStringList({"11110", "11310"}));
     EXPECT_TRUE(WCheckFaculties({}).isEmpty());
 }
@@ -106,8 +109,8 @@ TEST(WFaculties, OnlyThoseThatAskForTheCheck)
 TEST(WTerms, NewestTypeWRequestOfAnyStatePerFaculty)
 {
     Installation in;
-    in.studies = {{1, "11110", "S", ""}, {2, "11110", "S", ""}, {3, "11210", "S", ""},
-                  {4, "11310", "S", ""}};
+    in.studies = {
+        {1, "11110", "S", ""}, {2, "11110", "S", ""}, {3, "11210", "S", ""}, {4, "11310", "S", ""}};
     in.request(1, "W", "K", "2023", "2");
     in.request(2, "W", "N", "2024", "1");  // withdrawn still counts
     in.request(1, "w", "Z", "2025", "1");  // another type
@@ -130,36 +133,38 @@ TEST(WTerms, YearAndSemesterAreCutFromTheJoinedText)
         const char* sem;
         WTerm term;
     } cases[] = {
-        {"2024", "2", {"2024", "2"}},
-        {"2024", "", {"2024", ""}},
-        {"", "2", {"2", ""}},
-        {"24", "2", {"242", ""}},
-        {"2024", "12", {"2024", "1"}},
+        {"2024", "2", {"2024", "2"}}, {"2024", "", {"2024", ""}},    {"", "2", {"2", ""}},
+        {"24", "2", {"242", ""}},     {"2024", "12", {"2024", "1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.skr) + "/" + c.sem);
-        const auto terms = NewestWTerms({"11110"}, {{1, "11110", "S", ""}},
-                                        {{1, 1, "W", "K", QString::fromLatin1(c.skr), QString::fromLatin1(c.sem)}});
+        const auto terms = NewestWTerms(
+            {"11110"}, {{1, "11110", "S", ""}},
+            {{1, 1, "W", "K", QString::fromLatin1(c.skr), QString::fromLatin1(c.sem)}});
         ASSERT_EQ(terms.count("11110"), 1u);
         EXPECT_EQ(terms.at("11110"), c.term);
     }
     // Neither year nor semester: no term.
-    EXPECT_TRUE(NewestWTerms({"11110"}, {{1, "11110", "S", ""}}, {{1, 1, "W", "K", "", ""}}).empty());
+    EXPECT_TRUE(
+        NewestWTerms({"11110"}, {{1, "11110", "S", ""}}, {{1, 1, "W", "K", "", ""}}).empty());
 }
 
 TEST(WRequests, WithdrawsOnlyWaitingTypeWOfStudentsWhoStoppedStudying)
 {
     Installation in;
-    in.studies = {{1, "11110", "S", ""}, {2, "11110", "A", ""}, {3, "11110", "S", "A"},
-                  {4, "11210", "A", ""}, {5, "11110", "A", "A"}};
-    in.request(1, "W", "Z", "2024", "1");  // 1000 studying
-    in.request(2, "W", "Z", "2024", "1");  // 1001 withdrawn
-    in.request(3, "W", "Z", "2024", "1");  // 1002 withdrawn: ends next
-    in.request(4, "W", "Z", "2024", "1");  // 1003 faculty without the check
-    in.request(5, "W", "K", "2024", "1");  // 1004 not waiting
-    in.request(5, "w", "Z", "2024", "1");  // 1005 another type
-    in.request(5, "W", "Z", "2023", "2");  // 1006 withdrawn, whatever its year
-    in.request(77, "W", "Z", "2024", "1"); // 1007 no study
+    in.studies = {{1, "11110", "S", ""},
+                  {2, "11110", "A", ""},
+                  {3, "11110", "S", "A"},
+                  {4, "11210", "A", ""},
+                  {5, "11110", "A", "A"}};
+    in.request(1, "W", "Z", "2024", "1");   // 1000 studying
+    in.request(2, "W", "Z", "2024", "1");   // 1001 withdrawn
+    in.request(3, "W", "Z", "2024", "1");   // 1002 withdrawn: ends next
+    in.request(4, "W", "Z", "2024", "1");   // 1003 faculty without the check
+    in.request(5, "W", "K", "2024", "1");   // 1004 not waiting
+    in.request(5, "w", "Z", "2024", "1");   // 1005 another type
+    in.request(5, "W", "Z", "2023", "2");   // 1006 withdrawn, whatever its year
+    in.request(77, "W", "Z", "2024", "1");  // 1007 no study
     EXPECT_EQ(WRequestsToWithdraw(WCheckFaculties(in.params), in.studies, in.requests),
               (std::vector<qint32>{1001, 1002, 1006}));
 }
@@ -181,8 +186,8 @@ TEST(WRequests, CreatesForStudyingStudentsWithoutARequestForTheTerm)
     in.request(2, "W", "K", "2023", "2");
     in.request(5, "W", "K", "2024", "1");
     in.request(8, "w", "Z", "2024", "1");
-    const auto created = WRequestsToCreate(WCheckFaculties(in.params), in.studies, in.requests,
-                                           "lumo_worker", kNow);
+    const auto created =
+        WRequestsToCreate(WCheckFaculties(in.params), in.studies, in.requests, "lumo_worker", kNow);
     EXPECT_EQ(studiesOf(created), (std::vector<qint32>{2, 3, 7, 8}));
     NewWRequest expected;
     expected.PKSIDENT = 2;

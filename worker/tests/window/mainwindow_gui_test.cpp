@@ -3,10 +3,10 @@
 // to the sign-in, including a stop by SIGTERM.
 
 #include "foundation/session/_Conn.h"
-#include "worker/window/_Lumo.h"
+#include "foundation/session/_SessionGlobals.h"
 #include "worker/app/_LumoMain.h"
 #include "worker/app/_LumoStart.h"
-#include "foundation/session/_SessionGlobals.h"
+#include "worker/window/_Lumo.h"
 
 #include "platform/registry/Registry.h"
 
@@ -38,7 +38,8 @@ QStringList logTexts(const QString& file)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QStringList out;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         out << (line.startsWith('-') ? line : line.mid(20));
     return out;
 }
@@ -94,8 +95,9 @@ protected:
     QString get(const QString& name)
     {
         TRegistry r;
-        return r.openKeyReadOnly(WorkerSettingsKey(ProgramArgs)) && r.valueExists(name) ? r.readString(name)
-                                                                                      : QString("<none>");
+        return r.openKeyReadOnly(WorkerSettingsKey(ProgramArgs)) && r.valueExists(name)
+                   ? r.readString(name)
+                   : QString("<none>");
     }
     void create()
     {
@@ -121,10 +123,14 @@ TEST_F(MainWindow, ComponentsAsDesigned)
         const char* name;
         const char* text;
     } texts[] = {
-        {"LNadpis", "Počet zkontrolovaných studentů"}, {"LPocitadlo", "0"},
-        {"LStop", "Výpočet pozastavit v"},             {"LStopHod", "hod."},
-        {"LStopMin", "min."},                          {"LStopKolik", "na dobu alespoň"},
-        {"LMin2", "min."},                             {"LInterval", "Interval mezi dvěma dotazy (ve vteřinách)"},
+        {"LNadpis", "Počet zkontrolovaných studentů"},
+        {"LPocitadlo", "0"},
+        {"LStop", "Výpočet pozastavit v"},
+        {"LStopHod", "hod."},
+        {"LStopMin", "min."},
+        {"LStopKolik", "na dobu alespoň"},
+        {"LMin2", "min."},
+        {"LInterval", "Interval mezi dvěma dotazy (ve vteřinách)"},
         {"LParams", "Obnova parametrů z PARAMS (v minutách)"},
         {"PErrCaption", "Odpojeno od databáze!"},
     };
@@ -146,7 +152,8 @@ TEST_F(MainWindow, ComponentsAsDesigned)
     EXPECT_FALSE(w.LumiBudik.isActive());
     EXPECT_EQ(w.LumiBudik.interval(), 3000);
     EXPECT_EQ(w.Gauge->value(), 0);
-    for (const char* n : {"PErr", "PStop", "PInfo", "LTed", "LDatabase", "LKontrola", "LCesta", "LVerze", "LErr"})
+    for (const char* n :
+         {"PErr", "PStop", "PInfo", "LTed", "LDatabase", "LKontrola", "LCesta", "LVerze", "LErr"})
         EXPECT_NE(w.findChild<QWidget*>(n), nullptr) << n;
     ASSERT_TRUE(w.Q && w.QK && w.QZ && w.QZamek);
     EXPECT_EQ(w.Q->Session(), &conn->DB);
@@ -155,8 +162,9 @@ TEST_F(MainWindow, ComponentsAsDesigned)
     EXPECT_TRUE(w.LTed->text().isEmpty());
     EXPECT_TRUE(w.LErr->text().isEmpty());
     EXPECT_EQ(DbSession, &conn->DB);
-    EXPECT_TRUE(CzechMemoTail && EnglishMemoTail && ExamRecordList && RequestedSubjectList && TermMailRecipients
-                && EnrolCheckSubjects && EnrolCheckConditions && HistoryErrors);
+    EXPECT_TRUE(CzechMemoTail && EnglishMemoTail && ExamRecordList && RequestedSubjectList
+                && TermMailRecipients && EnrolCheckSubjects && EnrolCheckConditions
+                && HistoryErrors);
 }
 
 TEST_F(MainWindow, CreationReadsTheSettingsOfTheAlias)
@@ -220,7 +228,8 @@ TEST_F(MainWindow, StartAndStopButtons)
     EXPECT_TRUE(window->PStop->isEnabled());
     window->LumiBudikTimer();
     EXPECT_FALSE(window->LumiBudik.isActive());  // not re-enabled while stopped
-    EXPECT_EQ(logTexts(LogFileName), (QStringList{"Spuštěna kontrola", "Přerušena kontrola uživatelem"}));
+    EXPECT_EQ(logTexts(LogFileName),
+              (QStringList{"Spuštěna kontrola", "Přerušena kontrola uživatelem"}));
 }
 
 TEST_F(MainWindow, ActivationShowsTheStateAndTheVersion)
@@ -234,8 +243,8 @@ TEST_F(MainWindow, ActivationShowsTheStateAndTheVersion)
     window->ChBAutomat->setChecked(true);
     window->FormActivate();
     EXPECT_TRUE(window->BStopuj->isEnabled());  // autostart starts the loop
-    EXPECT_EQ(logTexts(LogFileName),
-              (QStringList{"Odpojeno od databáze...", "Odpojeno od databáze...", "Spuštěna kontrola"}));
+    EXPECT_EQ(logTexts(LogFileName), (QStringList{"Odpojeno od databáze...",
+                                                  "Odpojeno od databáze...", "Spuštěna kontrola"}));
 }
 
 class Start : public MainWindow {
@@ -250,7 +259,8 @@ protected:
 
 TEST_F(Start, WithoutTheStartKeywordNothingHappens)
 {
-    for (const QStringList& p : {QStringList{}, QStringList{"lumo", "A", logDir()}, QStringList{"Trax", "A", logDir()}}) {
+    for (const QStringList& p :
+         {QStringList{}, QStringList{"lumo", "A", logDir()}, QStringList{"Trax", "A", logDir()}}) {
         EXPECT_EQ(run(p), ExitNoStartKeyword);
         EXPECT_TRUE(QDir(logDir()).entryList(QDir::Files).isEmpty());
     }
@@ -263,7 +273,8 @@ TEST_F(Start, StopsAtTheSignInWithTheOpeningLines)
     EXPECT_EQ(WorkDir, logDir() + "/");
     EXPECT_EQ(LogFileName, logDir() + "/#lumo_A.log");
     EXPECT_EQ(logTexts(LogFileName),
-              (QStringList{QString(82, '-'), "Program spuštěn. Verze 17.00.0.1", "Selhání při přihlašování"}));
+              (QStringList{QString(82, '-'), "Program spuštěn. Verze 17.00.0.1",
+                           "Selhání při přihlašování"}));
     EXPECT_EQ(AppKind, QChar('K'));
     EXPECT_FALSE(DebugMode);
     EXPECT_EQ(get("HStop"), "<none>");  // the window never closed: nothing saved
@@ -273,7 +284,10 @@ TEST_F(Start, AVersionOfAnotherIdentityDoesNotStart)
 {
     LumoStartOptions o;
     o.fileVersion = "16.0.0.1";
-    o.runLogin = [] { ADD_FAILURE() << "signed in"; return true; };
+    o.runLogin = [] {
+        ADD_FAILURE() << "signed in";
+        return true;
+    };
     EXPECT_EQ(run({"TRAX", "A", logDir()}, o), ExitFailedStart);
     EXPECT_TRUE(DebugMode);
     EXPECT_EQ(logTexts(LogFileName), QStringList{"Chyba verzování programu"});

@@ -2,11 +2,11 @@
 // terminated in the middle of a pass and the reconnect of the next tick, the daily pause, a start
 // the settings refuse, and what window messages may do while a pass runs.
 
-#include "worker/tests/PassTestSupport.h"
 #include "foundation/tests/FoundationDbFixture.h"
+#include "worker/tests/PassTestSupport.h"
 
-#include "worker/window/_Lumo.h"
 #include "worker/window/_LoopTiming.h"
+#include "worker/window/_Lumo.h"
 
 #include "worker/tests/QtPrinters.h"
 
@@ -39,13 +39,14 @@ protected:
         app = makeApp<QApplication>("workloop_db_test");
         db = std::make_unique<TestDb>("workloop");
         db->createLogin(kLogin, kPassword);
-        db->exec("SET ROLE stdowner;"
-                 " CREATE TABLE stdowner.t_writes (id integer, stav varchar(1));"
-                 " CREATE FUNCTION stdowner.t_count_write() RETURNS trigger LANGUAGE plpgsql AS"
-                 " $$ BEGIN INSERT INTO stdowner.t_writes VALUES (NEW.pkidzadosti, NEW.pkstav); RETURN NEW; END $$;"
-                 " CREATE TRIGGER t_count_write AFTER UPDATE ON stdowner.pzapisk"
-                 " FOR EACH ROW EXECUTE FUNCTION stdowner.t_count_write();"
-                 " RESET ROLE");
+        db->exec(
+            "SET ROLE stdowner;"
+            " CREATE TABLE stdowner.t_writes (id integer, stav varchar(1));"
+            " CREATE FUNCTION stdowner.t_count_write() RETURNS trigger LANGUAGE plpgsql AS"
+            " $$ BEGIN INSERT INTO stdowner.t_writes VALUES (NEW.pkidzadosti, NEW.pkstav); RETURN NEW; END $$;"
+            " CREATE TRIGGER t_count_write AFTER UPDATE ON stdowner.pzapisk"
+            " FOR EACH ROW EXECUTE FUNCTION stdowner.t_count_write();"
+            " RESET ROLE");
     }
     static void TearDownTestSuite()
     {
@@ -95,7 +96,10 @@ protected:
         }
         return true;
     }
-    std::string waiting() { return db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"); }
+    std::string waiting()
+    {
+        return db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'");
+    }
     void addRequests(int n)
     {
         AddStudy(*db, 1, "55110", "S");
@@ -122,7 +126,8 @@ TEST_F(WorkLoop, ABackendTerminatedMidPassLosesNothingAndTheNextTickReconnects)
             ::TOraQuery q(&conn->DB);
             q.SetSQLText("update STUDIUM set SKDO = 'ZTRACENO' where SIDENT = 1");
             q.Execute();
-            db->exec("SELECT pg_terminate_backend(" + std::to_string(conn->DB.ServerProcessId()) + ")");
+            db->exec("SELECT pg_terminate_backend(" + std::to_string(conn->DB.ServerProcessId())
+                     + ")");
             q.SetSQLText("select 1 from dual");
             q.Open();  // the connection is gone
         }
@@ -164,7 +169,8 @@ TEST_F(WorkLoop, TheDailyPauseDisconnectsForItsLengthThenTheLoopReconnects)
     window->setFields({"2", "0", "60", "2", "", false});
     window->routines = AllRoutines(DoneRoutine());
     window->BCyklujClick();
-    EXPECT_EQ(window->pause, (PauseWindow{QDateTime(today, QTime(2, 0)), QDateTime(today, QTime(3, 0))}));
+    EXPECT_EQ(window->pause,
+              (PauseWindow{QDateTime(today, QTime(2, 0)), QDateTime(today, QTime(3, 0))}));
 
     window->LumiBudikTimer();
     EXPECT_FALSE(conn->DB.Connected());
@@ -193,7 +199,8 @@ TEST_F(WorkLoop, TheDailyPauseDisconnectsForItsLengthThenTheLoopReconnects)
     window->LumiBudikTimer();
     EXPECT_FALSE(conn->DB.Connected());
     EXPECT_EQ(window->LumiBudik.interval(), 300);
-    EXPECT_TRUE(log().last().startsWith("Nepodařilo se znovu připojit k DB. ")) << log().last().toStdString();
+    EXPECT_TRUE(log().last().startsWith("Nepodařilo se znovu připojit k DB. "))
+        << log().last().toStdString();
     EXPECT_FALSE(window->PErr->isHidden());
 }
 
@@ -205,13 +212,21 @@ TEST_F(WorkLoop, AStartThatTheSettingsOrTheClockRefuseDoesNotRun)
         bool clockFails;
         const char* reason;
     } cases[] = {
-        {"interval 0", {"", "", "60", "0", "", false}, false,
+        {"interval 0",
+         {"", "", "60", "0", "", false},
+         false,
          "Kontrolu nelze spustit: interval mezi dvěma dotazy musí být alespoň 1 vteřina, zadáno 0 s"},
-        {"a negative pause length", {"2", "0", "-10", "3", "", false}, false,
+        {"a negative pause length",
+         {"2", "0", "-10", "3", "", false},
+         false,
          "Kontrolu nelze spustit: přestávka musí trvat 0 až 1439 minut, zadáno -10 min."},
-        {"a negative minute", {"2", "-5", "60", "3", "", false}, false,
+        {"a negative minute",
+         {"2", "-5", "60", "3", "", false},
+         false,
          "Kontrolu nelze spustit: minuta začátku přestávky nesmí být záporná, zadáno -5"},
-        {"the database time cannot be read", {"2", "0", "60", "3", "", false}, true,
+        {"the database time cannot be read",
+         {"2", "0", "60", "3", "", false},
+         true,
          "Kontrolu nelze spustit: nepodařilo se zjistit čas databáze. bez spojení"},
     };
     for (const auto& c : cases) {
@@ -227,7 +242,8 @@ TEST_F(WorkLoop, AStartThatTheSettingsOrTheClockRefuseDoesNotRun)
         EXPECT_TRUE(window->BCykluj->isEnabled());
         EXPECT_TRUE(window->BZmiz->isEnabled());
         EXPECT_FALSE(window->LumiBudik.isActive());
-        EXPECT_TRUE(window->LErr->text().endsWith(QString::fromUtf8(c.reason))) << window->LErr->text().toStdString();
+        EXPECT_TRUE(window->LErr->text().endsWith(QString::fromUtf8(c.reason)))
+            << window->LErr->text().toStdString();
         EXPECT_EQ(log().last(), QString::fromUtf8(c.reason));
     }
 }

@@ -65,20 +65,22 @@ public:
                 values.push_back(v ? text.back().c_str() : nullptr);
             }
             const std::string sql = st.sql.toStdString();
-            PgResult r(PQexecParams(c_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                    nullptr, nullptr, 0));
+            PgResult r(PQexecParams(c_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                    values.data(), nullptr, nullptr, 0));
             const auto status = PQresultStatus(r.get());
             if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
                 throw std::runtime_error(PQresultErrorMessage(r.get()));
             if (st.outBinds.isEmpty()) {
-                EXPECT_EQ(status, PGRES_COMMAND_OK) << "a step without out binds returned rows: " << sql;
+                EXPECT_EQ(status, PGRES_COMMAND_OK)
+                    << "a step without out binds returned rows: " << sql;
                 continue;
             }
             EXPECT_EQ(PQntuples(r.get()), 1) << sql;
             EXPECT_EQ(PQnfields(r.get()), static_cast<int>(st.outBinds.size())) << sql;
             for (int k = 0; k < st.outBinds.size() && k < PQnfields(r.get()); ++k) {
-                binds[st.outBinds[k]] =
-                    PQgetisnull(r.get(), 0, k) ? Value() : Value(std::string(PQgetvalue(r.get(), 0, k)));
+                binds[st.outBinds[k]] = PQgetisnull(r.get(), 0, k)
+                                            ? Value()
+                                            : Value(std::string(PQgetvalue(r.get(), 0, k)));
             }
         }
     }
@@ -163,7 +165,8 @@ GRANT USAGE ON ALL SEQUENCES IN SCHEMA stdowner TO lumo_users;
 
     void SetUp() override
     {
-        db->exec("TRUNCATE stdowner.call_log, stdowner.work_log, stdowner.mail_log, stdowner.pskup_log");
+        db->exec(
+            "TRUNCATE stdowner.call_log, stdowner.work_log, stdowner.mail_log, stdowner.pskup_log");
         user.reset(PQconnectdb(db->conninfo("plsql_user", "plsql-pw").c_str()));
         ASSERT_EQ(PQstatus(user.get()), CONNECTION_OK) << PQerrorMessage(user.get());
     }
@@ -220,14 +223,20 @@ QString mailBlock(const QString& sablona)
 TEST_F(PlSqlBlockDb, SessionLoginAndLogoutRecordTheirCalls)
 {
     Runner r(user.get());
-    r.run(QStringLiteral("BEGIN\n  ASERP_SESSION_LOGIN_UZIV('O''Neil', 'QuoLuMoExe @W64:10.0.19045SP0.0x64M0:1920x1080', "
-                         "'17.0.0.1');\nEND;"));
+    r.run(QStringLiteral(
+        "BEGIN\n  ASERP_SESSION_LOGIN_UZIV('O''Neil', 'QuoLuMoExe @W64:10.0.19045SP0.0x64M0:1920x1080', "
+        "'17.0.0.1');\nEND;"));
     r.run(QStringLiteral("BEGIN\n    ASP_SESSION_LOGOUT_DB;\nEND;"));
     r.run(QStringLiteral("BEGIN\n    ASP_SESSION_LOGOUT_DB;\nEND;"));
-    EXPECT_EQ(value(db->admin(), "SELECT string_agg(concat_ws('|', what, a, b, c), ';' ORDER BY id) FROM stdowner.call_log"),
-              "login|O'Neil|QuoLuMoExe @W64:10.0.19045SP0.0x64M0:1920x1080|17.0.0.1;logout;logout");
+    EXPECT_EQ(
+        value(
+            db->admin(),
+            "SELECT string_agg(concat_ws('|', what, a, b, c), ';' ORDER BY id) FROM stdowner.call_log"),
+        "login|O'Neil|QuoLuMoExe @W64:10.0.19045SP0.0x64M0:1920x1080|17.0.0.1;logout;logout");
     // Neither block leaves anything behind in the session.
-    EXPECT_EQ(value(user.get(), "SELECT count(*) FROM pg_proc WHERE pronamespace = pg_my_temp_schema()"), "0");
+    EXPECT_EQ(
+        value(user.get(), "SELECT count(*) FROM pg_proc WHERE pronamespace = pg_my_temp_schema()"),
+        "0");
 }
 
 TEST_F(PlSqlBlockDb, DbmsOutputGetLinesFillsTheTableAndTheCount)
@@ -263,22 +272,27 @@ TEST_F(PlSqlBlockDb, MailBlockHandsItsListsToThePackageAndCommitsTheRequest)
         return value(user.get(), std::string("SELECT ") + expr + " FROM stdowner.mail_log");
     };
     EXPECT_EQ(field("count(*)"), "1");
-    EXPECT_EQ(field("concat_ws('|', od, od_email, fakulta, aplikace, sablona, priorita, login, typ)"),
-              "-1|studijni@example.cz|11210|lumo|vysledek_kontrol|3|o'hara|prijemce");
+    EXPECT_EQ(
+        field("concat_ws('|', od, od_email, fakulta, aplikace, sablona, priorita, login, typ)"),
+        "-1|studijni@example.cz|11210|lumo|vysledek_kontrol|3|o'hara|prijemce");
     EXPECT_EQ(field("tagy::text"), "{<den>,<err_text>}");
-    EXPECT_EQ(field("hodnoty[1] || '#' || hodnoty[2]"), "pondělí 13. 5.#Předmět 'Úvod' nelze zapsat");
+    EXPECT_EQ(field("hodnoty[1] || '#' || hodnoty[2]"),
+              "pondělí 13. 5.#Předmět 'Úvod' nelze zapsat");
     // The recipient without an address: its entry is there, and it is NULL ('' in Oracle).
     EXPECT_EQ(field("oident::text"), "{12345,67890}");
     EXPECT_EQ(field("mail::text"), "{NULL,novakova@example.cz}");
     // The lists that were only initialised arrive empty, not NULL.
-    EXPECT_EQ(field("concat_ws('|', ucit::text, sident::text, uident::text, uwebid::text)"), "{}|{}|{}|{}");
+    EXPECT_EQ(field("concat_ws('|', ucit::text, sident::text, uident::text, uwebid::text)"),
+              "{}|{}|{}|{}");
 
     // The inner commit committed the request's earlier work; the transaction goes on.
-    EXPECT_EQ(value(db->admin(), "SELECT string_agg(what, ',') FROM stdowner.work_log"), "request before the mail");
+    EXPECT_EQ(value(db->admin(), "SELECT string_agg(what, ',') FROM stdowner.work_log"),
+              "request before the mail");
     EXPECT_EQ(value(db->admin(), "SELECT count(*) FROM stdowner.mail_log"), "1");
     r.exec("INSERT INTO stdowner.work_log VALUES ('after the mail')");
     r.rollback();
-    EXPECT_EQ(value(db->admin(), "SELECT string_agg(what, ',') FROM stdowner.work_log"), "request before the mail");
+    EXPECT_EQ(value(db->admin(), "SELECT string_agg(what, ',') FROM stdowner.work_log"),
+              "request before the mail");
 }
 
 TEST_F(PlSqlBlockDb, FailingMailCallCommitsNothing)
@@ -302,13 +316,18 @@ TEST_F(PlSqlBlockDb, SmallGroupPlacementPassesConstructedArraysAndCommits)
     Runner r(user.get());
     r.begin();
     r.exec("INSERT INTO stdowner.work_log VALUES ('new foreign subject')");
-    r.run(QStringLiteral("declare\n    ret pls_integer;\nBEGIN\nstdowner.proc_verzuj_pskup (\n'MS01',\n'2024',\n'1',\n"
-                         "stdowner.pckg_types.proc_varray(\n'X00000042'),\nstdowner.pckg_types.proc_iarray(\n'12'),\n"
-                         "ret);\ncommit;\nEND;"));
+    r.run(QStringLiteral(
+        "declare\n    ret pls_integer;\nBEGIN\nstdowner.proc_verzuj_pskup (\n'MS01',\n'2024',\n'1',\n"
+        "stdowner.pckg_types.proc_varray(\n'X00000042'),\nstdowner.pckg_types.proc_iarray(\n'12'),\n"
+        "ret);\ncommit;\nEND;"));
     r.rollback();
-    EXPECT_EQ(value(db->admin(), "SELECT concat_ws('|', skupina, rok, verze, povinn::text, body::text) FROM stdowner.pskup_log"),
-              "MS01|2024|1|{X00000042}|{12}");
-    EXPECT_EQ(value(db->admin(), "SELECT string_agg(what, ',') FROM stdowner.work_log"), "new foreign subject");
+    EXPECT_EQ(
+        value(
+            db->admin(),
+            "SELECT concat_ws('|', skupina, rok, verze, povinn::text, body::text) FROM stdowner.pskup_log"),
+        "MS01|2024|1|{X00000042}|{12}");
+    EXPECT_EQ(value(db->admin(), "SELECT string_agg(what, ',') FROM stdowner.work_log"),
+              "new foreign subject");
 }
 
 TEST_F(PlSqlBlockDb, SubsetRunsWithBindsOfEachDirection)
@@ -363,16 +382,20 @@ end;)"),
     EXPECT_EQ(r.binds[QStringLiteral("CNT")], Value("5"));
     EXPECT_EQ(r.binds[QStringLiteral("LIST")], Value("6,4,2,y"));
     EXPECT_EQ(r.binds[QStringLiteral("D")], Value("2024-02-29 10:00:00"));
-    EXPECT_EQ(value(user.get(), "SELECT concat_ws('|', what, a, b) FROM stdowner.call_log"), "record|12|6,4,2,");
+    EXPECT_EQ(value(user.get(), "SELECT concat_ws('|', what, a, b) FROM stdowner.call_log"),
+              "record|12|6,4,2,");
 }
 
 TEST_F(PlSqlBlockDb, CommitInTheMiddleCommitsOnlyWhatCameBefore)
 {
     Runner r(user.get());
-    const std::vector<BindDecl> decls = {BindDecl{QStringLiteral("X"), DataType::String, ParamDirection::InputOutput, false}};
+    const std::vector<BindDecl> decls = {
+        BindDecl{QStringLiteral("X"), DataType::String, ParamDirection::InputOutput, false}};
     r.binds[QStringLiteral("X")] = "a";
     r.begin();
-    r.run(QStringLiteral("begin note('before'); :x := :x || 'b'; commit; note(:x); :x := :x || 'c'; end;"), decls);
+    r.run(QStringLiteral(
+              "begin note('before'); :x := :x || 'b'; commit; note(:x); :x := :x || 'c'; end;"),
+          decls);
     EXPECT_EQ(r.binds[QStringLiteral("X")], Value("abc"));
     EXPECT_EQ(value(db->admin(), "SELECT string_agg(what, ',') FROM stdowner.work_log"), "before");
     r.rollback();
@@ -384,7 +407,9 @@ TEST_F(PlSqlBlockDb, CommitInTheMiddleCommitsOnlyWhatCameBefore)
     r.run(QStringLiteral("begin note('one'); commit; note(:x); end;"),
           {BindDecl{QStringLiteral("X"), DataType::String, ParamDirection::Input, false}});
     r.rollback();
-    EXPECT_EQ(value(db->admin(), "SELECT string_agg(what, ',' ORDER BY what) FROM stdowner.work_log"), "before,one");
+    EXPECT_EQ(
+        value(db->admin(), "SELECT string_agg(what, ',' ORDER BY what) FROM stdowner.work_log"),
+        "before,one");
 }
 
 TEST_F(PlSqlBlockDb, BlocksOfOneShapeReuseOneTemporaryProcedure)
@@ -392,7 +417,10 @@ TEST_F(PlSqlBlockDb, BlocksOfOneShapeReuseOneTemporaryProcedure)
     Runner r(user.get());
     for (const char* s : {"vysledek_kontrol", "vysledek_kontrol_smaz", "odhlaseni_student"})
         r.run(mailBlock(QString::fromUtf8(s)));
-    EXPECT_EQ(value(db->admin(), "SELECT string_agg(sablona, ',' ORDER BY sablona) FROM stdowner.mail_log"),
+    EXPECT_EQ(value(db->admin(),
+                    "SELECT string_agg(sablona, ',' ORDER BY sablona) FROM stdowner.mail_log"),
               "odhlaseni_student,vysledek_kontrol,vysledek_kontrol_smaz");
-    EXPECT_EQ(value(user.get(), "SELECT count(*) FROM pg_proc WHERE pronamespace = pg_my_temp_schema()"), "1");
+    EXPECT_EQ(
+        value(user.get(), "SELECT count(*) FROM pg_proc WHERE pronamespace = pg_my_temp_schema()"),
+        "1");
 }

@@ -62,7 +62,8 @@ protected:
     {
         TestDb::run(db->admin(), "BEGIN");
         // the session's own path, with the stand-in tables in front
-        TestDb::run(db->admin(), "SET LOCAL search_path = golden, compat, oracle, pg_catalog, stdowner, public");
+        TestDb::run(db->admin(),
+                    "SET LOCAL search_path = golden, compat, oracle, pg_catalog, stdowner, public");
     }
     void TearDown() override { TestDb::run(db->admin(), "ROLLBACK"); }
 
@@ -85,9 +86,11 @@ TEST_P(OracleSqlOnServer, GivesOraclesRows)
     for (const auto& a : args)
         values.push_back(a.c_str());
 
-    PgResult res(PQexecParams(conn, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+    PgResult res(PQexecParams(conn, sql.c_str(), int(values.size()), nullptr, values.data(),
+                              nullptr, nullptr, 0));
     const auto st = PQresultStatus(res.get());
-    ASSERT_TRUE(st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) << PQerrorMessage(conn) << "\n  " << sql;
+    ASSERT_TRUE(st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)
+        << PQerrorMessage(conn) << "\n  " << sql;
 
     const std::string got = rowsText(res.get());
     const std::string want = c.rows;
@@ -96,7 +99,8 @@ TEST_P(OracleSqlOnServer, GivesOraclesRows)
     else
         EXPECT_EQ(got, want);
     if (!r.returningInto.isEmpty()) {
-        EXPECT_EQ(PQnfields(res.get()), r.returningInto.size()) << "one column per RETURNING INTO bind";
+        EXPECT_EQ(PQnfields(res.get()), r.returningInto.size())
+            << "one column per RETURNING INTO bind";
     }
 
     if (*c.check) {

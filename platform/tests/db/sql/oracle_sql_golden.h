@@ -11,9 +11,9 @@
 namespace golden {
 
 struct Case {
-    const char* name;      // test name
-    const char* oracle;    // what the program sends
-    const char* postgres;  // what the server gets
+    const char* name;            // test name
+    const char* oracle;          // what the program sends
+    const char* postgres;        // what the server gets
     const char* binds = "";      // RewrittenSql::binds, joined by ","
     const char* returning = "";  // RewrittenSql::returningInto, joined by ","
     const char* args = "";       // values for $1..$n, joined by "|"
@@ -26,10 +26,7 @@ struct Case {
 };
 
 // gtest names a failing case by this
-inline void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name << ": " << c.oracle;
-}
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name << ": " << c.oracle; }
 
 // Created once per test database, in schema golden, which stands first on the test connection's
 // search path. The calendar rows are past (2004), future (2999) or span every date the tests can
@@ -112,10 +109,12 @@ inline const std::vector<Case>& cases()
          .rows = "500|500",
          .setup = "SELECT setval('golden.hist_gen', 500, false)"},
         {.name = "InsertWithSequenceReturningKey",
-         .oracle = "INSERT INTO HIST (HID, HIDENT, HTAB, HDATUM, HINFO, HDT) VALUES (HIST_GEN.NEXTVAL, 101, 'S', "
-                   "TO_DATE('01.01.1348', 'DD.MM.YYYY'), '', SYSDATE)\nreturning HID into :HID",
-         .postgres = "INSERT INTO HIST (HID, HIDENT, HTAB, HDATUM, HINFO, HDT) VALUES (nextval('HIST_GEN'), 101, "
-                     "'S', TO_DATE('01.01.1348', 'DD.MM.YYYY'), NULL, sysdate())\nRETURNING HID",
+         .oracle =
+             "INSERT INTO HIST (HID, HIDENT, HTAB, HDATUM, HINFO, HDT) VALUES (HIST_GEN.NEXTVAL, 101, 'S', "
+             "TO_DATE('01.01.1348', 'DD.MM.YYYY'), '', SYSDATE)\nreturning HID into :HID",
+         .postgres =
+             "INSERT INTO HIST (HID, HIDENT, HTAB, HDATUM, HINFO, HDT) VALUES (nextval('HIST_GEN'), 101, "
+             "'S', TO_DATE('01.01.1348', 'DD.MM.YYYY'), NULL, sysdate())\nRETURNING HID",
          .returning = "HID",
          .rows = "700",
          .setup = "SELECT setval('golden.hist_gen', 700, false)",
@@ -123,7 +122,8 @@ inline const std::vector<Case>& cases()
          .checkRows = "700|t|1348-01-01 00:00:00|t"},
         {.name = "EmptyLiteralIsNull",
          .oracle = "SELECT 'B' TYP, '' POVINN, 'it''s' X, NVL('', 'prázdné') Y FROM DUAL",
-         .postgres = "SELECT 'B' TYP, NULL POVINN, 'it''s' X, COALESCE(NULL, 'prázdné') Y FROM DUAL",
+         .postgres =
+             "SELECT 'B' TYP, NULL POVINN, 'it''s' X, COALESCE(NULL, 'prázdné') Y FROM DUAL",
          .rows = "B|<NULL>|it's|prázdné"},
         {.name = "ComparisonWithEmptyLiteralMatchesNothing",
          .oracle = "SELECT COUNT(*) FROM XX WHERE XMEMO = '' OR XMEMO IS NULL",
@@ -135,29 +135,36 @@ inline const std::vector<Case>& cases()
          .check = "SELECT hinfo IS NULL FROM golden.hist WHERE hid = 1",
          .checkRows = "t"},
         {.name = "ToDateKeepsTheTime",
-         .oracle = "SELECT TO_CHAR(TO_DATE('13.12.2024 08:30:15', 'DD.MM.YYYY HH24:MI:SS'), "
-                   "'DD.MM.YYYY HH24:MI:SS'), TO_DATE('13.12.2024 08:30:15', 'DD.MM.YYYY HH24:MI:SS') + 1 FROM DUAL",
-         .postgres = "SELECT TO_CHAR(TO_DATE('13.12.2024 08:30:15', 'DD.MM.YYYY HH24:MI:SS'), "
-                     "'DD.MM.YYYY HH24:MI:SS'), TO_DATE('13.12.2024 08:30:15', 'DD.MM.YYYY HH24:MI:SS') + 1 FROM DUAL",
+         .oracle =
+             "SELECT TO_CHAR(TO_DATE('13.12.2024 08:30:15', 'DD.MM.YYYY HH24:MI:SS'), "
+             "'DD.MM.YYYY HH24:MI:SS'), TO_DATE('13.12.2024 08:30:15', 'DD.MM.YYYY HH24:MI:SS') + 1 FROM DUAL",
+         .postgres =
+             "SELECT TO_CHAR(TO_DATE('13.12.2024 08:30:15', 'DD.MM.YYYY HH24:MI:SS'), "
+             "'DD.MM.YYYY HH24:MI:SS'), TO_DATE('13.12.2024 08:30:15', 'DD.MM.YYYY HH24:MI:SS') + 1 FROM DUAL",
          .rows = "13.12.2024 08:30:15|2024-12-14 08:30:15"},
         {.name = "NoDateAsNullDate",
-         .oracle = "select sident, nvl(splan, 'CZE') svyjazyk, to_date(null) as udvznik from STUDIUM order by 1",
-         .postgres = "select sident, COALESCE(splan, 'CZE') svyjazyk, to_date(null) as udvznik from STUDIUM order by 1",
+         .oracle =
+             "select sident, nvl(splan, 'CZE') svyjazyk, to_date(null) as udvznik from STUDIUM order by 1",
+         .postgres =
+             "select sident, COALESCE(splan, 'CZE') svyjazyk, to_date(null) as udvznik from STUDIUM order by 1",
          .rows = "101|PL1|<NULL>\n102|CZE|<NULL>"},
 
         // ---- TABLE(package function) ----
         {.name = "TableFunctionOfAPackage",
-         .oracle = "SELECT P_POVINN, B_ROCNIK FROM TABLE(PKG_GOLDEN.PLAN_SUBJECTS(:PPLAN, :PSKR)) "
-                   "WHERE P_VTYP IN ('D', '1', '2', '3') AND B_ROCNIK IN ('1', '0') ORDER BY P_POVINN",
-         .postgres = "SELECT P_POVINN, B_ROCNIK FROM PKG_GOLDEN.PLAN_SUBJECTS($1, $2) "
-                     "WHERE P_VTYP IN ('D', '1', '2', '3') AND B_ROCNIK IN ('1', '0') ORDER BY P_POVINN",
+         .oracle =
+             "SELECT P_POVINN, B_ROCNIK FROM TABLE(PKG_GOLDEN.PLAN_SUBJECTS(:PPLAN, :PSKR)) "
+             "WHERE P_VTYP IN ('D', '1', '2', '3') AND B_ROCNIK IN ('1', '0') ORDER BY P_POVINN",
+         .postgres =
+             "SELECT P_POVINN, B_ROCNIK FROM PKG_GOLDEN.PLAN_SUBJECTS($1, $2) "
+             "WHERE P_VTYP IN ('D', '1', '2', '3') AND B_ROCNIK IN ('1', '0') ORDER BY P_POVINN",
          .binds = "PPLAN,PSKR",
          .args = "PL1|2024",
          .rows = "FYZ1|0\nMAT1|1"},
         {.name = "TableFunctionWithAliasInAnsiJoin",
-         .oracle = "SELECT z.zpovinn, z.zbody FROM TABLE(pkg_golden.plan_subjects(:pplan, :pskr)) pl "
-                   "JOIN zkous z ON (pl.p_povinn = z.zpovinn AND zident = :psident) "
-                   "WHERE pl.b_typ_bloku IN ('A', 'B') ORDER BY 1",
+         .oracle =
+             "SELECT z.zpovinn, z.zbody FROM TABLE(pkg_golden.plan_subjects(:pplan, :pskr)) pl "
+             "JOIN zkous z ON (pl.p_povinn = z.zpovinn AND zident = :psident) "
+             "WHERE pl.b_typ_bloku IN ('A', 'B') ORDER BY 1",
          .postgres = "SELECT z.zpovinn, z.zbody FROM pkg_golden.plan_subjects($1, $2) pl "
                      "JOIN zkous z ON (pl.p_povinn = z.zpovinn AND zident = $3) "
                      "WHERE pl.b_typ_bloku IN ('A', 'B') ORDER BY 1",
@@ -181,75 +188,98 @@ inline const std::vector<Case>& cases()
         {.name = "NvlOfDatesAsCutOff",
          .oracle = "Select ZPOVINN, Nvl(ZDATUM, ZDZAPIS) from ZKOUS where ZIDENT = 101 "
                    "and Nvl(ZDATUM, ZDZAPIS) <= TO_DATE('01.01.2025','DD.MM.YYYY') order by 1",
-         .postgres = "Select ZPOVINN, COALESCE(ZDATUM, ZDZAPIS) from ZKOUS where ZIDENT = 101 "
-                     "and COALESCE(ZDATUM, ZDZAPIS) <= TO_DATE('01.01.2025','DD.MM.YYYY') order by 1",
+         .postgres =
+             "Select ZPOVINN, COALESCE(ZDATUM, ZDZAPIS) from ZKOUS where ZIDENT = 101 "
+             "and COALESCE(ZDATUM, ZDZAPIS) <= TO_DATE('01.01.2025','DD.MM.YYYY') order by 1",
          .rows = "FYZ1|2024-09-01 00:00:00"},
         {.name = "NvlOfSumOfDecode",
-         .oracle = "Select Count(*) pocNe, Nvl(Sum(Decode(ZVYSL,'4',1,'F',1,'N',1,0)), 0) poc4F from ZKOUS "
-                   "where ZIDENT = 101 and ZSPLSEM = 'N'",
-         .postgres = "Select Count(*) pocNe, COALESCE(Sum(CASE ZVYSL WHEN '4' THEN 1 WHEN 'F' THEN 1 WHEN 'N' "
-                     "THEN 1 ELSE 0 END), '0') poc4F from ZKOUS where ZIDENT = 101 and ZSPLSEM = 'N'",
+         .oracle =
+             "Select Count(*) pocNe, Nvl(Sum(Decode(ZVYSL,'4',1,'F',1,'N',1,0)), 0) poc4F from ZKOUS "
+             "where ZIDENT = 101 and ZSPLSEM = 'N'",
+         .postgres =
+             "Select Count(*) pocNe, COALESCE(Sum(CASE ZVYSL WHEN '4' THEN 1 WHEN 'F' THEN 1 WHEN 'N' "
+             "THEN 1 ELSE 0 END), '0') poc4F from ZKOUS where ZIDENT = 101 and ZSPLSEM = 'N'",
          .rows = "2|1"},
         {.name = "DecodeNumberSearchOnTextColumn",
-         .oracle = "SELECT ZPOVINN, DECODE(ZNSEM, 2, 'letní', 'zimní') FROM ZKOUS WHERE ZIDENT = 101 ORDER BY 1",
+         .oracle =
+             "SELECT ZPOVINN, DECODE(ZNSEM, 2, 'letní', 'zimní') FROM ZKOUS WHERE ZIDENT = 101 ORDER BY 1",
          .postgres = "SELECT ZPOVINN, CASE ZNSEM WHEN '2' THEN 'letní' ELSE 'zimní' END FROM ZKOUS "
                      "WHERE ZIDENT = 101 ORDER BY 1",
          .rows = "CHE1|letní\nFYZ1|zimní\nMAT1|zimní"},
         {.name = "DecodeNullSearchAndTextResultType",
-         .oracle = "SELECT ZPOVINN, DECODE(ZVYSL, '1', 'A', NULL, 'B', 0) FROM ZKOUS WHERE ZIDENT = 101 ORDER BY 1",
-         .postgres = "SELECT ZPOVINN, CASE WHEN ZVYSL = '1' THEN 'A' WHEN ZVYSL IS NULL THEN 'B' ELSE '0' END "
-                     "FROM ZKOUS WHERE ZIDENT = 101 ORDER BY 1",
+         .oracle =
+             "SELECT ZPOVINN, DECODE(ZVYSL, '1', 'A', NULL, 'B', 0) FROM ZKOUS WHERE ZIDENT = 101 ORDER BY 1",
+         .postgres =
+             "SELECT ZPOVINN, CASE WHEN ZVYSL = '1' THEN 'A' WHEN ZVYSL IS NULL THEN 'B' ELSE '0' END "
+             "FROM ZKOUS WHERE ZIDENT = 101 ORDER BY 1",
          .rows = "CHE1|B\nFYZ1|0\nMAT1|A"},
         {.name = "DecodeInOrderBy",
-         .oracle = "SELECT KOD FROM TAB order by Decode(COL, NULL, CASE WHEN KOD < 'b' THEN 2 ELSE 1 END, 3), KOD",
-         .postgres = "SELECT KOD FROM TAB order by CASE WHEN COL IS NULL THEN CASE WHEN KOD < 'b' THEN 2 ELSE 1 "
-                     "END ELSE 3 END, KOD",
+         .oracle =
+             "SELECT KOD FROM TAB order by Decode(COL, NULL, CASE WHEN KOD < 'b' THEN 2 ELSE 1 END, 3), KOD",
+         .postgres =
+             "SELECT KOD FROM TAB order by CASE WHEN COL IS NULL THEN CASE WHEN KOD < 'b' THEN 2 ELSE 1 "
+             "END ELSE 3 END, KOD",
          .rows = "d\na\nb\nc"},
         {.name = "DecodeAsSubstrPosition",
-         .oracle = "SELECT ZPOVINN FROM ZKOUS K WHERE SUBSTR(K.ZTYP, DECODE(K.ZNSEM, '2', 2, 1), 1) = 'Z' ORDER BY 1",
-         .postgres = "SELECT ZPOVINN FROM ZKOUS K WHERE SUBSTR(K.ZTYP, CASE K.ZNSEM WHEN '2' THEN 2 ELSE 1 END, 1) "
-                     "= 'Z' ORDER BY 1",
+         .oracle =
+             "SELECT ZPOVINN FROM ZKOUS K WHERE SUBSTR(K.ZTYP, DECODE(K.ZNSEM, '2', 2, 1), 1) = 'Z' ORDER BY 1",
+         .postgres =
+             "SELECT ZPOVINN FROM ZKOUS K WHERE SUBSTR(K.ZTYP, CASE K.ZNSEM WHEN '2' THEN 2 ELSE 1 END, 1) "
+             "= 'Z' ORDER BY 1",
          .rows = "FYZ1\nMAT1"},
         {.name = "TextYearComparedWithNumber",
-         .oracle = "Select ZPOVINN from ZKOUS where ZIDENT = 101 and ZSkr=2024 and ZSem = 'Z' and ZSkr < 2025.5 "
-                   "order by 1",
-         .postgres = "Select ZPOVINN from ZKOUS where ZIDENT = 101 and ZSkr=2024 and ZSem = 'Z' and ZSkr < 2025.5 "
-                     "order by 1",
+         .oracle =
+             "Select ZPOVINN from ZKOUS where ZIDENT = 101 and ZSkr=2024 and ZSem = 'Z' and ZSkr < 2025.5 "
+             "order by 1",
+         .postgres =
+             "Select ZPOVINN from ZKOUS where ZIDENT = 101 and ZSkr=2024 and ZSem = 'Z' and ZSkr < 2025.5 "
+             "order by 1",
          .rows = "FYZ1\nMAT1"},
         {.name = "SubstrAtTextPosition",
-         .oracle = "select ZPOVINN, SubStr(ZTYP, ZNSEM, 1) from ZKOUS where ZIDENT = 101 order by 1",
-         .postgres = "select ZPOVINN, SubStr(ZTYP, ZNSEM, 1) from ZKOUS where ZIDENT = 101 order by 1",
+         .oracle =
+             "select ZPOVINN, SubStr(ZTYP, ZNSEM, 1) from ZKOUS where ZIDENT = 101 order by 1",
+         .postgres =
+             "select ZPOVINN, SubStr(ZTYP, ZNSEM, 1) from ZKOUS where ZIDENT = 101 order by 1",
          .rows = "CHE1|K\nFYZ1|Z\nMAT1|Z"},
         {.name = "Nvl2",
-         .oracle = "SELECT ZPOVINN, NVL2(ZDATUM, 'hotovo', 'čeká') FROM ZKOUS WHERE ZIDENT = 101 ORDER BY 1",
-         .postgres = "SELECT ZPOVINN, CASE WHEN ZDATUM IS NOT NULL THEN 'hotovo' ELSE 'čeká' END FROM ZKOUS "
-                     "WHERE ZIDENT = 101 ORDER BY 1",
+         .oracle =
+             "SELECT ZPOVINN, NVL2(ZDATUM, 'hotovo', 'čeká') FROM ZKOUS WHERE ZIDENT = 101 ORDER BY 1",
+         .postgres =
+             "SELECT ZPOVINN, CASE WHEN ZDATUM IS NOT NULL THEN 'hotovo' ELSE 'čeká' END FROM ZKOUS "
+             "WHERE ZIDENT = 101 ORDER BY 1",
          .rows = "CHE1|čeká\nFYZ1|čeká\nMAT1|hotovo"},
 
         // ---- set operators and derived tables ----
         {.name = "Minus",
-         .oracle = "SELECT ZPOVINN FROM ZKOUS MINUS SELECT P_POVINN FROM TABLE(PKG_GOLDEN.PLAN_SUBJECTS('PL1', 2024)) "
-                   "WHERE B_TYP_BLOKU = 'B' ORDER BY 1",
-         .postgres = "SELECT ZPOVINN FROM ZKOUS EXCEPT SELECT P_POVINN FROM PKG_GOLDEN.PLAN_SUBJECTS('PL1', 2024) "
-                     "WHERE B_TYP_BLOKU = 'B' ORDER BY 1",
+         .oracle =
+             "SELECT ZPOVINN FROM ZKOUS MINUS SELECT P_POVINN FROM TABLE(PKG_GOLDEN.PLAN_SUBJECTS('PL1', 2024)) "
+             "WHERE B_TYP_BLOKU = 'B' ORDER BY 1",
+         .postgres =
+             "SELECT ZPOVINN FROM ZKOUS EXCEPT SELECT P_POVINN FROM PKG_GOLDEN.PLAN_SUBJECTS('PL1', 2024) "
+             "WHERE B_TYP_BLOKU = 'B' ORDER BY 1",
          .rows = "CHE1\nMAT1"},
         {.name = "DerivedTableWithoutAlias",
-         .oracle = "SELECT * FROM (SELECT 'H' ODKUD, ZPOVINN KOD FROM ZKOUS WHERE ZSPLSEM = 'S' UNION "
-                   "SELECT 'S', SPLAN FROM STUDIUM WHERE SIDENT = 101) ORDER BY ODKUD, KOD",
-         .postgres = "SELECT * FROM (SELECT 'H' ODKUD, ZPOVINN KOD FROM ZKOUS WHERE ZSPLSEM = 'S' UNION "
-                     "SELECT 'S', SPLAN FROM STUDIUM WHERE SIDENT = 101) lumo_dt1 ORDER BY ODKUD, KOD",
+         .oracle =
+             "SELECT * FROM (SELECT 'H' ODKUD, ZPOVINN KOD FROM ZKOUS WHERE ZSPLSEM = 'S' UNION "
+             "SELECT 'S', SPLAN FROM STUDIUM WHERE SIDENT = 101) ORDER BY ODKUD, KOD",
+         .postgres =
+             "SELECT * FROM (SELECT 'H' ODKUD, ZPOVINN KOD FROM ZKOUS WHERE ZSPLSEM = 'S' UNION "
+             "SELECT 'S', SPLAN FROM STUDIUM WHERE SIDENT = 101) lumo_dt1 ORDER BY ODKUD, KOD",
          .rows = "H|MAT1\nS|PL1"},
         {.name = "CountOverDerivedTableWithoutAlias",
          .oracle = "Select count(*) pocet from (SELECT ZPOVINN FROM ZKOUS WHERE ZIDENT = 101 UNION "
                    "SELECT SPLAN FROM STUDIUM WHERE SIDENT = 101)",
-         .postgres = "Select count(*) pocet from (SELECT ZPOVINN FROM ZKOUS WHERE ZIDENT = 101 UNION "
-                     "SELECT SPLAN FROM STUDIUM WHERE SIDENT = 101) lumo_dt1",
+         .postgres =
+             "Select count(*) pocet from (SELECT ZPOVINN FROM ZKOUS WHERE ZIDENT = 101 UNION "
+             "SELECT SPLAN FROM STUDIUM WHERE SIDENT = 101) lumo_dt1",
          .rows = "4"},
         {.name = "DerivedTableWithoutAliasInAnsiJoin",
-         .oracle = "SELECT SIDENT, POCET FROM STUDIUM JOIN (SELECT ZIDENT, COUNT(*) POCET FROM ZKOUS GROUP BY ZIDENT) "
-                   "ON ZIDENT = SIDENT",
-         .postgres = "SELECT SIDENT, POCET FROM STUDIUM JOIN (SELECT ZIDENT, COUNT(*) POCET FROM ZKOUS GROUP BY "
-                     "ZIDENT) lumo_dt1 ON ZIDENT = SIDENT",
+         .oracle =
+             "SELECT SIDENT, POCET FROM STUDIUM JOIN (SELECT ZIDENT, COUNT(*) POCET FROM ZKOUS GROUP BY ZIDENT) "
+             "ON ZIDENT = SIDENT",
+         .postgres =
+             "SELECT SIDENT, POCET FROM STUDIUM JOIN (SELECT ZIDENT, COUNT(*) POCET FROM ZKOUS GROUP BY "
+             "ZIDENT) lumo_dt1 ON ZIDENT = SIDENT",
          .rows = "101|3"},
 
         // ---- names ----
@@ -262,10 +292,12 @@ inline const std::vector<Case>& cases()
          .postgres = R"(select "limit", NAZEV from TV_SKUPINA where id=5)",
          .rows = "12.0|Povinně volitelné"},
         {.name = "ReservedNameInsideLiteralStays",
-         .oracle = "SELECT table_name FROM sys.all_tab_cols WHERE table_name = 'TV_SKUPINA' and owner = 'GOLDEN' "
-                   "and Upper(column_name) = 'LIMIT'",
-         .postgres = "SELECT table_name FROM sys.all_tab_cols WHERE table_name = 'TV_SKUPINA' and owner = 'GOLDEN' "
-                     "and Upper(column_name) = 'LIMIT'",
+         .oracle =
+             "SELECT table_name FROM sys.all_tab_cols WHERE table_name = 'TV_SKUPINA' and owner = 'GOLDEN' "
+             "and Upper(column_name) = 'LIMIT'",
+         .postgres =
+             "SELECT table_name FROM sys.all_tab_cols WHERE table_name = 'TV_SKUPINA' and owner = 'GOLDEN' "
+             "and Upper(column_name) = 'LIMIT'",
          .rows = "TV_SKUPINA"},
         {.name = "CharacterSetQuery",
          .oracle = "SELECT value FROM v$nls_parameters WHERE parameter='NLS_CHARACTERSET'",
@@ -274,52 +306,63 @@ inline const std::vector<Case>& cases()
 
         // ---- (+) outer joins ----
         {.name = "OuterJoinOfCalendarPeriods",
-         .oracle = "SELECT SEM, FILTR, DO, HARFY.TABULKA FROM HAR, HARFY WHERE HARFY.HARID (+)= HAR.HARID "
-                   "AND HARFY.TABULKA (+) LIKE 'STUD%' AND OD <= SYSDATE AND ENUM IN ('AKADSEM') AND SKR = '2004' "
-                   "AND FAK = '11210' ORDER BY SEM DESC, DO DESC",
-         .postgres = R"(SELECT SEM, FILTR, "do", HARFY.TABULKA FROM HAR LEFT JOIN HARFY ON HARFY.HARID = HAR.HARID )"
-                     R"(AND HARFY.TABULKA LIKE 'STUD%' WHERE OD <= sysdate() AND ENUM IN ('AKADSEM') AND SKR = '2004' )"
-                     R"(AND FAK = '11210' ORDER BY SEM DESC, "do" DESC)",
+         .oracle =
+             "SELECT SEM, FILTR, DO, HARFY.TABULKA FROM HAR, HARFY WHERE HARFY.HARID (+)= HAR.HARID "
+             "AND HARFY.TABULKA (+) LIKE 'STUD%' AND OD <= SYSDATE AND ENUM IN ('AKADSEM') AND SKR = '2004' "
+             "AND FAK = '11210' ORDER BY SEM DESC, DO DESC",
+         .postgres =
+             R"(SELECT SEM, FILTR, "do", HARFY.TABULKA FROM HAR LEFT JOIN HARFY ON HARFY.HARID = HAR.HARID )"
+             R"(AND HARFY.TABULKA LIKE 'STUD%' WHERE OD <= sysdate() AND ENUM IN ('AKADSEM') AND SKR = '2004' )"
+             R"(AND FAK = '11210' ORDER BY SEM DESC, "do" DESC)",
          .rows = "2|SROC = 1|2005-06-30 23:59:59|<NULL>\n1|<NULL>|2005-01-31 00:00:00|STUDIUM"},
         {.name = "OuterJoinOfAttemptsInDerivedTable",
-         .oracle = "Select Zvysl,ZPovinn from\n(\nSELECT z.ZIDENT, z.ZSPLSEM, Decode(zp.xVysl, null, '-', zp.xvysl) "
-                   "zvysl,\nz.ZPovinn\nFROM zpokusy zp, zkous z WHERE z.zident = 101\nAND z.zident=zp.zident(+) "
-                   "AND z.zpovinn = zp.zpovinn(+) AND Z.ZSKR = ZP.ZSKR(+) AND z.zsem = zp.zsem(+)\n) zkous\n"
-                   "where ZIDENT = 101 order by ZPovinn, Zvysl",
-         .postgres = "Select Zvysl,ZPovinn from\n(\nSELECT z.ZIDENT, z.ZSPLSEM, CASE WHEN zp.xVysl IS NULL THEN '-' "
-                     "ELSE zp.xvysl END zvysl,\nz.ZPovinn FROM zkous z LEFT JOIN zpokusy zp ON z.zident=zp.zident "
-                     "AND z.zpovinn = zp.zpovinn AND Z.ZSKR = ZP.ZSKR AND z.zsem = zp.zsem WHERE z.zident = 101 ) "
-                     "zkous\nwhere ZIDENT = 101 order by ZPovinn, Zvysl",
+         .oracle =
+             "Select Zvysl,ZPovinn from\n(\nSELECT z.ZIDENT, z.ZSPLSEM, Decode(zp.xVysl, null, '-', zp.xvysl) "
+             "zvysl,\nz.ZPovinn\nFROM zpokusy zp, zkous z WHERE z.zident = 101\nAND z.zident=zp.zident(+) "
+             "AND z.zpovinn = zp.zpovinn(+) AND Z.ZSKR = ZP.ZSKR(+) AND z.zsem = zp.zsem(+)\n) zkous\n"
+             "where ZIDENT = 101 order by ZPovinn, Zvysl",
+         .postgres =
+             "Select Zvysl,ZPovinn from\n(\nSELECT z.ZIDENT, z.ZSPLSEM, CASE WHEN zp.xVysl IS NULL THEN '-' "
+             "ELSE zp.xvysl END zvysl,\nz.ZPovinn FROM zkous z LEFT JOIN zpokusy zp ON z.zident=zp.zident "
+             "AND z.zpovinn = zp.zpovinn AND Z.ZSKR = ZP.ZSKR AND z.zsem = zp.zsem WHERE z.zident = 101 ) "
+             "zkous\nwhere ZIDENT = 101 order by ZPovinn, Zvysl",
          .rows = "-|CHE1\n3|FYZ1\n4|FYZ1\n-|MAT1"},
         {.name = "OuterJoinsOfTheRequestRead",
-         .oracle = "SELECT PKSTAV, STUDIUM.SFAK, PAUNIEMAIL, NVL(SKR, SSKR) SKR FROM PZAPISK, STUDIUM, PARAMS, HAR "
-                   "WHERE PKIDZADOSTI >= :ID AND PKSIDENT = STUDIUM.SIDENT(+) AND STUDIUM.SFAK = PARAMS.PATAG(+) "
-                   "AND HAR.ENUM(+) = 'AKADSEM' AND HAR.FAK(+) = STUDIUM.SFAK AND HAR.OD(+) <= SYSDATE "
-                   "AND HAR.DDO(+) >= SYSDATE ORDER BY PKIDZADOSTI",
-         .postgres = "SELECT PKSTAV, STUDIUM.SFAK, PAUNIEMAIL, COALESCE(SKR, SSKR) SKR FROM PZAPISK "
-                     "LEFT JOIN STUDIUM ON PKSIDENT = STUDIUM.SIDENT LEFT JOIN PARAMS ON STUDIUM.SFAK = PARAMS.PATAG "
-                     "LEFT JOIN HAR ON HAR.ENUM = 'AKADSEM' AND HAR.FAK = STUDIUM.SFAK AND HAR.OD <= sysdate() "
-                     "AND HAR.DDO >= sysdate() WHERE PKIDZADOSTI >= $1 ORDER BY PKIDZADOSTI",
+         .oracle =
+             "SELECT PKSTAV, STUDIUM.SFAK, PAUNIEMAIL, NVL(SKR, SSKR) SKR FROM PZAPISK, STUDIUM, PARAMS, HAR "
+             "WHERE PKIDZADOSTI >= :ID AND PKSIDENT = STUDIUM.SIDENT(+) AND STUDIUM.SFAK = PARAMS.PATAG(+) "
+             "AND HAR.ENUM(+) = 'AKADSEM' AND HAR.FAK(+) = STUDIUM.SFAK AND HAR.OD(+) <= SYSDATE "
+             "AND HAR.DDO(+) >= SYSDATE ORDER BY PKIDZADOSTI",
+         .postgres =
+             "SELECT PKSTAV, STUDIUM.SFAK, PAUNIEMAIL, COALESCE(SKR, SSKR) SKR FROM PZAPISK "
+             "LEFT JOIN STUDIUM ON PKSIDENT = STUDIUM.SIDENT LEFT JOIN PARAMS ON STUDIUM.SFAK = PARAMS.PATAG "
+             "LEFT JOIN HAR ON HAR.ENUM = 'AKADSEM' AND HAR.FAK = STUDIUM.SFAK AND HAR.OD <= sysdate() "
+             "AND HAR.DDO >= sysdate() WHERE PKIDZADOSTI >= $1 ORDER BY PKIDZADOSTI",
          .binds = "ID",
          .args = "1",
          .rows = "Z|11210|studijni@fakulta.cz|2026\nZ|11220|<NULL>|2023\nZ|<NULL>|<NULL>|<NULL>"},
         {.name = "OuterJoinInsideExistsAsAntiJoin",
-         .oracle = "SELECT KOD FROM TAB T WHERE EXISTS (SELECT 1 FROM STUDIUM S, PARAMS P WHERE S.SFAK = P.PATAG(+) "
-                   "AND P.PATAG IS NULL AND S.SIDENT = 102) AND KOD = 'a'",
-         .postgres = "SELECT KOD FROM TAB T WHERE EXISTS (SELECT 1 FROM STUDIUM S LEFT JOIN PARAMS P ON "
-                     "S.SFAK = P.PATAG WHERE P.PATAG IS NULL AND S.SIDENT = 102) AND KOD = 'a'",
+         .oracle =
+             "SELECT KOD FROM TAB T WHERE EXISTS (SELECT 1 FROM STUDIUM S, PARAMS P WHERE S.SFAK = P.PATAG(+) "
+             "AND P.PATAG IS NULL AND S.SIDENT = 102) AND KOD = 'a'",
+         .postgres =
+             "SELECT KOD FROM TAB T WHERE EXISTS (SELECT 1 FROM STUDIUM S LEFT JOIN PARAMS P ON "
+             "S.SFAK = P.PATAG WHERE P.PATAG IS NULL AND S.SIDENT = 102) AND KOD = 'a'",
          .rows = "a"},
         {.name = "OuterJoinTablesListedBeforeTheirPartners",
          .oracle = "SELECT T.PKIDZADOSTI, S.SIDENT, P.PATAG FROM PARAMS P, STUDIUM S, PZAPISK T "
                    "WHERE T.PKSIDENT = S.SIDENT(+) AND S.SFAK = P.PATAG(+) ORDER BY 1",
-         .postgres = "SELECT T.PKIDZADOSTI, S.SIDENT, P.PATAG FROM PZAPISK T LEFT JOIN STUDIUM S ON "
-                     "T.PKSIDENT = S.SIDENT LEFT JOIN PARAMS P ON S.SFAK = P.PATAG ORDER BY 1",
+         .postgres =
+             "SELECT T.PKIDZADOSTI, S.SIDENT, P.PATAG FROM PZAPISK T LEFT JOIN STUDIUM S ON "
+             "T.PKSIDENT = S.SIDENT LEFT JOIN PARAMS P ON S.SFAK = P.PATAG ORDER BY 1",
          .rows = "1|101|11210\n2|102|<NULL>\n3|<NULL>|<NULL>"},
         {.name = "OuterJoinAfterInnerJoinedTables",
-         .oracle = "SELECT S.SIDENT, T.PKIDZADOSTI, P.PAUNIEMAIL FROM STUDIUM S, PZAPISK T, PARAMS P "
-                   "WHERE T.PKSIDENT = S.SIDENT AND P.PATAG(+) = S.SFAK ORDER BY 1",
-         .postgres = "SELECT S.SIDENT, T.PKIDZADOSTI, P.PAUNIEMAIL FROM STUDIUM S CROSS JOIN PZAPISK T "
-                     "LEFT JOIN PARAMS P ON P.PATAG = S.SFAK WHERE T.PKSIDENT = S.SIDENT ORDER BY 1",
+         .oracle =
+             "SELECT S.SIDENT, T.PKIDZADOSTI, P.PAUNIEMAIL FROM STUDIUM S, PZAPISK T, PARAMS P "
+             "WHERE T.PKSIDENT = S.SIDENT AND P.PATAG(+) = S.SFAK ORDER BY 1",
+         .postgres =
+             "SELECT S.SIDENT, T.PKIDZADOSTI, P.PAUNIEMAIL FROM STUDIUM S CROSS JOIN PZAPISK T "
+             "LEFT JOIN PARAMS P ON P.PATAG = S.SFAK WHERE T.PKSIDENT = S.SIDENT ORDER BY 1",
          .rows = "101|1|studijni@fakulta.cz\n102|2|<NULL>"},
 
         // ---- DML ----
@@ -329,10 +372,12 @@ inline const std::vector<Case>& cases()
          .returning = "DO",
          .rows = "1"},
         {.name = "UpdateWithQualifiedSetTarget",
-         .oracle = "UPDATE TAB t1 SET t1.COL = 'N' WHERE t1.COL = 'O' and 0 = (select count(*) from TAB t2 "
-                   "where t2.COL = 'N' and t1.KOD = t2.KOD)",
-         .postgres = "UPDATE TAB t1 SET COL = 'N' WHERE t1.COL = 'O' and 0 = (select count(*) from TAB t2 "
-                     "where t2.COL = 'N' and t1.KOD = t2.KOD)",
+         .oracle =
+             "UPDATE TAB t1 SET t1.COL = 'N' WHERE t1.COL = 'O' and 0 = (select count(*) from TAB t2 "
+             "where t2.COL = 'N' and t1.KOD = t2.KOD)",
+         .postgres =
+             "UPDATE TAB t1 SET COL = 'N' WHERE t1.COL = 'O' and 0 = (select count(*) from TAB t2 "
+             "where t2.COL = 'N' and t1.KOD = t2.KOD)",
          .check = "SELECT kod, col FROM golden.tab ORDER BY kod",
          .checkRows = "a|N\nb|N\nc|X\nd|<NULL>"},
         {.name = "DeleteWithoutFrom",
@@ -350,9 +395,11 @@ inline const std::vector<Case>& cases()
 
         // ---- binds, locks, literals, comments ----
         {.name = "NamedBindsOnceEach",
-         .oracle = "SELECT KOD FROM TAB WHERE KOD = :K OR (COL = :C AND KOD <> :K) OR COL = ':K' -- or :X\n"
-                   "ORDER BY KOD",
-         .postgres = "SELECT KOD FROM TAB WHERE KOD = $1 OR (COL = $2 AND KOD <> $1) OR COL = ':K'  \nORDER BY KOD",
+         .oracle =
+             "SELECT KOD FROM TAB WHERE KOD = :K OR (COL = :C AND KOD <> :K) OR COL = ':K' -- or :X\n"
+             "ORDER BY KOD",
+         .postgres =
+             "SELECT KOD FROM TAB WHERE KOD = $1 OR (COL = $2 AND KOD <> $1) OR COL = ':K'  \nORDER BY KOD",
          .binds = "K,C",
          .args = "a|N",
          .rows = "a\nb"},
@@ -369,8 +416,10 @@ inline const std::vector<Case>& cases()
          .args = "x",
          .rows = "xa"},
         {.name = "RowLockSkipLocked",
-         .oracle = "SELECT PKIDZADOSTI FROM PZAPISK WHERE PKIDZADOSTI = :ID AND PKSTAV = 'Z' for update skip locked",
-         .postgres = "SELECT PKIDZADOSTI FROM PZAPISK WHERE PKIDZADOSTI = $1 AND PKSTAV = 'Z' for update skip locked",
+         .oracle =
+             "SELECT PKIDZADOSTI FROM PZAPISK WHERE PKIDZADOSTI = :ID AND PKSTAV = 'Z' for update skip locked",
+         .postgres =
+             "SELECT PKIDZADOSTI FROM PZAPISK WHERE PKIDZADOSTI = $1 AND PKSTAV = 'Z' for update skip locked",
          .binds = "ID",
          .args = "1",
          .rows = "1"},
@@ -388,8 +437,9 @@ inline const std::vector<Case>& cases()
          .oracle = "SELECT PRIJMENI FROM OSOBA WHERE NLSSORT(PRIJMENI,'NLS_SORT=xczech')>="
                    "NLSSORT('H','NLS_SORT=xczech') "
                    "ORDER BY NLSSORT(PRIJMENI,'NLS_SORT=xczech')",
-         .postgres = R"(SELECT PRIJMENI FROM OSOBA WHERE (PRIJMENI) COLLATE "cs-x-icu">=('H') COLLATE "cs-x-icu" )"
-                     R"(ORDER BY (PRIJMENI) COLLATE "cs-x-icu")",
+         .postgres =
+             R"(SELECT PRIJMENI FROM OSOBA WHERE (PRIJMENI) COLLATE "cs-x-icu">=('H') COLLATE "cs-x-icu" )"
+             R"(ORDER BY (PRIJMENI) COLLATE "cs-x-icu")",
          .rows = "Hrubý\nChalupa\nNovák"},
         {.name = "OldNotEqual",
          .oracle = "SELECT COUNT(*) FROM TAB WHERE COL ^= 'O'",

@@ -13,15 +13,9 @@ namespace {
 
 using ora::RewrittenSql;
 
-std::string joined(const QStringList& l)
-{
-    return l.join(u',').toStdString();
-}
+std::string joined(const QStringList& l) { return l.join(u',').toStdString(); }
 
-RewrittenSql rewrite(const char* sql)
-{
-    return ora::rewriteOracleSql(QString::fromUtf8(sql));
-}
+RewrittenSql rewrite(const char* sql) { return ora::rewriteOracleSql(QString::fromUtf8(sql)); }
 
 // ---- the golden table ----
 
@@ -68,7 +62,8 @@ TEST(OracleSqlKind, IsTakenFromTheFirstWord)
         {"insert into t (a) values (1)", RewrittenSql::Kind::Dml},
         {"UPDATE t SET a = 1", RewrittenSql::Kind::Dml},
         {"delete from t", RewrittenSql::Kind::Dml},
-        {"merge into t using u on (t.a = u.a) when matched then update set t.b = u.b", RewrittenSql::Kind::Dml},
+        {"merge into t using u on (t.a = u.a) when matched then update set t.b = u.b",
+         RewrittenSql::Kind::Dml},
         {"begin null; end;", RewrittenSql::Kind::Block},
         {"DECLARE x pls_integer; BEGIN x := 1; END;", RewrittenSql::Kind::Block},
         {"create table t (a integer)", RewrittenSql::Kind::Other},
@@ -88,8 +83,9 @@ TEST(OracleSqlKind, BlocksOnlyNameTheirBinds)
     EXPECT_EQ(joined(r.binds), "PLINES,PLEN");
 
     // assignments, literals and comments hold no binds; a repeated bind is named once
-    const RewrittenSql b = rewrite("declare\n  x pls_integer;\nbegin\n  x := :a; -- :c\n  y := 'x:=:b';\n"
-                                   "  /* :d */ :Out1 := x + :A;\nend;");
+    const RewrittenSql b =
+        rewrite("declare\n  x pls_integer;\nbegin\n  x := :a; -- :c\n  y := 'x:=:b';\n"
+                "  /* :d */ :Out1 := x + :A;\nend;");
     EXPECT_EQ(joined(b.binds), "A,OUT1");
     EXPECT_TRUE(b.sql.isEmpty());
 }
@@ -143,12 +139,14 @@ TEST(OracleSqlText, LiteralsQuotedNamesAndQualifiedNamesAreLeftAlone)
         {"select 'SYSDATE NVL(a, b) DO (+) :x '' MINUS' from dual",
          "select 'SYSDATE NVL(a, b) DO (+) :x '' MINUS' from dual"},
         // quoted names: upper case folds, mixed case stays; a quoted SYSDATE is a column
-        {R"(select "SYSDATE", "MixedCase", "A_1$" from t)", R"(select "sysdate", "MixedCase", "a_1$" from t)"},
+        {R"(select "SYSDATE", "MixedCase", "A_1$" from t)",
+         R"(select "sysdate", "MixedCase", "a_1$" from t)"},
         // a member of a package named like a rewritten function, and a column named like one
         {"select pkg.nvl(a, b), t.sysdate, pkg.decode(1) from t",
          "select pkg.nvl(a, b), t.sysdate, pkg.decode(1) from t"},
         // a reserved name after a qualifier, an unreserved one stays
-        {"select h.do, h.od, t.limit from har h, tv t", R"(select h."do", h.od, t."limit" from har h, tv t)"},
+        {"select h.do, h.od, t.limit from har h, tv t",
+         R"(select h."do", h.od, t."limit" from har h, tv t)"},
         // sequences with quoted and schema-qualified names
         {R"(select "SEQ".nextval, stdowner.seq2.CURRVAL, "Mixed".NextVal from dual)",
          R"(select nextval('"seq"'), currval('stdowner.seq2'), nextval('"Mixed"') from dual)"},
@@ -160,7 +158,8 @@ TEST(OracleSqlText, LiteralsQuotedNamesAndQualifiedNamesAreLeftAlone)
         {"select * from (select 1 a from dual) x, (select 2 b from dual) as y, (select 3 c from dual) \"Z\"",
          "select * from (select 1 a from dual) x, (select 2 b from dual) as y, (select 3 c from dual) \"z\""},
         // a subquery in WHERE is no derived table
-        {"select a from t where a in (select b from u)", "select a from t where a in (select b from u)"},
+        {"select a from t where a in (select b from u)",
+         "select a from t where a in (select b from u)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rewrite(c.oracle).sql.toStdString(), c.postgres) << c.oracle;
@@ -173,19 +172,22 @@ TEST(OracleSqlText, DecodeKeepsNullMatchingNull)
         const char* postgres;
     } cases[] = {
         // only literal searches: one evaluation of the expression
-        {"select decode(a, 'x', 1, 'y', 2) from t", "select CASE a WHEN 'x' THEN 1 WHEN 'y' THEN 2 END from t"},
+        {"select decode(a, 'x', 1, 'y', 2) from t",
+         "select CASE a WHEN 'x' THEN 1 WHEN 'y' THEN 2 END from t"},
         // NULL and '' as search values are IS NULL tests
         {"select decode(a, null, 'n', '', 'e', 'v') from t",
          "select CASE WHEN a IS NULL THEN 'n' WHEN a IS NULL THEN 'e' ELSE 'v' END from t"},
         // an expression as search value: NULL matches NULL
-        {"select decode(a, b, 1, 0) from t", "select CASE WHEN a IS NOT DISTINCT FROM b THEN 1 ELSE 0 END from t"},
+        {"select decode(a, b, 1, 0) from t",
+         "select CASE WHEN a IS NOT DISTINCT FROM b THEN 1 ELSE 0 END from t"},
         {"select decode(a + 1, b * 2, 1) from t",
          "select CASE WHEN (a + 1) IS NOT DISTINCT FROM (b * 2) THEN 1 END from t"},
         // nested DECODE and NVL inside the arguments
         {"select decode(nvl(a, 0), 0, decode(b, 1, 'x')) from t",
          "select CASE COALESCE(a, '0') WHEN '0' THEN CASE b WHEN '1' THEN 'x' END END from t"},
         // a negative number as search and as result after a text
-        {"select decode(a, -1, 'minus', 7) from t", "select CASE a WHEN '-1' THEN 'minus' ELSE '7' END from t"},
+        {"select decode(a, -1, 'minus', 7) from t",
+         "select CASE a WHEN '-1' THEN 'minus' ELSE '7' END from t"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rewrite(c.oracle).sql.toStdString(), c.postgres) << c.oracle;
@@ -261,7 +263,8 @@ TEST(OracleSqlRefused, WithATextThatSaysWhatToWrite)
         {"select t.a from t, u where t.a = u.a group by t.a having max(u.b(+)) > 1",
          "Outer join (+) is supported only"},
         {"update t set a = 1 where t.x = u.y(+)", "Outer join (+) is supported only"},
-        {"select 1 from t intersect select 1 from u union select 2 from v", "INTERSECT together with"},
+        {"select 1 from t intersect select 1 from u union select 2 from v",
+         "INTERSECT together with"},
         {"select nvl(a) from t", "ORA-00909"},
         {"select nvl(a, b, c) from t", "ORA-00909"},
         {"select decode(a, 1) from t", "ORA-00909"},
