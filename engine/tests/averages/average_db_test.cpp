@@ -3,8 +3,8 @@
 // cut-off on both sides, and database errors reaching the caller.
 
 #include "engine/averages/Averages.h"
-#include "engine/tests/QtPrinters.h"
 #include "foundation/tests/FoundationDbFixture.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
 
 #include "foundation/params/_params.h"

@@ -2,7 +2,7 @@
 // the rounding and the decimal text of the reports.
 
 #include "engine/averages/Averages.h"
-#include "engine/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include "foundation/params/_params.h"
 #include "foundation/session/_OraQuery.h"

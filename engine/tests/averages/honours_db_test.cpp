@@ -2,8 +2,8 @@
 // the Czech decimal comma, and "E" for an average that could not be computed or counted nothing.
 
 #include "engine/averages/Averages.h"
-#include "engine/tests/QtPrinters.h"
 #include "foundation/tests/FoundationDbFixture.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
 
 #include "foundation/params/_params.h"

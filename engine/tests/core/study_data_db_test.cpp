@@ -2,7 +2,7 @@
 // the three sources, the plan's state-exam subjects, and the fulfilment recompute with its requisites.
 
 #include "engine/core/PgStudyData.h"
-#include "engine/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
 
 #include "foundation/catalog/_FlistTB.h"

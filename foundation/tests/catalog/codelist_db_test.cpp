@@ -12,7 +12,7 @@
 #include "foundation/sql/_SqlDialect.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "foundation/session/_SessionGlobals.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/util/_PROC_env.h"
 #include "foundation/util/_PROC_ui.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,6 @@
 
 #include <cmath>
 #include <memory>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 using namespace lumo;
 using namespace Qt::StringLiterals;

@@ -7,7 +7,7 @@
 #include "foundation/signin/_Verze.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 
 #include "platform/registry/Registry.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

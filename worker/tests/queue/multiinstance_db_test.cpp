@@ -5,7 +5,7 @@
 #include "foundation/tests/FoundationDbFixture.h"
 #include "worker/tests/PassTestSupport.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_RunQuery.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

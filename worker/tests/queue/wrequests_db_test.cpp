@@ -9,7 +9,7 @@
 #include "worker/queue/_WRequests.h"
 #include "worker/queue/_WRequestsDb.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "worker/window/_LoopTiming.h"
 #include "worker/window/_Lumo.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
