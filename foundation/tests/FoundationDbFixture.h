@@ -1,37 +1,17 @@
 #pragma once
-// Pieces of the database tests that need the foundation's globals: a session connected as a test
-// login, and a test's log, work folder and application kind pointed into a temporary folder.
+// The older pieces of the database tests, while their last users move to
+// tests/support/foundation/DbTest.h.
 
-#include "foundation/session/_Conn.h"
 #include "foundation/session/_SessionGlobals.h"
 
 #include "tests/support/LumoTestEnv.h"
-#include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace lumo::test {
-
-// Connects a session to the suite's database as `login`; the user name goes upper-cased, as the
-// login form sends it.
-inline void signIn(ora::TOraSession& session, const TestDb& db, const char* login,
-                   const char* password)
-{
-    session.SetUsername(QString::fromLatin1(login).toUpper());
-    session.SetPassword(QString::fromLatin1(password));
-    session.SetServer(QString::fromStdString(db.service()));
-    session.Connect();
-}
-
-// A data module connected to the suite's database as `login`.
-inline std::unique_ptr<TConn> connectAs(const TestDb& db, const char* login, const char* password)
-{
-    auto conn = std::make_unique<TConn>(QStringLiteral("NIKDE"));
-    signIn(conn->DB, db, login, password);
-    return conn;
-}
 
 // AppKind, LogFileName and WorkDir of one test, in a temporary folder. enter() sets them, leave()
 // (also run on destruction) puts them back, so one test's log never leaks into the next.
