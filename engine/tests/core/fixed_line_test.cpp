@@ -4,7 +4,7 @@
 #include "engine/core/DaySerial.h"
 #include "engine/core/FixedLine.h"
 
-#include "engine/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
