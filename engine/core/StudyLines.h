@@ -63,15 +63,16 @@ inline constexpr auto ExamRecordLayout = fixed::MakeLayout<ExamRecordLine>({
 // clang-format on
 static_assert(ExamRecordLayout.valid() && ExamRecordLayout.fixedWidth() == ExamRecordLine::Width);
 
-// Column readers of a line in the exam-record list (exam records and remembered group results).
+// Column readers of a line in the exam-record list (exam records and remembered group results),
+// each reading the one column of its field in ExamRecordLayout.
 namespace ExamColumns {
-QString Code(const QString& line);          // 1-10, as stored (right-padded)
-QChar State(const QString& line);           // 11, upper-cased
-int Points(const QString& line);            // 12-14, 0 when not a number
-QString Year(const QString& line);          // 15-18, trimmed
-QString SecondYear(const QString& line);    // 22-25, trimmed
-QString RecordNumber(const QString& line);  // 28-32, trimmed
-QString DateField(const QString& line);     // 34-43, as stored
+QString Code(const QString& line);          // subject, as stored (right-padded)
+QChar State(const QString& line);           // overall, upper-cased
+int Points(const QString& line);            // points, 0 when not a number
+QString Year(const QString& line);          // year, trimmed
+QString SecondYear(const QString& line);    // secondYear, trimmed
+QString RecordNumber(const QString& line);  // recordNumber, trimmed
+QString DateField(const QString& line);     // date, as stored
 }  // namespace ExamColumns
 
 // A remembered result of a group or subject evaluation in the exam-record list, 44 characters in
