@@ -91,25 +91,46 @@ TEST_F(StateExamDeadlinesTest, AStartMovesOutOfAnInterruption)
         QDateTime date, expected;
     } cases[] = {
         {"no interruption", Study("S", D(2020, 10, 1)), {}, D(2024, 3, 1), D(2024, 3, 1)},
-        {"inside the current interruption", Study("P", D(2024, 9, 1), D(2024, 12, 31)), {},
-         D(2024, 10, 1), D(2025, 1, 1)},
-        {"inside an interruption without an end", Study("P", D(2024, 9, 1)), {}, D(2024, 10, 1),
+        {"inside the current interruption",
+         Study("P", D(2024, 9, 1), D(2024, 12, 31)),
+         {},
+         D(2024, 10, 1),
+         D(2025, 1, 1)},
+        {"inside an interruption without an end",
+         Study("P", D(2024, 9, 1)),
+         {},
+         D(2024, 10, 1),
          D(2024, 10, 1)},
-        {"after the current interruption", Study("P", D(2024, 9, 1), D(2024, 12, 31)), {},
-         D(2025, 1, 15), D(2025, 1, 15)},
-        {"inside an earlier interruption", Study("S", D(2024, 9, 1)),
-         {Change(1, "P", D(2024, 2, 1)), Change(2, "S", D(2024, 4, 1))}, D(2024, 3, 1),
+        {"after the current interruption",
+         Study("P", D(2024, 9, 1), D(2024, 12, 31)),
+         {},
+         D(2025, 1, 15),
+         D(2025, 1, 15)},
+        {"inside an earlier interruption",
+         Study("S", D(2024, 9, 1)),
+         {Change(1, "P", D(2024, 2, 1)), Change(2, "S", D(2024, 4, 1))},
+         D(2024, 3, 1),
          D(2024, 4, 1)},
-        {"after an earlier interruption", Study("S", D(2024, 9, 1)),
-         {Change(1, "P", D(2024, 2, 1)), Change(2, "S", D(2024, 4, 1))}, D(2024, 5, 1),
+        {"after an earlier interruption",
+         Study("S", D(2024, 9, 1)),
+         {Change(1, "P", D(2024, 2, 1)), Change(2, "S", D(2024, 4, 1))},
+         D(2024, 5, 1),
          D(2024, 5, 1)},
-        {"an interruption ended by the current state", Study("S", D(2024, 4, 1)),
-         {Change(1, "P", D(2024, 2, 1))}, D(2024, 3, 1), D(2024, 4, 1)},
+        {"an interruption ended by the current state",
+         Study("S", D(2024, 4, 1)),
+         {Change(1, "P", D(2024, 2, 1))},
+         D(2024, 3, 1),
+         D(2024, 4, 1)},
         {"an interruption going on in the current one",
-         Study("P", D(2024, 6, 1), D(2024, 9, 30)), {Change(1, "P", D(2024, 2, 1))},
-         D(2024, 3, 1), D(2024, 10, 1)},
-        {"going on in a current one without an end", Study("P", D(2024, 6, 1)),
-         {Change(1, "P", D(2024, 2, 1))}, D(2024, 3, 1), D(2024, 3, 1)},
+         Study("P", D(2024, 6, 1), D(2024, 9, 30)),
+         {Change(1, "P", D(2024, 2, 1))},
+         D(2024, 3, 1),
+         D(2024, 10, 1)},
+        {"going on in a current one without an end",
+         Study("P", D(2024, 6, 1)),
+         {Change(1, "P", D(2024, 2, 1))},
+         D(2024, 3, 1),
+         D(2024, 3, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,36 +158,58 @@ TEST_F(StateExamDeadlinesTest, ParentalLeaveDays)
         QDateTime from, to;
         int days;
     } cases[] = {
-        {"the latest leave of the current plan", isp, {}, {older, current}, D(2024, 1, 1),
-         D(2024, 12, 31), 60},
+        {"the latest leave of the current plan",
+         isp,
+         {},
+         {older, current},
+         D(2024, 1, 1),
+         D(2024, 12, 31),
+         60},
         {"cut to the period", isp, {}, {current}, D(2024, 3, 1), D(2024, 12, 31), 31},
-        {"less the interruption inside it", [&] {
+        {"less the interruption inside it",
+         [&] {
              StudyRow s = isp;
              s.sdstav = D(2024, 3, 15);
              return s;
          }(),
-         {Change(1, "P", D(2024, 3, 1)), Change(2, "S", D(2024, 3, 15))}, {current},
-         D(2024, 1, 1), D(2024, 12, 31), 60 - 14},
-        {"not after the completion", [&] {
+         {Change(1, "P", D(2024, 3, 1)), Change(2, "S", D(2024, 3, 15))},
+         {current},
+         D(2024, 1, 1),
+         D(2024, 12, 31),
+         60 - 14},
+        {"not after the completion",
+         [&] {
              StudyRow s = isp;
              s.sstav = QStringLiteral("A");
              s.sdstav = D(2024, 3, 1);
              return s;
          }(),
-         {}, {current}, D(2024, 1, 1), D(2024, 12, 31), 29},
-        {"no plan of the kind R", Study("S", D(2020, 10, 1)),
-         {Plan(1, "Z", D(2024, 1, 1), "31.12.2024")}, {current}, D(2024, 1, 1), D(2024, 12, 31),
+         {},
+         {current},
+         D(2024, 1, 1),
+         D(2024, 12, 31),
+         29},
+        {"no plan of the kind R",
+         Study("S", D(2020, 10, 1)),
+         {Plan(1, "Z", D(2024, 1, 1), "31.12.2024")},
+         {current},
+         D(2024, 1, 1),
+         D(2024, 12, 31),
          0},
-        {"counted from 1 April 2013", [&] {
+        {"counted from 1 April 2013",
+         [&] {
              StudyRow s = Study("S", D(2010, 10, 1));
              s.sdstupr = D(2010, 10, 1);
              return s;
          }(),
          {Plan(1, "R", D(2013, 1, 1), "31.12.2013")},
-         {Leave(D(2013, 1, 1), D(2013, 6, 1), D(2013, 1, 1))}, D(2013, 1, 1), D(2013, 12, 31),
+         {Leave(D(2013, 1, 1), D(2013, 6, 1), D(2013, 1, 1))},
+         D(2013, 1, 1),
+         D(2013, 12, 31),
          61},
         // the history's plan takes the earlier leave, the current plan the later: counted once
-        {"overlapping leave of two plans", [&] {
+        {"overlapping leave of two plans",
+         [&] {
              StudyRow s = Study("S", D(2020, 10, 1));
              s.sisp = QStringLiteral("R");
              s.sdisp = D(2024, 1, 1);
@@ -175,7 +218,9 @@ TEST_F(StateExamDeadlinesTest, ParentalLeaveDays)
          {Plan(1, "R", D(2023, 1, 1), "31.12.2023")},
          {Leave(D(2023, 6, 1), D(2023, 10, 1), D(2023, 6, 1)),
           Leave(D(2023, 9, 1), D(2023, 12, 1), D(2024, 1, 1))},
-         D(2023, 1, 1), D(2023, 12, 31), 183},
+         D(2023, 1, 1),
+         D(2023, 12, 31),
+         183},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,8 +255,9 @@ TEST_F(StateExamDeadlinesTest, ADeadlineExtendedByInterruptionsAndLeave)
     EXPECT_EQ(got.value, D(2025, 3, 3));
 
     // thirty days of interruption inside the period, then a Monday
-    MemoryHistorySource interrupted = With(
-        Study("S", D(2024, 12, 31)), {Change(1, "P", D(2024, 12, 1)), Change(2, "S", D(2024, 12, 31))});
+    MemoryHistorySource interrupted =
+        With(Study("S", D(2024, 12, 31)),
+             {Change(1, "P", D(2024, 12, 1)), Change(2, "S", D(2024, 12, 31))});
     got = StateExamDates(interrupted, 1, u'K', D(2024, 11, 1), D(2025, 3, 3));
     EXPECT_EQ(got.value, D(2025, 4, 2));
 
@@ -259,9 +305,8 @@ TEST_F(StateExamDeadlinesTest, PeriodFromTheDateTheConditionsWereMet)
 {
     // from 31 October with 4 months: 1 November to 1 March, a Saturday, so 3 March
     MemoryHistorySource plain = With(Study("S", D(2020, 10, 1)));
-    Fallible<StateExamPeriod> got =
-        StateExamDeadlineFromDate(plain, 1, QStringLiteral("SZ"), 4, D(2024, 10, 31), NoDate(),
-                                  false, QDate(2025, 1, 1));
+    Fallible<StateExamPeriod> got = StateExamDeadlineFromDate(
+        plain, 1, QStringLiteral("SZ"), 4, D(2024, 10, 31), NoDate(), false, QDate(2025, 1, 1));
     EXPECT_FALSE(got.failed);
     EXPECT_EQ(got.value.from, D(2024, 11, 1));
     EXPECT_EQ(got.value.deadline, D(2025, 3, 3));
@@ -274,8 +319,8 @@ TEST_F(StateExamDeadlinesTest, PeriodFromTheDateTheConditionsWereMet)
     EXPECT_EQ(got.value.deadline, D(2025, 2, 28));
 
     // another kind: From as given, Date extended
-    got = StateExamDeadlineFromDate(plain, 1, QStringLiteral("X"), 4, D(2024, 6, 1),
-                                    D(2024, 5, 5), false, QDate(2025, 1, 1));
+    got = StateExamDeadlineFromDate(plain, 1, QStringLiteral("X"), 4, D(2024, 6, 1), D(2024, 5, 5),
+                                    false, QDate(2025, 1, 1));
     EXPECT_EQ(got.value.from, D(2024, 5, 5));
     EXPECT_EQ(got.value.deadline, D(2024, 6, 3));
 

@@ -139,17 +139,17 @@ TEST(StateExamTest, EachFacultysRule)
             trace += " " + r.zvysl.toStdString() + "/" + r.zpokus.toStdString();
         SCOPED_TRACE(trace);
         const StateExamOutcome got =
-            StateExamFromParts(Q(c.faculty), QStringLiteral("K"), false, c.rows, nullptr,
-                               c.numeric, Q(c.installation));
+            StateExamFromParts(Q(c.faculty), QStringLiteral("K"), false, c.rows, nullptr, c.numeric,
+                               Q(c.installation));
         EXPECT_EQ(got.code, std::string(c.code) == "~" ? QStringLiteral("K") : Q(c.code));
     }
 }
 
 TEST(StateExamTest, TheCommitteesResultIsNotReclassified)
 {
-    const StateExamOutcome got = StateExamFromParts(QStringLiteral("11130"), QStringLiteral("2"),
-                                                    true, Parts({"1", "1"}), nullptr, false,
-                                                    QStringLiteral("11000"));
+    const StateExamOutcome got =
+        StateExamFromParts(QStringLiteral("11130"), QStringLiteral("2"), true, Parts({"1", "1"}),
+                           nullptr, false, QStringLiteral("11000"));
     EXPECT_EQ(got.code, QStringLiteral("2"));
     EXPECT_TRUE(got.committeeFound);
 }
@@ -180,14 +180,14 @@ TEST(StateExamTest, StatusDefencesAndPartLines)
     EXPECT_EQ(got.status, QStringLiteral("0230"));  // no code
 
     // one failed defence and no other part
-    got = StateExamFromParts(QStringLiteral("11320"), QStringLiteral("X"), false,
-                             {Part("D", "4")}, nullptr, false, QStringLiteral("11000"));
+    got = StateExamFromParts(QStringLiteral("11320"), QStringLiteral("X"), false, {Part("D", "4")},
+                             nullptr, false, QStringLiteral("11000"));
     EXPECT_EQ(got.defenceText, QString());  // written only with a parts list
     EXPECT_EQ(got.status, QStringLiteral("0110"));
 
     // a part passed without grade lacks a grade among the other parts
-    got = StateExamFromParts(QStringLiteral("11510"), {}, false, Parts({"1", "P"}), nullptr,
-                             false, QStringLiteral("11000"));
+    got = StateExamFromParts(QStringLiteral("11510"), {}, false, Parts({"1", "P"}), nullptr, false,
+                             QStringLiteral("11000"));
     EXPECT_EQ(got.code, QStringLiteral("1"));
     EXPECT_EQ(got.status, QStringLiteral("0010"));
 
