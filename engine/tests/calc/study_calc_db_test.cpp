@@ -219,6 +219,12 @@ TEST_F(StudyCalcDbTest, ChangeExamTermDbResultCodes)
                   .value,
               2);
     EXPECT_EQ(Registered(501, 1), 1);
+
+    // a move between terms is nothing the stand-in does
+    EXPECT_EQ(Exec("CALL stdowner.stud_zmen_termin(501, 'Z', 'P1', '1', '2024', 1, 'X', 0, 500,"
+                   " NULL, 'K', 'D', NULL, NULL)"),
+              "3");
+    EXPECT_EQ(Registered(501, 1), 1);
 }
 
 TEST_F(StudyCalcDbTest, ChangeExamTermDbWorksInsideTheCallersTransaction)
