@@ -37,23 +37,17 @@ struct Interval {
     QDateTime from, to;
 };
 
-Fallible<QDateTime> StartOutOfInterruption(HistorySource& source, int sident, const QDateTime& date)
+Fallible<QDateTime> StartOutOfInterruption(HistorySource& source, const StudyRow& study,
+                                           const QDateTime& date)
 {
-    std::optional<StudyRow> study;
-    try {
-        study = source.study(sident);
-    } catch (const std::exception& e) {
-        return ShownFailure(kStudyReadFailed, e, date);
-    }
-    if (!study)
-        return {date};
-    const bool interrupted = study->sstav == u"P";
-    const bool openInterruption = interrupted && IsNoDate(study->sdostav);
-    if (!Before(date, study->sdstav)) {
+    const int sident = study.sident;
+    const bool interrupted = study.sstav == u"P";
+    const bool openInterruption = interrupted && IsNoDate(study.sdostav);
+    if (!Before(date, study.sdstav)) {
         // Inside the current interruption: the day after it ends. One without an end moves
         // nothing, and a date after its end is not inside it.
-        if (interrupted && !openInterruption && !Before(study->sdostav, date))
-            return {DayAfter(study->sdostav)};
+        if (interrupted && !openInterruption && !Before(study.sdostav, date))
+            return {DayAfter(study.sdostav)};
         return {date};
     }
 
@@ -73,43 +67,35 @@ Fallible<QDateTime> StartOutOfInterruption(HistorySource& source, int sident, co
     std::optional<QDateTime> end;
     for (const HistRow& h : history)
         if (h.htyp == u"S" && h.hpodtyp != u"P" && !Before(h.hdatum, *start)
-            && Before(h.hdatum, study->sdstav)) {
+            && Before(h.hdatum, study.sdstav)) {
             end = h.hdatum;
             break;
         }
     if (!end) {
         // Not ended before the current state: it ended when that began, or goes on in it.
         if (!interrupted)
-            end = study->sdstav;
+            end = study.sdstav;
         else if (!openInterruption)
-            end = DayAfter(study->sdostav);
+            end = DayAfter(study.sdostav);
         else
             return {date};
     }
     return {Before(date, *end) ? *end : date};
 }
 
-Fallible<QDateTime> ExtendedByInterruptions(HistorySource& rawSource, int sident,
+Fallible<QDateTime> ExtendedByInterruptions(HistorySource& source, const StudyRow& study,
                                             const QDateTime& from, const QDateTime& date)
 {
-    CachedHistorySource source(rawSource);
-    std::optional<StudyRow> study;
-    try {
-        study = source.study(sident);
-    } catch (const std::exception& e) {
-        return ShownFailure(kStudyReadFailed, e, date);
-    }
-    if (!study)
-        return {date};
+    const int sident = study.sident;
     const ErrorReport report{true, nullptr};
-    const StateSpan state = CurrentState(*study);
+    const StateSpan state = CurrentState(study);
     QDateTime deadline = date;
     for (int step = 0; step < kDeadlineStepLimit; ++step) {
         const Fallible<int> interrupted =
-            InterruptionDays(source, &*study, u"*"_s, sident, state, state, from, deadline, report);
+            InterruptionDays(source, &study, u"*"_s, sident, state, state, from, deadline, report);
         if (interrupted.failed)
             return Fallible<QDateTime>::Failure(interrupted.error, date);
-        const Fallible<int> leave = ParentalLeaveDays(source, *study, from, deadline, report);
+        const Fallible<int> leave = ParentalLeaveDays(source, study, from, deadline, report);
         if (leave.failed)
             return Fallible<QDateTime>::Failure(leave.error, date);
         const QDateTime next = AddDays(date, interrupted.value + leave.value);
@@ -133,9 +119,10 @@ bool PastCutoff(const QDate& today)
 // The period from its start: the start moved out of an interruption, the end Months on (by the
 // month rule given) and extended.
 template <class MonthsOn>
-Fallible<StateExamPeriod> PeriodFrom(HistorySource& source, int sident, const QDateTime& first,
+Fallible<StateExamPeriod> PeriodFrom(HistorySource& rawSource, int sident, const QDateTime& first,
                                      int months, MonthsOn monthsOn)
 {
+    CachedHistorySource source(rawSource);
     Fallible<StateExamPeriod> out;
     const Fallible<QDateTime> from = StateExamDates(source, sident, u'Z', first, first);
     out.value.from = from.value;
@@ -232,14 +219,25 @@ Fallible<int> ParentalLeaveDays(HistorySource& source, const StudyRow& study,
     return out;
 }
 
-Fallible<QDateTime> StateExamDates(HistorySource& source, int sident, QChar mode,
+Fallible<QDateTime> StateExamDates(HistorySource& rawSource, int sident, QChar mode,
                                    const QDateTime& from, const QDateTime& date)
 {
+    if (mode != u'Z' && mode != u'K')
+        return {date};
+    // The deadline is moved on step by step: each kind of row is read once.
+    CachedHistorySource source(rawSource);
+    std::optional<StudyRow> study;
+    try {
+        study = source.study(sident);
+    } catch (const std::exception& e) {
+        return ShownFailure(kStudyReadFailed, e, date);
+    }
+    if (!study)
+        return {date};
+    study->sident = sident;
     if (mode == u'Z')
-        return StartOutOfInterruption(source, sident, date);
-    if (mode == u'K')
-        return ExtendedByInterruptions(source, sident, from, date);
-    return {date};
+        return StartOutOfInterruption(source, *study, date);
+    return ExtendedByInterruptions(source, *study, from, date);
 }
 
 QDate AddMonthsOrLastDay(const QDate& date, int months)
