@@ -7,19 +7,18 @@
 #include "foundation/params/_params.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
-#include "foundation/tests/FoundationDbFixture.h"
 #include "platform/db/OraSession.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace lumo::engine;
-using lumo::test::signIn;
-using lumo::test::TempLogEnv;
-using lumo::test::TestDb;
+using lumo::test::DbSuite;
+using lumo::test::DbTest;
 
 namespace {
 
@@ -100,32 +99,30 @@ CREATE TRIGGER szzkous_refuse_bad BEFORE UPDATE ON stdowner.szzkous
 RESET ROLE
 )SQL";
 
-class StateExamDbTest : public ::testing::Test {
+class StateExamDbTest : public DbTest<StateExamDbTest> {
+public:
+    static constexpr DbSuite kSuite{"engine_state_exam", kLogin, kPassword};
+
 protected:
     static void SetUpTestSuite()
     {
-        db = std::make_unique<TestDb>("engine_state_exam");
-        db->createLogin(kLogin, kPassword);
+        DbTest::SetUpTestSuite();
         db->exec(kData);
     }
-    static void TearDownTestSuite() { db.reset(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(env.isValid());
-        env.enter();
+        DbTest::SetUp();
         lumo::LoginUser = QStringLiteral("TESTER");
         lumo::InstallationCode = QStringLiteral("11000");
-        session = std::make_unique<ora::TOraSession>();
-        signIn(*session, *db, kLogin, kPassword);
+        session = openSession();
         query = std::make_unique<::TOraQuery>(session.get());
     }
     void TearDown() override
     {
         query.reset();
         session.reset();
-        lumo::LoginUser.clear();
-        lumo::InstallationCode.clear();
+        DbTest::TearDown();
     }
 
     static std::string Exec(const std::string& sql) { return db->exec(sql); }
@@ -146,13 +143,9 @@ protected:
                     + std::to_string(sident));
     }
 
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv env;
     std::unique_ptr<ora::TOraSession> session;
     std::unique_ptr<::TOraQuery> query;
 };
-
-std::unique_ptr<TestDb> StateExamDbTest::db;
 
 TEST_F(StateExamDbTest, UpdateStateExamPartsChangesOnlyTheConditionRows)
 {
@@ -173,7 +166,7 @@ TEST_F(StateExamDbTest, UpdateStateExamPartsChangesOnlyTheConditionRows)
     // the fulfilled records were loaded for the caller
     ASSERT_GE(records.size(), 2);
     EXPECT_TRUE(records[0].startsWith(QStringLiteral("SZ1")));
-    EXPECT_TRUE(env.log().isEmpty());
+    EXPECT_TRUE(log().isEmpty());
 }
 
 TEST_F(StateExamDbTest, ElsewhereAnUnfulfilledSubjectKeepsItsPeriod)
@@ -196,7 +189,7 @@ TEST_F(StateExamDbTest, AFailedUpdateIsLoggedAndTheNextRowFollows)
     EXPECT_TRUE(got.errorText.contains(QStringLiteral("row BAD refused")));
     EXPECT_EQ(Row(12, "BAD"), "-|-|-|-|OLD");
     EXPECT_EQ(Row(12, "SZ1"), "10.06.2024|-|-|-|TESTER");
-    const QStringList log = env.log();
+    const QStringList log = this->log();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith(
         QStringLiteral("Chyba updatu SZZKOUS 1, sident 12 (ID 7), predmet BAD; ")))
@@ -212,7 +205,7 @@ TEST_F(StateExamDbTest, AFailedReadOfTheRowsWritesNothing)
     Exec("GRANT SELECT ON stdowner.szzkous TO lumo_users");
     EXPECT_TRUE(got.failed);
     EXPECT_EQ(Row(13, "SZ1"), "-|-|-|-|OLD");
-    const QStringList log = env.log();
+    const QStringList log = this->log();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("Chyba selectu do SZZKOUS, sident 13 (ID 8); ")))
         << log[0].toStdString();

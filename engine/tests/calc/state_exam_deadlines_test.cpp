@@ -6,7 +6,7 @@
 
 #include "foundation/params/_params.h"
 #include "foundation/session/_SessionGlobals.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/calc/StateExam.h"
 
 #include "foundation/sql/_SqlBuild.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -6,19 +6,18 @@
 
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
-#include "foundation/tests/FoundationDbFixture.h"
 #include "platform/db/OraSession.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace lumo::engine;
-using lumo::test::signIn;
-using lumo::test::TempLogEnv;
-using lumo::test::TestDb;
+using lumo::test::DbSuite;
+using lumo::test::DbTest;
 
 namespace {
 
@@ -47,28 +46,27 @@ VALUES (1, 1, 'STAZ', 'A', '2025-01-31'), (2, 1, 'STAZ', 'A', '2025-06-30'),
 RESET ROLE
 )SQL";
 
-class StudyCalcDbTest : public ::testing::Test {
+class StudyCalcDbTest : public DbTest<StudyCalcDbTest> {
+public:
+    static constexpr DbSuite kSuite{"engine_study_calc", kLogin, kPassword};
+
 protected:
     static void SetUpTestSuite()
     {
-        db = std::make_unique<TestDb>("engine_study_calc");
-        db->createLogin(kLogin, kPassword);
+        DbTest::SetUpTestSuite();
         db->exec(kData);
     }
-    static void TearDownTestSuite() { db.reset(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(env.isValid());
-        env.enter();
+        DbTest::SetUp();
         lumo::LoginUser = QStringLiteral("TESTER");
-        session = std::make_unique<ora::TOraSession>();
-        signIn(*session, *db, kLogin, kPassword);
+        session = openSession();
     }
     void TearDown() override
     {
         session.reset();
-        lumo::LoginUser.clear();
+        DbTest::TearDown();
     }
 
     static std::string Exec(const std::string& sql) { return db->exec(sql); }
@@ -96,12 +94,8 @@ protected:
         std::string name_;
     };
 
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv env;
     std::unique_ptr<ora::TOraSession> session;
 };
-
-std::unique_ptr<TestDb> StudyCalcDbTest::db;
 
 TEST_F(StudyCalcDbTest, MaxStudyLengthOfTheProgramme)
 {
@@ -137,7 +131,7 @@ TEST_F(StudyCalcDbTest, AFailedMaxStudyLengthIsToldApartAndTheFunctionIsUsedAgai
         EXPECT_TRUE(IsNoDate(got.value.end));
         EXPECT_TRUE(MaxStudyLengthEnd(*session, 1).failed);
     }
-    const QStringList log = env.log();
+    const QStringList log = this->log();
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log[0].startsWith(Q("Nepodařilo se zavolat funkci pro výpočet max. doby studia. ")))
         << log[0].toStdString();
@@ -256,7 +250,7 @@ TEST_F(StudyCalcDbTest, ChangeExamTermDbFallsBackToTheOlderProcedure)
         EXPECT_TRUE(none.failed);
         EXPECT_EQ(none.value, 0);
     }
-    const QStringList log = env.log();
+    const QStringList log = this->log();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith(Q("Funkce pro výmaz z termínu zkoušek skončila s chybou. ")))
         << log[0].toStdString();

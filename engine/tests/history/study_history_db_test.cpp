@@ -6,19 +6,18 @@
 
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
-#include "foundation/tests/FoundationDbFixture.h"
 #include "platform/db/OraSession.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace lumo::engine;
-using lumo::test::signIn;
-using lumo::test::TempLogEnv;
-using lumo::test::TestDb;
+using lumo::test::DbSuite;
+using lumo::test::DbTest;
 
 namespace {
 
@@ -60,37 +59,33 @@ VALUES (50, 'P1', '2024', '1', 1, NULL),
 RESET ROLE
 )SQL";
 
-class StudyHistoryDbTest : public ::testing::Test {
+class StudyHistoryDbTest : public DbTest<StudyHistoryDbTest> {
+public:
+    static constexpr DbSuite kSuite{"engine_study_history", kLogin, kPassword};
+
 protected:
     static void SetUpTestSuite()
     {
-        db = std::make_unique<TestDb>("engine_study_history");
-        db->createLogin(kLogin, kPassword);
+        DbTest::SetUpTestSuite();
         db->exec(kData);
     }
-    static void TearDownTestSuite() { db.reset(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(env.isValid());
-        env.enter();
-        session = std::make_unique<ora::TOraSession>();
-        signIn(*session, *db, kLogin, kPassword);
+        DbTest::SetUp();
+        session = openSession();
         source = std::make_unique<PgHistorySource>(*session);
     }
     void TearDown() override
     {
         source.reset();
         session.reset();
+        DbTest::TearDown();
     }
 
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv env;
     std::unique_ptr<ora::TOraSession> session;
     std::unique_ptr<PgHistorySource> source;
 };
-
-std::unique_ptr<TestDb> StudyHistoryDbTest::db;
 
 TEST_F(StudyHistoryDbTest, TheSourceReadsTheStudyItsValidHistoryAndThePersonsLeave)
 {
@@ -164,13 +159,13 @@ TEST_F(StudyHistoryDbTest, AcademicYearEndForKlp)
     EXPECT_EQ(got.value, D(2024, 10, 31));
     got = AcademicYearEndForKlp(*session, QStringLiteral("11310"), 2023);
     EXPECT_EQ(got.value, D(2024, 9, 30));
-    EXPECT_TRUE(env.log().isEmpty());
+    EXPECT_TRUE(log().isEmpty());
 
     // no calendar entry: 30 September of the year after, said in the log
     got = AcademicYearEndForKlp(*session, QStringLiteral("11210"), 2030);
     EXPECT_FALSE(got.failed);
     EXPECT_EQ(got.value, D(2032, 10, 31));
-    const QStringList log = env.log();
+    const QStringList log = this->log();
     ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(
         log[0],
@@ -182,7 +177,7 @@ TEST_F(StudyHistoryDbTest, AcademicYearEndForKlp)
     db->exec("GRANT SELECT ON stdowner.har TO lumo_users");
     EXPECT_TRUE(got.failed);
     EXPECT_TRUE(got.error.contains(QStringLiteral("permission denied"))) << got.error.toStdString();
-    EXPECT_EQ(env.log().size(), 1);
+    EXPECT_EQ(this->log().size(), 1);
 }
 
 TEST_F(StudyHistoryDbTest, RequisitesNotWaived)

@@ -5,7 +5,7 @@
 #include "engine/history/StudyHistory.h"
 
 #include "foundation/session/_SessionGlobals.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QTimeZone>
 
