@@ -354,6 +354,16 @@ CodeListColumnNames CodeListColumns(const QString& list)
     return cols;
 }
 
+QString CodeListTable(const QString& list) { return ListTable(list); }
+
+QString CodeListFacultyCondition(const QString& list, const QString& faculty)
+{
+    if (MultiFaculty && !faculty.isEmpty() && CodeListHasFaculty(list.toUpper())
+        && !IsSharedRoomList(list))
+        return FacultyCondition(faculty);
+    return {};
+}
+
 bool CodeListHasFaculty(const QString& list)
 {
     const QString name = list.toUpper();
@@ -549,8 +559,9 @@ bool CodeExists(const QString& list, const QString& code, const QString& faculty
         sql << u"and (DDO is null or DDO >= "_s
                    + SqlDateTime(QDateTime(validOn.date(), QTime(0, 0))) + u')';
     }
-    if (MultiFaculty && !fac.isEmpty() && CodeListHasFaculty(name) && !IsSharedRoomList(list))
-        sql << FacultyCondition(fac);
+    if (const QString facultyCondition = CodeListFacultyCondition(list, fac);
+        !facultyCondition.isEmpty())
+        sql << facultyCondition;
     if (!extraCondition.isEmpty())
         sql << u"and ("_s + extraCondition + u')';
     Lookup l;
