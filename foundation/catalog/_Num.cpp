@@ -381,7 +381,13 @@ bool IsInumCodeList(const QString& list)
         return CachedCodeLists.at(static_cast<std::size_t>(c)).IsInum;
     if (const int o = OnDemandIndex(name); o >= 0)
         return OnDemandCodeLists.at(static_cast<std::size_t>(o)).IsInum;
-    return TableHasColumn(name, kFacultyColumn);
+    // A list outside the catalogue is kept in the shared code table when that table has rows of it
+    // (whether the list's own table has a faculty column says nothing about where it is kept).
+    if (name.isEmpty())
+        return false;
+    Lookup l;
+    return l.Open({u"select INUM from INUM"_s, u"where INUM = "_s + DialectLiteral(name)})
+           && l.HasRow();
 }
 
 bool IsPlainCachedList(const QString& list)

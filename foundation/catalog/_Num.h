@@ -125,6 +125,7 @@ QString CodeListTable(const QString& list);
 QString CodeListFacultyCondition(const QString& list, const QString& faculty);
 
 bool CodeListHasFaculty(const QString& list);
+// A list of the catalogue: its record's flag (never set); another list: INUM holds rows of it.
 bool IsInumCodeList(const QString& list);
 // Cached and not J-type.
 bool IsPlainCachedList(const QString& list);
