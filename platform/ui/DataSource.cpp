@@ -271,8 +271,12 @@ void TDataSource::onBeforePost()
     if (BeforePost)
         BeforePost(*this);
     if (!quiet_) {
-        // a post on the query itself: the state it leaves is taken up once it is over
-        QTimer::singleShot(0, this, [this] { CheckState(); });
+        // a post on the query itself: the state and the stored row are taken up once it is over
+        QTimer::singleShot(0, this, [this] {
+            CheckState();
+            if (Active() && !Editing())
+                RecordChanged(nullptr);
+        });
     }
 }
 
