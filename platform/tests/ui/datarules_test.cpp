@@ -3,7 +3,7 @@
 // widths, the sort order and how display positions follow rows that come and go.
 
 #include "platform/ui/DataRules.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QCollator>
 #include <QDateTime>
