@@ -3,11 +3,11 @@
 // out, one screen of rows read and painted) and both together, as the user waits for them. Run with
 // LUMO_PG_DIR naming a running test cluster (scripts/testdb); widgets are drawn offscreen.
 
+#include "platform/bench/bench_db.h"
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSource.h"
-#include "tests/support/TestDb.h"
 
 #include <QApplication>
 
@@ -19,40 +19,27 @@
 
 namespace {
 
-constexpr const char* kLogin = "ui_bench";
-constexpr const char* kPassword = "ui-bench-pw";
 constexpr const char* kSelect = "select id, name, code, qty, dt from ui_bench_t order by id";
 
-struct Bench {
-    Bench() : db("ui_bench")
-    {
-        db.createLogin(kLogin, kPassword);
-        db.exec(
-            "SET ROLE stdowner;"
-            " CREATE TABLE stdowner.ui_bench_t (id integer PRIMARY KEY, name varchar(40),"
-            "  code varchar(8), qty numeric(10,2), dt timestamp(0));"
-            " INSERT INTO stdowner.ui_bench_t SELECT i, 'Předmět číslo ' || i, 'K' || (i % 977),"
-            "  i / 7.0, timestamp '2024-09-01' + i * interval '1 hour'"
-            "  FROM generate_series(1, 10000) i;"
-            " RESET ROLE");
-    }
-    lumo::test::TestDb db;
-};
-
-Bench& bench()
+benchdb::BenchDb& bench()
 {
-    static Bench b;
+    static benchdb::BenchDb b(
+        "ui_bench", "ui_bench",
+        "CREATE TABLE stdowner.ui_bench_t (id integer PRIMARY KEY, name varchar(40),"
+        "  code varchar(8), qty numeric(10,2), dt timestamp(0));"
+        " INSERT INTO stdowner.ui_bench_t SELECT i, 'Předmět číslo ' || i, 'K' || (i % 977),"
+        "  i / 7.0, timestamp '2024-09-01' + i * interval '1 hour'"
+        "  FROM generate_series(1, 10000) i");
     return b;
 }
 
-std::unique_ptr<ora::TOraSession> session()
+// The 10 000 rows, open.
+std::unique_ptr<ora::TOraQuery> openQuery(ora::TOraSession& s)
 {
-    auto s = std::make_unique<ora::TOraSession>();
-    s->SetUsername(QString::fromLatin1(kLogin).toUpper());
-    s->SetPassword(QString::fromLatin1(kPassword));
-    s->SetServer(QString::fromStdString(bench().db.service()));
-    s->Connect();
-    return s;
+    auto q = std::make_unique<ora::TOraQuery>(&s);
+    q->SetSQLText(QString::fromLatin1(kSelect));
+    q->Open();
+    return q;
 }
 
 // Shows a grid over the open query and paints it once; returns the rows it read.
@@ -68,24 +55,21 @@ qint64 firstScreen(ui::TDataSource& ds)
 
 void BM_QueryOpen_10000(benchmark::State& state)
 {
-    auto s = session();
-    ora::TOraQuery q(s.get());
-    q.SetSQLText(QString::fromLatin1(kSelect));
+    auto s = bench().session();
+    auto q = openQuery(*s);
     for (auto _ : state) {
-        q.Close();
-        q.Open();
+        q->Close();
+        q->Open();
     }
-    state.counters["rows"] = q.RecordCount();
+    state.counters["rows"] = q->RecordCount();
 }
 
 void BM_GridOverOpenQuery_10000(benchmark::State& state)
 {
-    auto s = session();
-    ora::TOraQuery q(s.get());
-    q.SetSQLText(QString::fromLatin1(kSelect));
-    q.Open();
+    auto s = bench().session();
+    auto q = openQuery(*s);
     ui::TDataSource ds;
-    ds.SetDataSet(&q);
+    ds.SetDataSet(q.get());
     qint64 read = 0;
     for (auto _ : state)
         read = firstScreen(ds);
@@ -95,7 +79,7 @@ void BM_GridOverOpenQuery_10000(benchmark::State& state)
 
 void BM_OpenAndFirstScreen_10000(benchmark::State& state)
 {
-    auto s = session();
+    auto s = bench().session();
     qint64 read = 0;
     for (auto _ : state) {
         ora::TOraQuery q(s.get());
@@ -112,12 +96,10 @@ void BM_OpenAndFirstScreen_10000(benchmark::State& state)
 // Paging down through an open grid: each page reads and paints one screen of new rows.
 void BM_PageDown(benchmark::State& state)
 {
-    auto s = session();
-    ora::TOraQuery q(s.get());
-    q.SetSQLText(QString::fromLatin1(kSelect));
-    q.Open();
+    auto s = bench().session();
+    auto q = openQuery(*s);
     ui::TDataSource ds;
-    ds.SetDataSet(&q);
+    ds.SetDataSet(q.get());
     ui::TDBGrid grid;
     grid.resize(800, 600);
     grid.SetDataSource(&ds);
@@ -127,7 +109,7 @@ void BM_PageDown(benchmark::State& state)
     int row = 0;
     for (auto _ : state) {
         row = (row + page) % 10000;
-        q.SetRecNo(row + 1);
+        q->SetRecNo(row + 1);
         benchmark::DoNotOptimize(grid.grab());
     }
     state.counters["rows_read"] = static_cast<double>(grid.Model().RowsRead());

@@ -27,6 +27,31 @@ int textFieldSize(const ora::TOraField* f)
 
 }  // namespace
 
+void TDataAware::noteTyping()
+{
+    if (!typing_) {
+        before_ = link_.Value();
+        typing_ = true;
+    }
+}
+
+bool TDataAware::takeBackTyping()
+{
+    if (!typing_ || !link_.Editing())
+        return false;
+    link_.Write(before_);
+    typing_ = false;
+    return true;
+}
+
+void TDataAware::takeUpState()
+{
+    if (DataSource())
+        DataSource()->CheckState();
+    if (link_.OnDataChange)
+        link_.OnDataChange();
+}
+
 // ---- edit --------------------------------------------------------------------------------------
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent), TDataAware(this)
@@ -67,7 +92,7 @@ void TDBEdit::load()
         setText(t);
     setModified(false);
     loading_ = false;
-    undoTaken_ = false;
+    forgetTyping();
 }
 
 void TDBEdit::edited(const QString& text)
@@ -76,16 +101,15 @@ void TDBEdit::edited(const QString& text)
         return;
     const QString typed = ApplyCharCase(text, charCase_);
     const int pos = cursorPosition();
-    if (!undoTaken_) {
-        undo_ = link_.Value();
-        undoTaken_ = true;
-    }
-    const bool took = undoTaken_;
+    noteTyping();
+    const QVariant before = before_;
     if (!link_.Edit()) {
         load();
         return;
     }
-    undoTaken_ = took;  // going into insert shows the new row; what is typed stays
+    // going into insert shows the new row; what is typed stays
+    typing_ = true;
+    before_ = before;
     if (QLineEdit::text() != typed) {
         loading_ = true;
         setText(typed);
@@ -97,8 +121,7 @@ void TDBEdit::edited(const QString& text)
 
 void TDBEdit::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && undoTaken_ && link_.Editing()) {
-        link_.Write(undo_);
+    if (e->key() == Qt::Key_Escape && takeBackTyping()) {
         load();
         e->accept();
         return;
@@ -108,9 +131,7 @@ void TDBEdit::keyPressEvent(QKeyEvent* e)
 
 void TDBEdit::focusInEvent(QFocusEvent* e)
 {
-    if (DataSource())
-        DataSource()->CheckState();
-    load();
+    takeUpState();
     QLineEdit::focusInEvent(e);
 }
 
@@ -163,7 +184,7 @@ void TDBMemo::load()
     if (toPlainText() != t)
         setPlainText(t);
     loading_ = false;
-    undoTaken_ = false;
+    forgetTyping();
 }
 
 void TDBMemo::edited()
@@ -182,17 +203,16 @@ void TDBMemo::edited()
         setTextCursor(c);
         loading_ = false;
     }
-    if (!undoTaken_) {
-        undo_ = link_.Value();
-        undoTaken_ = true;
-    }
+    noteTyping();
+    const QVariant before = before_;
     const QString typed = toPlainText();
     const int pos = textCursor().position();
     if (!link_.Edit()) {
         load();
         return;
     }
-    undoTaken_ = true;
+    typing_ = true;
+    before_ = before;
     if (toPlainText() != typed) {
         loading_ = true;
         setPlainText(typed);
@@ -206,8 +226,7 @@ void TDBMemo::edited()
 
 void TDBMemo::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && undoTaken_ && link_.Editing()) {
-        link_.Write(undo_);
+    if (e->key() == Qt::Key_Escape && takeBackTyping()) {
         load();
         e->accept();
         return;
@@ -217,9 +236,7 @@ void TDBMemo::keyPressEvent(QKeyEvent* e)
 
 void TDBMemo::focusInEvent(QFocusEvent* e)
 {
-    if (DataSource())
-        DataSource()->CheckState();
-    load();
+    takeUpState();
     QPlainTextEdit::focusInEvent(e);
 }
 

@@ -36,7 +36,17 @@ public:
 protected:
     explicit TDataAware(QWidget* control) : link_(control) {}
     ~TDataAware() = default;
+
+    // What the field held before the user started typing in the control; Escape puts it back.
+    void noteTyping();
+    bool takeBackTyping();
+    void forgetTyping() { typing_ = false; }
+    // A control that takes the focus shows the field as it is now.
+    void takeUpState();
+
     TFieldDataLink link_;
+    bool typing_ = false;
+    QVariant before_;
 };
 
 // A one-line edit. MaxLength 0 takes the size of a text field.
@@ -68,8 +78,6 @@ private:
     int maxLength_ = 0;
     bool readOnly_ = false;
     bool loading_ = false;
-    bool undoTaken_ = false;
-    QVariant undo_;
     QString reportedPending_;
 };
 
@@ -100,8 +108,6 @@ private:
     int maxLength_ = 0;
     bool readOnly_ = false;
     bool loading_ = false;
-    bool undoTaken_ = false;
-    QVariant undo_;
 };
 
 // A check box with the values it stands for: ValueChecked and ValueUnchecked, each one value or a

@@ -245,19 +245,20 @@ void TDBGrid::SetColumnVisible(int column, bool visible)
 
 void TDBGrid::SetColumnTitle(int column, const QString& title)
 {
-    const int c = ModelColumn(column);
-    if (c < 0)
-        return;
-    model_->Column(c).Title = title;
-    emit model_->headerDataChanged(Qt::Horizontal, c, c);
+    changeTitle(column, [&](TGridColumn& c) { c.Title = title; });
 }
 
 void TDBGrid::SetColumnTitleBold(int column, bool bold)
 {
+    changeTitle(column, [&](TGridColumn& c) { c.TitleBold = bold; });
+}
+
+void TDBGrid::changeTitle(int column, const std::function<void(TGridColumn&)>& change)
+{
     const int c = ModelColumn(column);
     if (c < 0)
         return;
-    model_->Column(c).TitleBold = bold;
+    change(model_->Column(c));
     emit model_->headerDataChanged(Qt::Horizontal, c, c);
 }
 

@@ -117,6 +117,7 @@ protected:
 
 private:
     void applyColumns();
+    void changeTitle(int column, const std::function<void(TGridColumn&)>& change);
     void applyOptions();
     void followQuery();
     void keepSelection();

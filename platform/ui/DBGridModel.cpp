@@ -39,17 +39,6 @@ QVariant TGridCell::FieldValue(const QString& fieldName) const
     return model_ ? model_->valueAt(queryRow_, model_->fieldIndex(fieldName)) : QVariant();
 }
 
-class TDBGridModel::Change {
-public:
-    explicit Change(TDBGridModel& m) : m_(m) { ++m_.changing_; }
-    ~Change() { --m_.changing_; }
-    Change(const Change&) = delete;
-    Change& operator=(const Change&) = delete;
-
-private:
-    TDBGridModel& m_;
-};
-
 TDBGridModel::TDBGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 TDBGridModel::~TDBGridModel() = default;
@@ -58,7 +47,7 @@ TDBGridModel::~TDBGridModel() = default;
 
 void TDBGridModel::SetColumns(std::vector<TGridColumn> columns)
 {
-    Change change(*this);
+    TCountGuard change(changing_);
     beginResetModel();
     custom_ = true;
     columns_ = std::move(columns);
@@ -147,7 +136,7 @@ bool TDBGridModel::sameFieldsAsColumns() const
 
 void TDBGridModel::rebuild(bool hard)
 {
-    Change change(*this);
+    TCountGuard change(changing_);
     hard = hard || !sameFieldsAsColumns();
     if (hard)
         beginResetModel();
@@ -344,7 +333,7 @@ bool TDBGridModel::SortBy(int column, Qt::SortOrder order)
 {
     if (!ColumnField(column) || !DataSource() || DataSource()->Editing())
         return false;
-    Change change(*this);
+    TCountGuard change(changing_);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> queryRows;
@@ -367,7 +356,7 @@ void TDBGridModel::ClearSort()
 {
     if (sortColumn_ < 0)
         return;
-    Change change(*this);
+    TCountGuard change(changing_);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
@@ -500,7 +489,7 @@ void TDBGridModel::BeforeRefresh() { emit AboutToRefresh(); }
 
 void TDBGridModel::RowInserted(int row)
 {
-    Change change(*this);
+    TCountGuard change(changing_);
     const int before = rows_;
     int at = row;
     if (!order_.empty())
@@ -524,7 +513,7 @@ void TDBGridModel::RowRemoved(int row)
         rebuild(false);
         return;
     }
-    Change change(*this);
+    TCountGuard change(changing_);
     beginRemoveRows({}, d, d);
     if (static_cast<size_t>(row) < cache_.size())
         cache_.erase(cache_.begin() + row);

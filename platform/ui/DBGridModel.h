@@ -135,7 +135,6 @@ protected:
 private:
     friend class TGridCell;
     using Row = std::vector<QVariant>;
-    class Change;
 
     void rebuild(bool hard);
     void resolveColumns();

@@ -96,17 +96,6 @@ struct TDataSource::Hook {
     }
 };
 
-class TDataSource::Quiet {
-public:
-    explicit Quiet(TDataSource& d) : d_(d) { ++d_.quiet_; }
-    ~Quiet() { --d_.quiet_; }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    TDataSource& d_;
-};
-
 namespace {
 
 // Stands the query on other rows and puts it back exactly where it stood, Bof and Eof included.
@@ -179,13 +168,22 @@ void TDataSource::SetDataSet(ora::TOraQuery* query)
         OnStateChange(*this);
 }
 
+namespace {
+
+using Slot = std::function<void(ora::TOraQuery&)>;
+
+}  // namespace
+
 void TDataSource::installHooks()
 {
     if (!query_ || !hooks_)
         return;
-    auto install = [this](std::function<void(ora::TOraQuery&)>& slot, HookKind kind) {
-        if (const Hook* h = slot.target<Hook>(); h && h->state == hooks_)
-            return;
+    // Ours may stand anywhere in the slot's chain (another data source on the same query goes in
+    // front of it); only a slot that the program assigned anew lacks it.
+    auto install = [this](Slot& slot, HookKind kind) {
+        for (const Slot* f = &slot; const Hook* h = f->target<Hook>(); f = &h->previous)
+            if (h->state == hooks_)
+                return;
         Hook h{hooks_, std::move(slot), kind};
         slot = std::move(h);
     };
@@ -200,10 +198,14 @@ void TDataSource::removeHooks()
     if (!hooks_)
         return;
     if (query_) {
-        auto remove = [this](std::function<void(ora::TOraQuery&)>& slot) {
-            if (Hook* h = slot.target<Hook>(); h && h->state == hooks_) {
-                auto previous = std::move(h->previous);
-                slot = std::move(previous);
+        // takes ours out of the chain, the handlers before and after it joined again
+        auto remove = [this](Slot& slot) {
+            for (Slot* f = &slot; Hook* h = f->target<Hook>(); f = &h->previous) {
+                if (h->state == hooks_) {
+                    Slot previous = std::move(h->previous);
+                    *f = std::move(previous);
+                    return;
+                }
             }
         };
         remove(query_->AfterOpen);
@@ -211,7 +213,7 @@ void TDataSource::removeHooks()
         remove(query_->BeforePost);
         remove(query_->AfterScroll);
     }
-    // a handler that the program put in front of ours still calls it: it now only passes on
+    // a copy of ours that the program keeps somewhere only passes on
     hooks_->source = nullptr;
     hooks_.reset();
 }
@@ -273,7 +275,7 @@ void TDataSource::onBeforePost()
     if (!quiet_) {
         // a post on the query itself: the state and the stored row are taken up once it is over
         QTimer::singleShot(0, this, [this] {
-            CheckState();
+            CheckState();  // outside the query's events: the handlers may be put back
             if (Active() && !Editing())
                 RecordChanged(nullptr);
         });
@@ -282,7 +284,7 @@ void TDataSource::onBeforePost()
 
 void TDataSource::onScrolled()
 {
-    CheckState();
+    syncState();
     notifyScrolled();
 }
 
@@ -312,9 +314,14 @@ void TDataSource::remember()
 
 void TDataSource::CheckState()
 {
+    installHooks();
+    syncState();
+}
+
+void TDataSource::syncState()
+{
     if (!query_)
         return;
-    installHooks();
     if (query_->Active() != active_) {
         if (query_->Active())
             onOpened();
@@ -444,7 +451,7 @@ void TDataSource::Refresh()
     remember();
     const int row = findRowsAgain(hadCurrent ? &current : nullptr);
     if (row >= 0 && row != CurrentRow()) {
-        Quiet q(*this);
+        TCountGuard quiet(quiet_);
         query_->SetRecNo(row + 1);
     }
     forEachLink([](TDataLink* l) { l->DataSetChanged(); });
@@ -461,7 +468,7 @@ void TDataSource::Edit()
     if (Editing())
         return;
     {
-        Quiet q(*this);
+        TCountGuard quiet(quiet_);
         query_->Edit();  // on an empty query this inserts
     }
     if (State() == DataSetState::Insert) {
@@ -472,26 +479,16 @@ void TDataSource::Edit()
     notifyState();
 }
 
-void TDataSource::Insert()
-{
-    leaveRow();
-    {
-        Quiet q(*this);
-        query_->Insert();
-    }
-    rows_ = RowCount();
-    const int row = CurrentRow();
-    forEachLink([row](TDataLink* l) { l->RowInserted(row); });
-    notifyState();
-    notifyScrolled();
-}
+void TDataSource::Insert() { insertRow(false); }
 
-void TDataSource::Append()
+void TDataSource::Append() { insertRow(true); }
+
+void TDataSource::insertRow(bool append)
 {
     leaveRow();
     {
-        Quiet q(*this);
-        query_->Append();
+        TCountGuard quiet(quiet_);
+        append ? query_->Append() : query_->Insert();
     }
     rows_ = RowCount();
     const int row = CurrentRow();
@@ -506,7 +503,7 @@ void TDataSource::Post()
         noDataSet();
     CheckState();
     {
-        Quiet q(*this);
+        TCountGuard quiet(quiet_);
         query_->Post();  // a refusal leaves the row in edit or insert
     }
     // the stored row may differ from the typed one (a new key, defaults, triggers)
@@ -542,7 +539,7 @@ void TDataSource::Cancel()
     const bool inserting = State() == DataSetState::Insert;
     const int row = CurrentRow();
     {
-        Quiet q(*this);
+        TCountGuard quiet(quiet_);
         query_->Cancel();
     }
     if (inserting) {
@@ -571,7 +568,7 @@ void TDataSource::Delete()
         Cancel();
     const int row = CurrentRow();
     {
-        Quiet q(*this);
+        TCountGuard quiet(quiet_);
         query_->Delete();
     }
     rows_ = RowCount();

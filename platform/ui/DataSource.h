@@ -29,6 +29,18 @@ namespace ui {
 
 class TDataSource;
 
+// Counts a nesting for as long as it lives (an operation in progress).
+class TCountGuard {
+public:
+    explicit TCountGuard(int& count) : count_(count) { ++count_; }
+    ~TCountGuard() { --count_; }
+    TCountGuard(const TCountGuard&) = delete;
+    TCountGuard& operator=(const TCountGuard&) = delete;
+
+private:
+    int& count_;
+};
+
 // A listener of a data source: what a bound control or a grid hears. Rows are the query's rows
 // counted from 0; while a row is being inserted it is one of them.
 class TDataLink {
@@ -159,7 +171,8 @@ public:
     // everything.
     void RecordChanged(ora::TOraField* field = nullptr);
     void DataSetChanged();
-    // Takes up a state change made on the query directly.
+    // Takes up a state change made on the query directly (and takes the query's handlers again
+    // where the program replaced them).
     void CheckState();
 
     // Called by a link that wrote a field: the other links on that field hear of it.
@@ -180,7 +193,6 @@ private:
     struct HookState;
     struct Hook;
     enum class HookKind { AfterOpen, BeforeClose, BeforePost, AfterScroll };
-    class Quiet;
 
     void addLink(TDataLink* link);
     void removeLink(TDataLink* link);
@@ -194,7 +206,9 @@ private:
     void onBeforePost();
     void onScrolled();
     void leaveRow();
+    void insertRow(bool append);
     void notifyState();
+    void syncState();
     void notifyScrolled();
     void remember();
     std::vector<ora::TOraField*> keyFieldList() const;

@@ -275,12 +275,25 @@ TEST_F(BoundControls, ControlsFollowMovesMadeOnTheQueryAndKeepItsOwnHandlers)
     name->SetDataSource(&other);
     name->SetDataField("NAME");
     EXPECT_EQ(name->text(), "one");
+    // two data sources on the query: each hears every move once, however often they are asked
+    int heard = 0, heardFirst = 0;
+    other.AfterScroll = [&](TDataSource&) { ++heard; };
+    ds.AfterScroll = [&](TDataSource&) { ++heardFirst; };
     q->Next();
     EXPECT_EQ(name->text(), "two");
     EXPECT_EQ(programScrolls, 1);
+    ds.CheckState();
+    other.CheckState();
+    q->First();
+    ds.CheckState();
+    q->Next();
     q->First();
     EXPECT_EQ(name->text(), "one");
-    EXPECT_EQ(programScrolls, 2);
+    EXPECT_EQ(programScrolls, 4);
+    EXPECT_EQ(heard, 4);
+    // the fixture's source lost its handler to the program's (set after it was bound) and missed
+    // the first move, until its next call took the handler again
+    EXPECT_EQ(heardFirst, 3);
 
     // a handler the program sets later is taken behind the data source at its next call
     int later = 0;
@@ -296,6 +309,7 @@ TEST_F(BoundControls, ControlsFollowMovesMadeOnTheQueryAndKeepItsOwnHandlers)
     q->First();
     EXPECT_EQ(later, 2);
     EXPECT_EQ(name->text(), "");
+    EXPECT_EQ(heard, 5);
 }
 
 TEST_F(BoundControls, TypingIntoAnEmptyQueryInsertsARowAndKeepsTheFirstKey)
