@@ -142,6 +142,35 @@ TEST_F(BoundControls, ATextThatIsNoNumberRefusesThePostAndWritesNothing)
     EXPECT_EQ(value("SELECT qty FROM stdowner.ui_c WHERE id = 1"), "1");
 }
 
+TEST_F(BoundControls, TheSourcesEventsComeBeforeAndAfterThePostAndMayRefuseIt)
+{
+    auto name = bound<TDBEdit>("NAME");
+    QStringList events;
+    ds.BeforePost = [&](TDataSource& d) {
+        events << "before:" + d.DataSet()->FieldByName("NAME").AsString();
+        if (d.DataSet()->FieldByName("NAME").IsNull())
+            throw ora::EDatabaseError("Vyplňte název");
+    };
+    ds.AfterPost = [&](TDataSource&) { events << "after"; };
+    ds.AfterCancel = [&](TDataSource&) { events << "cancel"; };
+    ds.OnDataChange = [&](TDataSource&, ora::TOraField* f) {
+        events << "change:" + (f ? f->FieldName() : QString("row"));
+    };
+    name->selectAll();
+    QTest::keyClick(name.get(), Qt::Key_Delete);
+    EXPECT_FALSE(ds.TryPost());
+    EXPECT_EQ(reports, QStringList{"Vyplňte název"});
+    EXPECT_EQ(ds.State(), DataSetState::Edit);
+    QTest::keyClicks(name.get(), "jedna");
+    EXPECT_TRUE(ds.TryPost());
+    ds.Edit();
+    ds.Cancel();
+    EXPECT_EQ(events,
+              (QStringList{"change:NAME", "before:", "change:NAME", "change:NAME", "change:NAME",
+                           "change:NAME", "change:NAME", "before:jedna", "after", "cancel"}));
+    EXPECT_EQ(value("SELECT name FROM stdowner.ui_c WHERE id = 1"), "jedna");
+}
+
 TEST_F(BoundControls, APostOnTheQueryItselfStoresWhatTheControlsHold)
 {
     auto name = bound<TDBEdit>("NAME");
