@@ -93,6 +93,23 @@ void BM_OpenAndFirstScreen_10000(benchmark::State& state)
     state.counters["rows_read"] = static_cast<double>(read);
 }
 
+// For comparison: what a grid that read every row before showing would add.
+void BM_GridReadingEveryRow_10000(benchmark::State& state)
+{
+    auto s = bench().session();
+    auto q = openQuery(*s);
+    ui::TDataSource ds;
+    ds.SetDataSet(q.get());
+    for (auto _ : state) {
+        ui::TDBGrid grid;
+        grid.SetDataSource(&ds);
+        ui::TDBGridModel& m = grid.Model();
+        for (int r = 0; r < m.rowCount(); ++r)
+            benchmark::DoNotOptimize(m.index(r, 1).data());
+    }
+    ds.SetDataSet(nullptr);
+}
+
 // Paging down through an open grid: each page reads and paints one screen of new rows.
 void BM_PageDown(benchmark::State& state)
 {
@@ -119,6 +136,7 @@ void BM_PageDown(benchmark::State& state)
 BENCHMARK(BM_QueryOpen_10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridOverOpenQuery_10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndFirstScreen_10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridReadingEveryRow_10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond);
 
 }  // namespace
