@@ -15,7 +15,7 @@
 
 namespace lumo {
 
-TZpravaObr::TZpravaObr(QWidget* parent) : QDialog(parent)
+TZpravaObr::TZpravaObr(QWidget* parent) : TQuorelForm(parent)
 {
     setObjectName(QStringLiteral("ZpravaObr"));
     auto* top = new QHBoxLayout;
@@ -75,6 +75,7 @@ TZpravaObr::TZpravaObr(QWidget* parent) : QDialog(parent)
     for (QWidget* w : {static_cast<QWidget*>(RichEdit1), static_cast<QWidget*>(RGVyber),
                        static_cast<QWidget*>(cbPristeIgnorovat), static_cast<QWidget*>(CancelBtn)})
         w->hide();
+    FormCreated();
 }
 
 void TZpravaObr::prepare(const QString& text, int kind)
