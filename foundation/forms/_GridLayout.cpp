@@ -7,6 +7,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QXmlStreamWriter>
 
 #include <vector>
 
@@ -93,32 +94,32 @@ bool IsGridStoredAtOnce(const QString& gridName)
 QString GridLayoutXml(const TLayoutGrid& grid, LayoutGridKind kind, const QString& sortText,
                       int sortIndex)
 {
-    QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(u"xml"_s, u"version=\"1.0\""_s));
-    QDomElement root = doc.createElement(QString::fromUtf16(kRoot));
-    root.setAttribute(u"kde"_s, u"parovani_poplatku"_s);
-    root.setAttribute(u"co"_s, u"poplatky"_s);
-    root.setAttribute(u"nastaveno_trideni"_s, sortText);
-    root.setAttribute(u"nastaveno_trideni_idx"_s,
-                      sortText.isEmpty() ? u"-1"_s : QString::number(sortIndex));
-    doc.appendChild(root);
+    // Written in a fixed order of attributes and elements, so that an unchanged layout gives the
+    // same text.
+    QString xml;
+    QXmlStreamWriter w(&xml);
+    w.writeStartDocument();
+    w.writeStartElement(QString::fromUtf16(kRoot));
+    w.writeAttribute(u"kde"_s, u"parovani_poplatku"_s);
+    w.writeAttribute(u"co"_s, u"poplatky"_s);
+    w.writeAttribute(u"nastaveno_trideni"_s, sortText);
+    w.writeAttribute(u"nastaveno_trideni_idx"_s,
+                     sortText.isEmpty() ? u"-1"_s : QString::number(sortIndex));
     for (int c = 0; c < grid.LayoutColumnCount(); ++c) {
-        QDomElement col = doc.createElement(QString::fromUtf16(kColumn));
+        w.writeStartElement(QString::fromUtf16(kColumn));
         const QString name = columnName(grid, c);
         if (!name.isEmpty())
-            col.setAttribute(u"nazev"_s, name);
+            w.writeAttribute(u"nazev"_s, name);
         int width = grid.LayoutColumnWidth(c);
         if (kind == LayoutGridKind::DBGrid && width < 0)
             width = 0;
-        QDomElement position = doc.createElement(u"poradi"_s);
-        position.appendChild(doc.createTextNode(QString::number(c)));
-        QDomElement size = doc.createElement(u"sirka"_s);
-        size.appendChild(doc.createTextNode(QString::number(width)));
-        col.appendChild(position);
-        col.appendChild(size);
-        root.appendChild(col);
+        w.writeTextElement(u"poradi"_s, QString::number(c));
+        w.writeTextElement(u"sirka"_s, QString::number(width));
+        w.writeEndElement();
     }
-    return doc.toString(-1);
+    w.writeEndElement();
+    w.writeEndDocument();
+    return xml;
 }
 
 TLayoutReading ReadGridLayoutXml(TLayoutGrid& grid, LayoutGridKind kind, const QString& xml,

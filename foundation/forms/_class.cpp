@@ -37,6 +37,24 @@ bool active(const ui::TDBGrid& grid)
     return ds && ds->Active();
 }
 
+// The original grids see a title click at the end of every move or resize of a column, and their
+// layout code swallows it (TitleClicked). Qt's header sends none; the end of such a gesture is
+// played as that click once the mouse is released (the move itself lands while the release is
+// handled), or at the latest when the header is pressed again.
+void FollowTitleGesture(QObject& grid, QEvent* event, bool& gesture, TGridLayoutState& layout)
+{
+    const auto endGesture = [&gesture, &layout] {
+        if (gesture) {
+            gesture = false;
+            layout.TitleClicked();
+        }
+    };
+    if (event->type() == QEvent::MouseButtonPress)
+        endGesture();
+    else if (event->type() == QEvent::MouseButtonRelease)
+        QTimer::singleShot(0, &grid, endGesture);
+}
+
 QString ownerFormName(const QWidget& grid)
 {
     const QWidget* form = OwnerForm(&grid);
@@ -305,16 +323,8 @@ void TDBGrid::startRowDrag()
 
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == horizontalHeader()->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            gesture_ = false;
-        } else if (event->type() == QEvent::MouseButtonRelease && gesture_) {
-            // The end of a move or resize of a column: the click the original grid delivered here
-            // is the one its layout code swallows.
-            gesture_ = false;
-            layout_.TitleClicked();
-        }
-    }
+    if (watched == horizontalHeader()->viewport())
+        lumo::FollowTitleGesture(*this, event, gesture_, layout_);
     return ui::TDBGrid::eventFilter(watched, event);
 }
 
@@ -392,14 +402,8 @@ void TCRDBGrid::mousePressEvent(QMouseEvent* e)
 
 bool TCRDBGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == horizontalHeader()->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            gesture_ = false;
-        } else if (event->type() == QEvent::MouseButtonRelease && gesture_) {
-            gesture_ = false;
-            layout_.TitleClicked();
-        }
-    }
+    if (watched == horizontalHeader()->viewport())
+        lumo::FollowTitleGesture(*this, event, gesture_, layout_);
     return ui::TDBGrid::eventFilter(watched, event);
 }
 
