@@ -37,24 +37,6 @@ bool active(const ui::TDBGrid& grid)
     return ds && ds->Active();
 }
 
-// The original grids see a title click at the end of every move or resize of a column, and their
-// layout code swallows it (TitleClicked). Qt's header sends none; the end of such a gesture is
-// played as that click once the mouse is released (the move itself lands while the release is
-// handled), or at the latest when the header is pressed again.
-void FollowTitleGesture(QObject& grid, QEvent* event, bool& gesture, TGridLayoutState& layout)
-{
-    const auto endGesture = [&gesture, &layout] {
-        if (gesture) {
-            gesture = false;
-            layout.TitleClicked();
-        }
-    };
-    if (event->type() == QEvent::MouseButtonPress)
-        endGesture();
-    else if (event->type() == QEvent::MouseButtonRelease)
-        QTimer::singleShot(0, &grid, endGesture);
-}
-
 QString ownerFormName(const QWidget& grid)
 {
     const QWidget* form = OwnerForm(&grid);
@@ -127,9 +109,7 @@ void TQuorelForm::userSteps()
     MyZoomForm();
     if (IsFormExcluded(objectName()))
         return;
-    for (::TDBGrid* g : FormGrids<::TDBGrid>())
-        g->Layout().FormCreated();
-    for (::TCRDBGrid* g : FormGrids<::TCRDBGrid>())
+    for (TLayoutDataGrid* g : FormGrids<TLayoutDataGrid>())
         g->Layout().FormCreated();
     for (::TStringGrid* g : FormGrids<::TStringGrid>())
         g->ZrusilRoleDataDB = false;
@@ -137,9 +117,7 @@ void TQuorelForm::userSteps()
 
 void TQuorelForm::SaveFormGridLayouts(bool resetApplied)
 {
-    for (::TDBGrid* g : FormGrids<::TDBGrid>())
-        g->Layout().FormClosing(resetApplied);
-    for (::TCRDBGrid* g : FormGrids<::TCRDBGrid>())
+    for (TLayoutDataGrid* g : FormGrids<TLayoutDataGrid>())
         g->Layout().FormClosing(resetApplied);
     const std::optional<qint64> id = RoleDataUserId();
     if (!id)
@@ -189,17 +167,84 @@ void TQuorelForm::changeEvent(QEvent* e)
 
 }  // namespace lumo
 
-// --- the data grid -------------------------------------------------------------------------------
+// --- the data grids ------------------------------------------------------------------------------
 
-TDBGrid::TDBGrid(QWidget* parent)
-    : ui::TDBGrid(parent), layout_(*this, lumo::LayoutGridKind::DBGrid)
+namespace lumo {
+
+TLayoutDataGrid::TLayoutDataGrid(QWidget* parent, LayoutGridKind kind)
+    : ui::TDBGrid(parent), layout_(*this, kind)
 {
-    lumo::EnsureFormServices();
+    EnsureFormServices();
+    horizontalHeader()->viewport()->installEventFilter(this);
+}
+
+TLayoutDataGrid::~TLayoutDataGrid() = default;
+
+bool TLayoutDataGrid::NewlyOpened()
+{
+    const bool open = active(*this);
+    const bool opened = open && !wasActive_;
+    wasActive_ = open;
+    return opened;
+}
+
+void TLayoutDataGrid::TitleClick(int column)
+{
+    if (layout_.TitleClicked())
+        ui::TDBGrid::TitleClick(column);
+}
+
+void TLayoutDataGrid::ColumnMoved(int from, int to)
+{
+    NoteGesture();
+    ui::TDBGrid::ColumnMoved(from, to);
+    layout_.UserMovedColumn();
+}
+
+void TLayoutDataGrid::TopLeftDblClick() { layout_.Delete(); }
+
+bool TLayoutDataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == horizontalHeader()->viewport()) {
+        // The original grids see a title click at the end of every move or resize of a column,
+        // and their layout code swallows it (TitleClicked). Qt's header sends none; the end of
+        // such a gesture is played as that click once the mouse is released (the move itself
+        // lands while the release is handled), or at the latest when the header is pressed again.
+        const auto endGesture = [this] {
+            if (gesture_) {
+                gesture_ = false;
+                layout_.TitleClicked();
+            }
+        };
+        if (event->type() == QEvent::MouseButtonPress)
+            endGesture();
+        else if (event->type() == QEvent::MouseButtonRelease)
+            QTimer::singleShot(0, this, endGesture);
+    }
+    return ui::TDBGrid::eventFilter(watched, event);
+}
+
+QString TLayoutDataGrid::LayoutGridName() const { return objectName(); }
+QString TLayoutDataGrid::LayoutFormName() const { return ownerFormName(*this); }
+bool TLayoutDataGrid::LayoutHasWindow() const { return testAttribute(Qt::WA_WState_Created); }
+bool TLayoutDataGrid::LayoutShowing() const { return isVisible(); }
+bool TLayoutDataGrid::LayoutDataBrowsing() const { return browsing(*this); }
+int TLayoutDataGrid::LayoutColumnCount() const { return ColumnCount(); }
+QString TLayoutDataGrid::LayoutColumnField(int column) const { return Column(column).FieldName; }
+QString TLayoutDataGrid::LayoutColumnTitle(int column) const { return ColumnTitle(column); }
+int TLayoutDataGrid::LayoutColumnWidth(int column) const { return ColumnWidth(column); }
+void TLayoutDataGrid::LayoutSetColumnWidth(int column, int width) { SetColumnWidth(column, width); }
+void TLayoutDataGrid::LayoutMoveColumn(int from, int to) { MoveColumn(from, to); }
+void TLayoutDataGrid::LayoutHideColumn(int column) { SetColumnVisible(column, false); }
+
+}  // namespace lumo
+
+TDBGrid::TDBGrid(QWidget* parent) : lumo::TLayoutDataGrid(parent, lumo::LayoutGridKind::DBGrid)
+{
     FColResize = [this](QObject* sender) { ColResize(sender); };
     QFont titles = horizontalHeader()->font();
     titles.setPointSize(lumo::ZoomPixels(8));
     horizontalHeader()->setFont(titles);
-    horizontalHeader()->viewport()->installEventFilter(this);
 }
 
 TDBGrid::~TDBGrid() = default;
@@ -218,13 +263,10 @@ void TDBGrid::bindQuery()
 
 void TDBGrid::UpdateScrollBar()
 {
-    ui::TDBGrid::UpdateScrollBar();
+    lumo::TLayoutDataGrid::UpdateScrollBar();
     bindQuery();
-    // A query that was open before the grid knew it counts as opened now.
-    const bool open = lumo::active(*this);
-    if (open && !wasActive_)
+    if (NewlyOpened())
         layout_.QueryOpening();
-    wasActive_ = open;
     if (layout_.OpenData) {
         layout_.OpenData = false;
         QTimer::singleShot(0, this, [this] {
@@ -236,36 +278,23 @@ void TDBGrid::UpdateScrollBar()
 
 void TDBGrid::showEvent(QShowEvent* e)
 {
-    ui::TDBGrid::showEvent(e);
+    lumo::TLayoutDataGrid::showEvent(e);
     // data opened while the grid had no window is laid out once it has one
     if (!layout_.FUpravenySloupce && LayoutDataBrowsing())
         QTimer::singleShot(0, this, [this] { layout_.Apply(false); });
 }
 
-void TDBGrid::TitleClick(int column)
-{
-    if (layout_.TitleClicked())
-        ui::TDBGrid::TitleClick(column);
-}
-
-void TDBGrid::ColumnMoved(int from, int to)
-{
-    gesture_ = true;
-    ui::TDBGrid::ColumnMoved(from, to);
-    layout_.UserMovedColumn();
-}
-
 void TDBGrid::ColWidthsChanged()
 {
-    gesture_ = true;
-    ui::TDBGrid::ColWidthsChanged();
+    NoteGesture();
+    lumo::TLayoutDataGrid::ColWidthsChanged();
     if (FColResize)
         FColResize(this);
 }
 
 void TDBGrid::DrawColumnCell(const ui::TGridCell& cell, ui::TCellStyle& style)
 {
-    ui::TDBGrid::DrawColumnCell(cell, style);
+    lumo::TLayoutDataGrid::DrawColumnCell(cell, style);
     const int titleSize = lumo::ZoomPixels(8);
     if (horizontalHeader()->font().pointSize() != titleSize) {
         QFont titles = horizontalHeader()->font();
@@ -275,14 +304,12 @@ void TDBGrid::DrawColumnCell(const ui::TGridCell& cell, ui::TCellStyle& style)
     bindQuery();
 }
 
-void TDBGrid::TopLeftDblClick() { layout_.Delete(); }
-
 void TDBGrid::mousePressEvent(QMouseEvent* e)
 {
     dragArmed_ = !PovolDragDrop.isEmpty() && e->button() == Qt::LeftButton
                  && viewport()->mapTo(this, e->position().toPoint()).y() > 20;
     dragStart_ = e->position().toPoint();
-    ui::TDBGrid::mousePressEvent(e);
+    lumo::TLayoutDataGrid::mousePressEvent(e);
     const QString gridName = lumo::SplitField(PovolDragDrop, 1, u'~');
     if (!PovolDragDrop.isEmpty() && !objectName().isEmpty()
         && gridName.compare(objectName(), Qt::CaseInsensitive) == 0) {
@@ -307,7 +334,7 @@ void TDBGrid::mouseMoveEvent(QMouseEvent* e)
         startRowDrag();
         return;
     }
-    ui::TDBGrid::mouseMoveEvent(e);
+    lumo::TLayoutDataGrid::mouseMoveEvent(e);
 }
 
 void TDBGrid::startRowDrag()
@@ -321,34 +348,9 @@ void TDBGrid::startRowDrag()
     drag->exec(Qt::MoveAction | Qt::CopyAction);
 }
 
-bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == horizontalHeader()->viewport())
-        lumo::FollowTitleGesture(*this, event, gesture_, layout_);
-    return ui::TDBGrid::eventFilter(watched, event);
-}
-
-QString TDBGrid::LayoutGridName() const { return objectName(); }
-QString TDBGrid::LayoutFormName() const { return lumo::ownerFormName(*this); }
-bool TDBGrid::LayoutHasWindow() const { return testAttribute(Qt::WA_WState_Created); }
-bool TDBGrid::LayoutShowing() const { return isVisible(); }
-bool TDBGrid::LayoutDataBrowsing() const { return lumo::browsing(*this); }
-int TDBGrid::LayoutColumnCount() const { return ColumnCount(); }
-QString TDBGrid::LayoutColumnField(int column) const { return Column(column).FieldName; }
-QString TDBGrid::LayoutColumnTitle(int column) const { return ColumnTitle(column); }
-int TDBGrid::LayoutColumnWidth(int column) const { return ColumnWidth(column); }
-void TDBGrid::LayoutSetColumnWidth(int column, int width) { SetColumnWidth(column, width); }
-void TDBGrid::LayoutMoveColumn(int from, int to) { MoveColumn(from, to); }
-void TDBGrid::LayoutHideColumn(int column) { SetColumnVisible(column, false); }
-
-// --- the other data grid -------------------------------------------------------------------------
-
 TCRDBGrid::TCRDBGrid(QWidget* parent)
-    : ui::TDBGrid(parent), layout_(*this, lumo::LayoutGridKind::CRDBGrid)
-{
-    lumo::EnsureFormServices();
-    horizontalHeader()->viewport()->installEventFilter(this);
-}
+    : lumo::TLayoutDataGrid(parent, lumo::LayoutGridKind::CRDBGrid)
+{}
 
 TCRDBGrid::~TCRDBGrid() = default;
 
@@ -368,57 +370,20 @@ bool TCRDBGrid::CurrentRowSelected() const
 
 void TCRDBGrid::UpdateScrollBar()
 {
-    ui::TDBGrid::UpdateScrollBar();
+    lumo::TLayoutDataGrid::UpdateScrollBar();
     // A new opening lays the default columns out again: the layout is applied to them anew.
-    const bool open = lumo::active(*this);
-    if (open && !wasActive_)
+    if (NewlyOpened())
         layout_.FUpravenySloupce = false;
-    wasActive_ = open;
     layout_.Apply(false);
 }
-
-void TCRDBGrid::TitleClick(int column)
-{
-    if (layout_.TitleClicked())
-        ui::TDBGrid::TitleClick(column);
-}
-
-void TCRDBGrid::ColumnMoved(int from, int to)
-{
-    gesture_ = true;
-    ui::TDBGrid::ColumnMoved(from, to);
-    layout_.UserMovedColumn();
-}
-
-void TCRDBGrid::TopLeftDblClick() { layout_.Delete(); }
 
 void TCRDBGrid::mousePressEvent(QMouseEvent* e)
 {
     const QPoint p = viewport()->mapTo(this, e->position().toPoint());
     FmouseDownX = p.x();
     FmouseDownY = p.y();
-    ui::TDBGrid::mousePressEvent(e);
+    lumo::TLayoutDataGrid::mousePressEvent(e);
 }
-
-bool TCRDBGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == horizontalHeader()->viewport())
-        lumo::FollowTitleGesture(*this, event, gesture_, layout_);
-    return ui::TDBGrid::eventFilter(watched, event);
-}
-
-QString TCRDBGrid::LayoutGridName() const { return objectName(); }
-QString TCRDBGrid::LayoutFormName() const { return lumo::ownerFormName(*this); }
-bool TCRDBGrid::LayoutHasWindow() const { return testAttribute(Qt::WA_WState_Created); }
-bool TCRDBGrid::LayoutShowing() const { return isVisible(); }
-bool TCRDBGrid::LayoutDataBrowsing() const { return lumo::browsing(*this); }
-int TCRDBGrid::LayoutColumnCount() const { return ColumnCount(); }
-QString TCRDBGrid::LayoutColumnField(int column) const { return Column(column).FieldName; }
-QString TCRDBGrid::LayoutColumnTitle(int column) const { return ColumnTitle(column); }
-int TCRDBGrid::LayoutColumnWidth(int column) const { return ColumnWidth(column); }
-void TCRDBGrid::LayoutSetColumnWidth(int column, int width) { SetColumnWidth(column, width); }
-void TCRDBGrid::LayoutMoveColumn(int from, int to) { MoveColumn(from, to); }
-void TCRDBGrid::LayoutHideColumn(int column) { SetColumnVisible(column, false); }
 
 // --- the string grid -----------------------------------------------------------------------------
 

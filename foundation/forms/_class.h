@@ -87,17 +87,58 @@ QWidget* OwnerForm(const QWidget* widget);
 // once, when the first form or grid is made.
 void EnsureFormServices();
 
+// What the program's two data grids share: the toolkit's grid with a per-user column layout
+// (TGridLayoutState of the grid's kind), the title click and column move that the layout follows,
+// and the corner double-click that deletes the stored layout.
+class TLayoutDataGrid : public ui::TDBGrid, public TLayoutGrid {
+    Q_OBJECT
+public:
+    TLayoutDataGrid(QWidget* parent, LayoutGridKind kind);
+    ~TLayoutDataGrid() override;
+
+    TGridLayoutState& Layout() { return layout_; }
+    const TGridLayoutState& Layout() const { return layout_; }
+
+    // TLayoutGrid
+    QString LayoutGridName() const override;
+    QString LayoutFormName() const override;
+    bool LayoutHasWindow() const override;
+    bool LayoutShowing() const override;
+    bool LayoutDataBrowsing() const override;
+    int LayoutColumnCount() const override;
+    QString LayoutColumnField(int column) const override;
+    QString LayoutColumnTitle(int column) const override;
+    int LayoutColumnWidth(int column) const override;
+    void LayoutSetColumnWidth(int column, int width) override;
+    void LayoutMoveColumn(int from, int to) override;
+    void LayoutHideColumn(int column) override;
+
+protected:
+    void TitleClick(int column) override;
+    void ColumnMoved(int from, int to) override;
+    void TopLeftDblClick() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The user moved or resized a column with the pressed mouse.
+    void NoteGesture() { gesture_ = true; }
+    // True once per opening of the grid's query (also for a query open before the grid knew it).
+    bool NewlyOpened();
+
+    TGridLayoutState layout_;
+
+private:
+    bool wasActive_ = false;
+    bool gesture_ = false;
+};
+
 }  // namespace lumo
 
 // The program's data grid: the toolkit's grid with the per-user column layout.
-class TDBGrid : public ui::TDBGrid, public lumo::TLayoutGrid {
+class TDBGrid : public lumo::TLayoutDataGrid {
     Q_OBJECT
 public:
     explicit TDBGrid(QWidget* parent = nullptr);
     ~TDBGrid() override;
-
-    lumo::TGridLayoutState& Layout() { return layout_; }
-    const lumo::TGridLayoutState& Layout() const { return layout_; }
 
     // The grid's name, "~" and a field name: rows may be dragged, and a press remembers the value
     // of that field in FDiteDD (-1 until then). Empty: no dragging.
@@ -112,40 +153,18 @@ public:
     void QueryBeforeOpen();
     void QueryBeforeClose();
 
-    // TLayoutGrid
-    QString LayoutGridName() const override;
-    QString LayoutFormName() const override;
-    bool LayoutHasWindow() const override;
-    bool LayoutShowing() const override;
-    bool LayoutDataBrowsing() const override;
-    int LayoutColumnCount() const override;
-    QString LayoutColumnField(int column) const override;
-    QString LayoutColumnTitle(int column) const override;
-    int LayoutColumnWidth(int column) const override;
-    void LayoutSetColumnWidth(int column, int width) override;
-    void LayoutMoveColumn(int from, int to) override;
-    void LayoutHideColumn(int column) override;
-
 protected:
     void UpdateScrollBar() override;
-    void TitleClick(int column) override;
-    void ColumnMoved(int from, int to) override;
     void ColWidthsChanged() override;
     void DrawColumnCell(const ui::TGridCell& cell, ui::TCellStyle& style) override;
-    void TopLeftDblClick() override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void bindQuery();
     void startRowDrag();
 
-    lumo::TGridLayoutState layout_;
-    ::TOraQuery* boundQuery_ = nullptr;
-    bool wasActive_ = false;
-    bool gesture_ = false;  // the user moved or resized a column with the pressed mouse
     QPoint dragStart_;
     bool dragArmed_ = false;
 };
@@ -153,14 +172,11 @@ private:
 // The program's other data grid (the data-access pack's grid in the original): the same layout
 // kept a little differently, the last mouse-down position, and the test whether only the current
 // row is selected.
-class TCRDBGrid : public ui::TDBGrid, public lumo::TLayoutGrid {
+class TCRDBGrid : public lumo::TLayoutDataGrid {
     Q_OBJECT
 public:
     explicit TCRDBGrid(QWidget* parent = nullptr);
     ~TCRDBGrid() override;
-
-    lumo::TGridLayoutState& Layout() { return layout_; }
-    const lumo::TGridLayoutState& Layout() const { return layout_; }
 
     int mouseDownX() const { return FmouseDownX; }
     int mouseDownY() const { return FmouseDownY; }
@@ -168,34 +184,13 @@ public:
     // selected row is the current one; with none selected, true.
     bool CurrentRowSelected() const;
 
-    // TLayoutGrid
-    QString LayoutGridName() const override;
-    QString LayoutFormName() const override;
-    bool LayoutHasWindow() const override;
-    bool LayoutShowing() const override;
-    bool LayoutDataBrowsing() const override;
-    int LayoutColumnCount() const override;
-    QString LayoutColumnField(int column) const override;
-    QString LayoutColumnTitle(int column) const override;
-    int LayoutColumnWidth(int column) const override;
-    void LayoutSetColumnWidth(int column, int width) override;
-    void LayoutMoveColumn(int from, int to) override;
-    void LayoutHideColumn(int column) override;
-
 protected:
     void UpdateScrollBar() override;
-    void TitleClick(int column) override;
-    void ColumnMoved(int from, int to) override;
-    void TopLeftDblClick() override;
     void mousePressEvent(QMouseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    lumo::TGridLayoutState layout_;
     int FmouseDownX = 0;
     int FmouseDownY = 0;
-    bool wasActive_ = false;
-    bool gesture_ = false;
 };
 
 // The program's string grid: its column widths are stored per user when its form closes.

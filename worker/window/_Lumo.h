@@ -127,6 +127,10 @@ public:
     void BZmizClick();
     void LumiBudikTimer();
 
+public slots:
+    // Escape as a dialog knows it closes the window as its close button does.
+    void reject() override { close(); }
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
