@@ -115,7 +115,7 @@ QString NoteForColumn(const QString& note, int size)
 
 bool IsCodeJobListName(const QString& list)
 {
-    static const QRegularExpression re(u"^[A-Z0-9_]+$"_s);
+    static const QRegularExpression re(u"\\A[A-Z0-9_]+\\z"_s);
     return re.match(list).hasMatch();
 }
 

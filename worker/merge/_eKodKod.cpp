@@ -190,7 +190,7 @@ int ReplaceProgressPercent(int multi, int i, int n)
 
 bool IsPlainIdentifier(const QString& name)
 {
-    static const QRegularExpression re(u"^[A-Z][A-Z0-9_]*$"_s);
+    static const QRegularExpression re(u"\\A[A-Z][A-Z0-9_]*\\z"_s);
     return re.match(name).hasMatch();
 }
 
