@@ -62,20 +62,12 @@ bool connectionLost(const QString& message)
     return IsLostConnectionError(message) || !DbSession || !DbSession->Connected();
 }
 
-// The size of the note column of the job table, read once.
-int noteSize(const QString& table)
+// A job's work must not go on, nor its state be written, on a connection made silently after the
+// old one was lost: the job stays waiting and the run ends.
+void requireConnection()
 {
-    static QHash<QString, int> sizes;
-    if (const auto it = sizes.constFind(table); it != sizes.constEnd())
-        return *it;
-    int size = kDefaultNoteSize;
-    if (const auto columns = StringColumnSizes(table)) {
-        for (const auto& [name, columnSize] : *columns)
-            if (name.compare(u"JPOZNAMKA"_s, Qt::CaseInsensitive) == 0)
-                size = columnSize;
-        sizes.insert(table, size);
-    }
-    return size;
+    if (!DbSession || !DbSession->Connected())
+        throw ora::EDatabaseError(u"ORA-03135: connection lost contact (not connected)"_s);
 }
 
 // The routines without a window: nothing is shown, pending window messages still run.
@@ -144,6 +136,20 @@ TMergeJobs::TMergeJobs(ora::TOraQuery& QK, ora::TOraQuery& QZ, ora::TOraQuery& Q
 
 TMergeJobs::~TMergeJobs() = default;
 
+int TMergeJobs::noteSize(const QString& table)
+{
+    if (const auto it = noteSizes_.constFind(table); it != noteSizes_.constEnd())
+        return *it;
+    int size = kDefaultNoteSize;
+    if (const auto columns = StringColumnSizes(table)) {
+        for (const auto& [name, columnSize] : *columns)
+            if (name.compare(u"JPOZNAMKA"_s, Qt::CaseInsensitive) == 0)
+                size = columnSize;
+        noteSizes_.insert(table, size);
+    }
+    return size;
+}
+
 QString TMergeJobs::log(const QString& text, const QString& suffix)
 {
     WriteLogLine(LogFileName, text, suffix);
@@ -153,6 +159,7 @@ QString TMergeJobs::log(const QString& text, const QString& suffix)
 void TMergeJobs::RunMergeJobs()
 {
     runOk_ = true;
+    noteSizes_.clear();
     // The form and its lists live for one run, whatever ends it.
     struct Release {
         TMergeJobs& jobs;
@@ -334,6 +341,7 @@ TMergeJobs::Outcome TMergeJobs::runJob(const QString& table, const Job& job)
     QString note;
     QStringList reloadAfter;
     bool ok = false;
+    requireConnection();
     SessionStartTransaction();
     try {
         if (!lockJob(table, job.jid)) {
@@ -343,6 +351,7 @@ TMergeJobs::Outcome TMergeJobs::runJob(const QString& table, const Job& job)
         }
         const bool personTable = table == QString::fromUtf16(kPersonJobTable);
         ok = personTable ? personJob(job, note, reloadAfter) : codeJob(job, note, reloadAfter);
+        requireConnection();  // a statement that lost it reported a failure, not the loss
         if (ok) {
             if (!SetMergeJobState(table, u"R"_s, QString::number(job.jid), note)) {
                 quietRollback();  // the job stays waiting, with nothing of its work done
@@ -374,6 +383,7 @@ TMergeJobs::Outcome TMergeJobs::runJob(const QString& table, const Job& job)
 
 void TMergeJobs::markFailed(const QString& table, const Job& job, const QString& note)
 {
+    requireConnection();
     SessionStartTransaction();
     bool written = false;
     try {

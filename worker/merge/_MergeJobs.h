@@ -15,6 +15,7 @@
 
 #include "worker/merge/_eKodKod.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -124,6 +125,8 @@ private:
     enum class Outcome { Done, Failed, Skipped };
 
     QString log(const QString& text, const QString& suffix = {});
+    // The size of the job table's note column, read once per run.
+    int noteSize(const QString& table);
     void loadReferences(const QString& list, const QString& keyColumn);
     void restoreProbedCounts();
     QString unreadableNote() const;
@@ -146,6 +149,7 @@ private:
     bool formReady_ = false;
     bool runOk_ = true;
     QString currentList_;
+    QHash<QString, int> noteSizes_;
     QStringList aWork_, bWork_;
     // The display lists right after loading: the unreadable references marked, nothing counted.
     QStringList probedA_, probedB_;
