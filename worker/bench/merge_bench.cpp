@@ -263,20 +263,19 @@ void BM_BareUpdate(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 
-BENCHMARK(BM_CodeMerge)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
-BENCHMARK(BM_BareUpdate)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
+// Both at 1 000, 10 000 and 100 000 referring rows, timed on the wall clock (the work is the
+// server's).
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1000)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
+}
+BENCHMARK(BM_CodeMerge)->Apply(Sizes);
+BENCHMARK(BM_BareUpdate)->Apply(Sizes);
 
 }  // namespace
 

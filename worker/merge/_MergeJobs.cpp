@@ -271,12 +271,6 @@ bool TMergeJobs::SetMergeJobState(const QString& table, const QString& state, co
 
 // --- references ------------------------------------------------------------------------------------
 
-void TMergeJobs::loadReferences(const QString& list, const QString& keyColumn)
-{
-    TKodKod& k = form_->routines();
-    k.PlneniLB(Q_, list, keyColumn, {}, aWork_, k.LBAno, bWork_, k.LBNe);
-}
-
 void TMergeJobs::restoreProbedCounts()
 {
     TKodKod& k = form_->routines();
@@ -293,6 +287,81 @@ QString TMergeJobs::unreadableNote() const
             tables << t;
     return tables.isEmpty() ? QString()
                             : QString::fromUtf16(kNoteUnreadable) + tables.join(u", "_s);
+}
+
+std::optional<qint64> TMergeJobs::replaceEverywhere(const QString& removed, const QString& kept,
+                                                    QString& note)
+{
+    // The results of the replacements count for nothing by themselves: what decides is whether any
+    // row still holds the removed value afterwards.
+    TKodKod& k = form_->routines();
+    k.Nahrad(removed, kept, k.LBAno, aWork_);
+    k.Nahrad(removed, kept, k.LBNe, bWork_);
+    const qint64 used = k.Spocti(removed, k.LBNe, bWork_) + k.Spocti(removed, k.LBAno, aWork_);
+    const QString unreadable = unreadableNote();
+    if (!unreadable.isEmpty()) {
+        note += unreadable;
+        return std::nullopt;
+    }
+    return used;
+}
+
+void TMergeJobs::appendMessages(QString& note) const
+{
+    for (const QString& line : form_->routines().ReplaceMessages)
+        note += line + u"\r\n"_s;
+}
+
+void TMergeJobs::loadList(const QStringList& lists, const QString& keyColumn)
+{
+    if (formReady_)
+        ResetReplaceForm(false);
+    else
+        PrepareReplaceForm();
+    TKodKod& k = form_->routines();
+    for (const QString& list : lists)
+        k.PlneniLB(Q_, list, keyColumn, {}, aWork_, k.LBAno, bWork_, k.LBNe);
+    // Unreadable references are marked once, so that no job runs a statement that fails on them.
+    k.Spocti(QString(), k.LBAno, aWork_);
+    k.Spocti(QString(), k.LBNe, bWork_);
+    probedA_ = k.LBAno;
+    probedB_ = k.LBNe;
+}
+
+bool TMergeJobs::selectJobs(const QStringList& sql, const QString& failText, bool persons,
+                            std::vector<Job>& jobs)
+{
+    setDialect(QK_, sql);
+    try {
+        RunDirect(QK_, false);
+        for (QK_.First(); !QK_.Eof(); QK_.Next()) {
+            const auto field = [&](const char* name) {
+                return QK_.FieldByName(QLatin1String(name)).AsString();
+            };
+            Job job;
+            job.jid = QK_.FieldByName(u"JID"_s).AsLargeInt();
+            if (persons) {
+                job.kept = field("JOIDENT_NECH").trimmed();
+                job.removed = field("JOIDENT_ZRUS").trimmed();
+                job.requester = field("JOKDO").trimmed();
+            } else {
+                job.list = field("JTABULKA");
+                job.kept = field("JKOD_NECH");
+                job.removed = field("JKOD_ZRUS");
+            }
+            jobs.push_back(job);
+        }
+        QK_.Close();
+        return true;
+    } catch (const std::exception& e) {
+        const QString message = ErrorMessageOf(e);
+        if (connectionLost(message))
+            throw;
+        log(failText + message, QK_.SQLText());
+        window_.showError(message);
+        QK_.Close();
+        return false;
+    }
 }
 
 // --- one job ---------------------------------------------------------------------------------------
@@ -435,14 +504,10 @@ bool TMergeJobs::personJob(const Job& job, QString& note, QStringList& reloadAft
     if (ok)
         ok = k.VyberOId_OLogin(removed, kept);
     if (ok) {
-        k.Nahrad(removed, kept, k.LBAno, aWork_);
-        k.Nahrad(removed, kept, k.LBNe, bWork_);
-        const qint64 used = k.Spocti(removed, k.LBNe, bWork_) + k.Spocti(removed, k.LBAno, aWork_);
-        const QString unreadable = unreadableNote();
-        if (!unreadable.isEmpty()) {
+        const std::optional<qint64> used = replaceEverywhere(removed, kept, note);
+        if (!used) {
             ok = false;
-            note += unreadable;
-        } else if (used < 1) {
+        } else if (*used < 1) {
             setDialect(QZ_, {u"Delete from osobauziv where OIDENT = :OIDENT"_s});
             QZ_.ParamByName(u"OIDENT"_s).SetAsInteger(*wholeNumber(removed));
             try {
@@ -461,8 +526,7 @@ bool TMergeJobs::personJob(const Job& job, QString& note, QStringList& reloadAft
             note += QString::fromUtf16(kNotePersonStillUsed);
         }
     }
-    for (const QString& line : k.ReplaceMessages)
-        note += line + u"\r\n"_s;
+    appendMessages(note);
     if (ok && !job.requester.isEmpty() && CheckEmailField(AdminEmail, false, true))
         queueCompletionMail(job);
     return ok;
@@ -516,22 +580,17 @@ bool TMergeJobs::codeJob(const Job& job, QString& note, QStringList& reloadAfter
         note += QString::fromUtf16(kNoteNoRemovedCode);
     }
     if (ok) {
-        k.Nahrad(removed, kept, k.LBAno, aWork_);
-        k.Nahrad(removed, kept, k.LBNe, bWork_);
-        const qint64 used = k.Spocti(removed, k.LBNe, bWork_) + k.Spocti(removed, k.LBAno, aWork_);
-        const QString unreadable = unreadableNote();
-        if (!unreadable.isEmpty()) {
+        const std::optional<qint64> used = replaceEverywhere(removed, kept, note);
+        if (!used) {
             ok = false;
-            note += unreadable;
-        } else if (used < 1 && k.OdstranZaznam(list, u"KOD"_s, removed, u" "_s)) {
+        } else if (*used < 1 && k.OdstranZaznam(list, u"KOD"_s, removed, u" "_s)) {
             reloadAfter << list;
         } else {
             ok = false;
             note += QString::fromUtf16(kNoteCodeNotRemoved);
         }
     }
-    for (const QString& line : k.ReplaceMessages)
-        note += line + u"\r\n"_s;
+    appendMessages(note);
     return ok;
 }
 
@@ -540,43 +599,13 @@ bool TMergeJobs::codeJob(const Job& job, QString& note, QStringList& reloadAfter
 void TMergeJobs::personJobs()
 {
     std::vector<Job> jobs;
-    setDialect(QK_, {u"select * from JOB_OSOBA_SLUC where JSTAV = \"S\" order by JID"_s});
-    try {
-        RunDirect(QK_, false);
-        for (QK_.First(); !QK_.Eof(); QK_.Next()) {
-            Job job;
-            job.jid = QK_.FieldByName(u"JID"_s).AsLargeInt();
-            job.kept = QK_.FieldByName(u"JOIDENT_NECH"_s).AsString().trimmed();
-            job.removed = QK_.FieldByName(u"JOIDENT_ZRUS"_s).AsString().trimmed();
-            job.requester = QK_.FieldByName(u"JOKDO"_s).AsString().trimmed();
-            jobs.push_back(job);
-        }
-        QK_.Close();
-    } catch (const std::exception& e) {
-        const QString message = ErrorMessageOf(e);
-        if (connectionLost(message))
-            throw;
-        log(QString::fromUtf16(kLogPersonSelectFailed) + message, QK_.SQLText());
-        window_.showError(message);
-        QK_.Close();
-        return;
-    }
-    if (jobs.empty())
+    if (!selectJobs({u"select * from JOB_OSOBA_SLUC where JSTAV = \"S\" order by JID"_s},
+                    QString::fromUtf16(kLogPersonSelectFailed), true, jobs)
+        || jobs.empty())
         return;
 
-    if (formReady_)
-        ResetReplaceForm(false);
-    else
-        PrepareReplaceForm();
+    loadList({u"OSOBAUZIV"_s, u"OSOBAWEB"_s}, u"OIDENT"_s);
     currentList_.clear();  // the lists hold the person references now
-    loadReferences(u"OSOBAUZIV"_s, u"OIDENT"_s);
-    loadReferences(u"OSOBAWEB"_s, u"OIDENT"_s);
-    TKodKod& k = form_->routines();
-    k.Spocti(QString(), k.LBAno, aWork_);
-    k.Spocti(QString(), k.LBNe, bWork_);
-    probedA_ = k.LBAno;
-    probedB_ = k.LBNe;
-
     log(QString::fromUtf16(kLogPersonsStart));
     for (const Job& job : jobs)
         runJob(QString::fromUtf16(kPersonJobTable), job);  // a failed job does not stop the others
@@ -586,30 +615,11 @@ void TMergeJobs::personJobs()
 void TMergeJobs::codeJobs()
 {
     std::vector<Job> jobs;
-    setDialect(QK_, {u"select * from JOB_TABNUM_SLUC where JSTAV = \"S\""_s,
+    if (!selectJobs({u"select * from JOB_TABNUM_SLUC where JSTAV = \"S\""_s,
                      u"   and upper(JTABULKA) not in (\"UCIT\", \"ZAM\")"_s,
-                     u" order by upper(JTABULKA), JID"_s});
-    try {
-        RunDirect(QK_, false);
-        for (QK_.First(); !QK_.Eof(); QK_.Next()) {
-            Job job;
-            job.jid = QK_.FieldByName(u"JID"_s).AsLargeInt();
-            job.list = QK_.FieldByName(u"JTABULKA"_s).AsString();
-            job.kept = QK_.FieldByName(u"JKOD_NECH"_s).AsString();
-            job.removed = QK_.FieldByName(u"JKOD_ZRUS"_s).AsString();
-            jobs.push_back(job);
-        }
-        QK_.Close();
-    } catch (const std::exception& e) {
-        const QString message = ErrorMessageOf(e);
-        if (connectionLost(message))
-            throw;
-        log(QString::fromUtf16(kLogCodeSelectFailed) + message, QK_.SQLText());
-        window_.showError(message);
-        QK_.Close();
-        return;
-    }
-    if (jobs.empty())
+                     u" order by upper(JTABULKA), JID"_s},
+                    QString::fromUtf16(kLogCodeSelectFailed), false, jobs)
+        || jobs.empty())
         return;
 
     log(QString::fromUtf16(kLogCodesStart));
@@ -617,19 +627,9 @@ void TMergeJobs::codeJobs()
         const QString list = job.list.toUpper();
         if (list != currentList_ || !formReady_) {
             currentList_ = list;
-            if (formReady_)
-                ResetReplaceForm(false);
-            else
-                PrepareReplaceForm();
             // A name that is no code list of the catalogue reaches no statement; its job fails.
-            if (IsCodeJobListName(list) && IsKnownCodeList(list)) {
-                loadReferences(list, u"KOD"_s);
-                TKodKod& k = form_->routines();
-                k.Spocti(QString(), k.LBAno, aWork_);
-                k.Spocti(QString(), k.LBNe, bWork_);
-                probedA_ = form_->routines().LBAno;
-                probedB_ = form_->routines().LBNe;
-            }
+            const bool known = IsCodeJobListName(list) && IsKnownCodeList(list);
+            loadList(known ? QStringList{list} : QStringList{}, u"KOD"_s);
         }
         if (runJob(QString::fromUtf16(kCodeJobTable), job) == Outcome::Failed || !runOk_)
             break;  // the later jobs wait for the next run

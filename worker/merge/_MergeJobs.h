@@ -21,6 +21,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace ora {
 class TOraQuery;
@@ -127,7 +129,15 @@ private:
     QString log(const QString& text, const QString& suffix = {});
     // The size of the job table's note column, read once per run.
     int noteSize(const QString& table);
-    void loadReferences(const QString& list, const QString& keyColumn);
+    // The form ready for the references of the lists' key column, loaded and probed.
+    void loadList(const QStringList& lists, const QString& keyColumn);
+    bool selectJobs(const QStringList& sql, const QString& failText, bool persons,
+                    std::vector<Job>& jobs);
+    // Replaces the removed value in every readable reference and counts what still holds it;
+    // none, with the note told why, when a reference cannot be read or counted.
+    std::optional<qint64> replaceEverywhere(const QString& removed, const QString& kept,
+                                            QString& note);
+    void appendMessages(QString& note) const;
     void restoreProbedCounts();
     QString unreadableNote() const;
     bool lockJob(const QString& table, qint64 jid);

@@ -3,8 +3,18 @@
 // referencing tables around the code list MJ_KRAJ and the person table, the rows every test starts
 // from, and readers of the tables' contents.
 
+#include "foundation/catalog/_Num.h"
+#include "foundation/session/_Conn.h"
+
+#include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/TestDb.h"
 
+#include <QCoreApplication>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 
 namespace lumo::test {
@@ -110,6 +120,83 @@ INSERT INTO stdowner.osobauziv (oident, ologin, oidos, oprijmeni) VALUES
   (1003, NULL, NULL, 'Svoboda'), (1004, NULL, NULL, 'Svoboda');
 )");
 }
+
+// A suite's database with the catalogue, and its login.
+inline std::unique_ptr<TestDb> MergeTestDb(const char* suite, const char* login,
+                                           const char* password)
+{
+    auto db = std::make_unique<TestDb>(suite);
+    db->createLogin(login, password);
+    CreateMergeCatalogue(*db);
+    return db;
+}
+
+// One test's worker session: connected as the login, the session global set, the code-list
+// catalogue loaded, the test's log entered and empty. Undone on destruction.
+class MergeSession {
+public:
+    MergeSession(TestDb& db, TempLogEnv& tmp, const char* login, const char* password) : tmp_(tmp)
+    {
+        tmp_.enter();
+        conn = connectAs(db, login, password);
+        DbSession = &conn->DB;
+        loaded = LoadCodeListCatalogue(QStringLiteral("TFRELEC"));
+        QFile::remove(LogFileName);
+    }
+    ~MergeSession()
+    {
+        CloseSession();
+        DbSession = nullptr;
+        conn.reset();
+        tmp_.leave();
+    }
+    MergeSession(const MergeSession&) = delete;
+    MergeSession& operator=(const MergeSession&) = delete;
+
+    std::unique_ptr<TConn> conn;
+    bool loaded = false;
+
+private:
+    TempLogEnv& tmp_;
+};
+
+// The fixture of a database test of the merges: the suite's database with the catalogue (made by
+// the derived suite's SetUpTestSuite through SetUpMergeSuite, with a login of its own), and per
+// test the rows of ResetMergeData and a worker session.
+class MergeDbTest : public ::testing::Test {
+protected:
+    static void SetUpMergeSuite(const char* suite, const char* login, const char* password)
+    {
+        login_ = login;
+        password_ = password;
+        app = makeApp<QCoreApplication>(suite);
+        db = MergeTestDb(suite, login, password);
+    }
+    static void TearDownTestSuite()
+    {
+        db.reset();
+        app.reset();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        ResetMergeData(*db);
+        session = std::make_unique<MergeSession>(*db, tmp, login_, password_);
+        ASSERT_TRUE(session->loaded);
+        conn = session->conn.get();
+    }
+    void TearDown() override { session.reset(); }
+
+    inline static std::unique_ptr<QCoreApplication> app;
+    inline static std::unique_ptr<TestDb> db;
+    TempLogEnv tmp;
+    std::unique_ptr<MergeSession> session;
+    TConn* conn = nullptr;
+
+private:
+    inline static const char* login_ = nullptr;
+    inline static const char* password_ = nullptr;
+};
 
 // The rows of a table as "a|b|c" lines in order, joined by ";".
 inline std::string Rows(TestDb& db, const std::string& columns, const std::string& table,

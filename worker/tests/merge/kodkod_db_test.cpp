@@ -53,30 +53,15 @@ public:
     }
 };
 
-class KodKodDb : public ::testing::Test {
+class KodKodDb : public MergeDbTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        app = makeApp<QCoreApplication>("kodkod_db_test");
-        db = std::make_unique<TestDb>("kodkod");
-        db->createLogin(kLogin, kPassword);
-        CreateMergeCatalogue(*db);
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
+    static void SetUpTestSuite() { SetUpMergeSuite("kodkod_db_test", kLogin, kPassword); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        ResetMergeData(*db);
-        tmp.enter();
-        conn = connectAs(*db, kLogin, kPassword);
-        DbSession = &conn->DB;
-        ASSERT_TRUE(LoadCodeListCatalogue(u"TFRELEC"_s));
-        QFile::remove(LogFileName);
+        MergeDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Q = std::make_unique<::TOraQuery>(&conn->DB);
         k = std::make_unique<TKodKod>(&view);
         k->ReplaceQuietMode = true;
@@ -89,13 +74,10 @@ protected:
     {
         k.reset();
         Q.reset();
-        CloseSession();
-        DbSession = nullptr;
-        conn.reset();
         UserOident.clear();
         CurrentFaculty.clear();
         PersonMergeMode = QChar();
-        tmp.leave();
+        MergeDbTest::TearDown();
     }
 
     // The references of the list, into the test's lists.
@@ -122,17 +104,11 @@ protected:
         return Rows(*db, columns, table, order);
     }
 
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
     std::unique_ptr<::TOraQuery> Q;
     FakeView view;
     std::unique_ptr<TKodKod> k;
     QStringList aWork, bWork;
 };
-std::unique_ptr<QCoreApplication> KodKodDb::app;
-std::unique_ptr<TestDb> KodKodDb::db;
 
 const std::string kAdresa = "id, kraj, coalesce(kraj_puvodni, '-')";
 const std::string kClen = "oident, kraj, poznamka";

@@ -9,6 +9,7 @@
 #include "worker/merge/_MergeJobs.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
+#include "worker/tests/ChildProcesses.h"
 #include "worker/tests/QtPrinters.h"
 #include "worker/tests/merge/MergeTestSupport.h"
 
@@ -19,12 +20,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <csignal>
 #include <memory>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace lumo;
 using namespace lumo::test;
@@ -45,17 +42,13 @@ public:
 };
 
 // The body of a worker process: runs until no job waits or the time is up. Never returns.
-[[noreturn]] void runInstance(const std::string& service, const QString& logFile)
+[[noreturn]] void runInstance(const TestDb& db, const QString& logFile)
 {
     int status = 0;
     try {
         AppKind = u'K';
         LogFileName = logFile;
-        auto conn = std::make_unique<TConn>(QStringLiteral("NIKDE"));
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(service));
-        conn->DB.Connect();
+        auto conn = connectAs(db, kLogin, kPassword);
         DbSession = &conn->DB;
         if (!LoadCodeListCatalogue(u"TFRELEC"_s))
             std::_Exit(6);
@@ -92,9 +85,7 @@ protected:
     static void SetUpTestSuite()
     {
         app = makeApp<QCoreApplication>("mergeinstances_db_test");
-        db = std::make_unique<TestDb>("mergeinstances");
-        db->createLogin(kLogin, kPassword);
-        CreateMergeCatalogue(*db);
+        db = MergeTestDb("mergeinstances", kLogin, kPassword);
         db->exec(
             "SET ROLE stdowner;"
             " CREATE TABLE stdowner.t_states (tab text, jid integer, stav varchar(1), backend integer);"
@@ -122,10 +113,7 @@ protected:
     }
     void TearDown() override
     {
-        for (pid_t p : children) {
-            ::kill(p, SIGKILL);
-            ::waitpid(p, nullptr, 0);
-        }
+        children.killAll();
         PersonMergeMode = QChar();
         AdminEmail.clear();
         UserOident.clear();
@@ -133,25 +121,13 @@ protected:
 
     pid_t start(const QString& logFile)
     {
-        const std::string service = db->service();
-        const pid_t pid = ::fork();
-        if (pid == 0)
-            runInstance(service, logFile);
-        children.push_back(pid);
-        return pid;
-    }
-    int wait(pid_t pid)
-    {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        std::erase(children, pid);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return children.start([&] { runInstance(*db, logFile); });
     }
 
     static std::unique_ptr<QCoreApplication> app;
     static std::unique_ptr<TestDb> db;
     QTemporaryDir tmp;
-    std::vector<pid_t> children;
+    ChildProcesses children;
 };
 std::unique_ptr<QCoreApplication> MergeInstances::app;
 std::unique_ptr<TestDb> MergeInstances::db;
@@ -194,8 +170,8 @@ TEST_F(MergeInstances, TwoInstancesCarryOutEveryJobOnce)
 
     const pid_t a = start(tmp.filePath(u"#lumo_a.log"_s));
     const pid_t b = start(tmp.filePath(u"#lumo_b.log"_s));
-    EXPECT_EQ(wait(a), 0);
-    EXPECT_EQ(wait(b), 0);
+    EXPECT_EQ(children.wait(a), 0);
+    EXPECT_EQ(children.wait(b), 0);
 
     const std::string allJobs = std::to_string(kCodeJobs + kPersonJobs);
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.t_states"), allJobs)

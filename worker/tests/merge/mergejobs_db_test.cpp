@@ -8,6 +8,7 @@
 #include "worker/merge/_MergeJobs.h"
 
 #include "foundation/tests/FoundationDbFixture.h"
+#include "worker/tests/PassTestSupport.h"
 #include "worker/tests/QtPrinters.h"
 #include "worker/tests/merge/MergeTestSupport.h"
 
@@ -40,30 +41,15 @@ public:
     }
 };
 
-class MergeJobsDb : public ::testing::Test {
+class MergeJobsDb : public MergeDbTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        app = makeApp<QCoreApplication>("mergejobs_db_test");
-        db = std::make_unique<TestDb>("mergejobs");
-        db->createLogin(kLogin, kPassword);
-        CreateMergeCatalogue(*db);
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
+    static void SetUpTestSuite() { SetUpMergeSuite("mergejobs_db_test", kLogin, kPassword); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        ResetMergeData(*db);
-        tmp.enter();
-        conn = connectAs(*db, kLogin, kPassword);
-        DbSession = &conn->DB;
-        ASSERT_TRUE(LoadCodeListCatalogue(u"TFRELEC"_s));
-        QFile::remove(LogFileName);
+        MergeDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
         QK = std::make_unique<::TOraQuery>(&conn->DB);
         QZ = std::make_unique<::TOraQuery>(&conn->DB);
         Q = std::make_unique<::TOraQuery>(&conn->DB);
@@ -78,13 +64,10 @@ protected:
         Q.reset();
         QZ.reset();
         QK.reset();
-        CloseSession();
-        DbSession = nullptr;
-        conn.reset();
         PersonMergeMode = QChar();
         AdminEmail.clear();
         UserOident.clear();
-        tmp.leave();
+        MergeDbTest::TearDown();
     }
 
     void codeJob(int jid, const std::string& list, const std::string& kept,
@@ -92,8 +75,8 @@ protected:
     {
         db->exec("INSERT INTO stdowner.job_tabnum_sluc (jid, jtabulka, jkod_nech, jkod_zrus, jstav)"
                  " VALUES ("
-                 + std::to_string(jid) + ", " + Quote(list) + ", " + Quote(kept) + ", "
-                 + Quote(removed) + ", " + Quote(state) + ")");
+                 + std::to_string(jid) + ", " + Quoted(list) + ", " + Quoted(kept) + ", "
+                 + Quoted(removed) + ", " + Quoted(state) + ")");
     }
     void personJob(int jid, int kept, int removed, const std::string& requester = "1003",
                    const std::string& state = "S")
@@ -102,17 +85,7 @@ protected:
             "INSERT INTO stdowner.job_osoba_sluc (jid, joident_nech, joident_zrus, jstav, jokdo)"
             " VALUES ("
             + std::to_string(jid) + ", " + std::to_string(kept) + ", " + std::to_string(removed)
-            + ", " + Quote(state) + ", " + requester + ")");
-    }
-    static std::string Quote(const std::string& v)
-    {
-        std::string out = "'";
-        for (char c : v) {
-            out += c;
-            if (c == '\'')
-                out += '\'';
-        }
-        return out + "'";
+            + ", " + Quoted(state) + ", " + requester + ")");
     }
     // "state|note" of a job ("-" for no note).
     std::string code(int jid)
@@ -135,16 +108,10 @@ protected:
     }
     QStringList log() const { return tmp.log(); }
 
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
     std::unique_ptr<::TOraQuery> QK, QZ, Q;
     FakeMergeWindow window;
     std::unique_ptr<TMergeJobs> jobs;
 };
-std::unique_ptr<QCoreApplication> MergeJobsDb::app;
-std::unique_ptr<TestDb> MergeJobsDb::db;
 
 const std::string kAdresa = "id, kraj, coalesce(kraj_puvodni, '-')";
 const std::string kAdresaStart = "1|A|A;2|A|B;3|B|-;4|C|A";

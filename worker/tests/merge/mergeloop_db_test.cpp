@@ -30,9 +30,7 @@ protected:
     static void SetUpTestSuite()
     {
         app = makeApp<QApplication>("mergeloop_db_test");
-        db = std::make_unique<TestDb>("mergeloop");
-        db->createLogin(kLogin, kPassword);
-        CreateMergeCatalogue(*db);
+        db = MergeTestDb("mergeloop", kLogin, kPassword);
     }
     static void TearDownTestSuite()
     {

@@ -5,6 +5,7 @@
 #include "foundation/tests/FoundationDbFixture.h"
 #include "worker/tests/PassTestSupport.h"
 
+#include "worker/tests/ChildProcesses.h"
 #include "worker/tests/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -131,31 +132,15 @@ protected:
         ResetStudyData(*db);
         db->exec("DELETE FROM stdowner.t_writes");
     }
-    void TearDown() override
-    {
-        for (pid_t p : children) {
-            ::kill(p, SIGKILL);
-            ::waitpid(p, nullptr, 0);
-        }
-    }
+    void TearDown() override { children.killAll(); }
 
     pid_t start(const InstanceOptions& o)
     {
         const std::string service = db->service();
-        const pid_t pid = ::fork();
-        if (pid == 0)
-            runInstance(service, o);
-        children.push_back(pid);
-        return pid;
+        return children.start([&] { runInstance(service, o); });
     }
     // The exit status of the instance (-1 when it did not end normally).
-    int wait(pid_t pid)
-    {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        std::erase(children, pid);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int wait(pid_t pid) { return children.wait(pid); }
     void addRequests(int count)
     {
         AddStudy(*db, 1, "55110", "S");
@@ -181,7 +166,7 @@ protected:
     static std::unique_ptr<QCoreApplication> app;
     static std::unique_ptr<TestDb> db;
     QTemporaryDir tmp;
-    std::vector<pid_t> children;
+    ChildProcesses children;
 };
 std::unique_ptr<QCoreApplication> MultiInstance::app;
 std::unique_ptr<TestDb> MultiInstance::db;
