@@ -10,15 +10,12 @@
 
 #include "platform/db/OraSession.h"
 #include "platform/db/OraValue.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 using namespace lumo;
 using namespace Qt::StringLiterals;

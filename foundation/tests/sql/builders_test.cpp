@@ -4,16 +4,12 @@
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
 #include "foundation/util/_StrUtil.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-
-// Readable failure messages for texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 using namespace lumo;
 using namespace Qt::StringLiterals;
@@ -86,6 +82,25 @@ TEST(SqlBuildLiterals, SqlValueAndSqlEqualsValue)
     EXPECT_EQ(SqlEqualsValue(u"15"_s, false), u" = 15"_s);
     // Prepared, the literal is the database's single-quoted literal of the same value.
     EXPECT_EQ(prepared(u"a"_s + SqlEqualsValue(u"O'Neil \"Jr\""_s)), u"A = 'O''Neil \"Jr\"'"_s);
+}
+
+TEST(SqlBuildLiterals, QuotedLiteral)
+{
+    struct Case {
+        QString got, want;
+    } cases[] = {
+        {QuotedLiteral(u"a\"b"_s, u'"'), DialectLiteral(u"a\"b"_s)},
+        {QuotedLiteral(u"a'b\"c"_s, u'\''), u"'a''b\"\"c'"_s},
+        {QuotedLiteral(QString(), u'\''), u"''"_s},
+        {QuotedLiteral(u"x@y@"_s, u'\'', u"ZAVINAC"_s), u"'xZAVINACyZAVINAC'"_s},
+        {QuotedLiteralBody(u"a'b"_s, u'"'), u"a'b"_s},
+        {QuotedLiteralBody(u"x@y"_s, u'"'), u"x@y"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want);
+    // The value's own word and macros stay the value's; only the "@" written as the word turns back.
+    EXPECT_EQ(prepared(u"a = "_s + QuotedLiteral(u"ZAVINAC@#JA"_s, u'\'', u"ZAVINAC"_s)),
+              u"A = 'ZAVINAC@#JA'"_s);
 }
 
 TEST(SqlBuildDates, ZeroDatesAreNull)

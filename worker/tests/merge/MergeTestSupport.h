@@ -1,20 +1,20 @@
 #pragma once
-// What the database tests of the code replacement and the merge jobs share: a small catalogue of
-// referencing tables around the code list MJ_KRAJ and the person table, the rows every test starts
-// from, and readers of the tables' contents.
+// What the database tests of the code replacement and the merge jobs share: their fixture, a small
+// catalogue of referencing tables around the code list MJ_KRAJ and the person table, the rows every
+// test starts from, and readers of the tables' contents.
 
 #include "foundation/catalog/_Num.h"
 #include "foundation/session/_Conn.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
+#include "worker/tests/PassTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
 namespace lumo::test {
@@ -121,81 +121,37 @@ INSERT INTO stdowner.osobauziv (oident, ologin, oidos, oprijmeni) VALUES
 )");
 }
 
-// A suite's database with the catalogue, and its login.
-inline std::unique_ptr<TestDb> MergeTestDb(const char* suite, const char* login,
-                                           const char* password)
-{
-    auto db = std::make_unique<TestDb>(suite);
-    db->createLogin(login, password);
-    CreateMergeCatalogue(*db);
-    return db;
-}
+// The fixture of the merges' database tests (see WorkerDbTest): the catalogue made once per suite,
+// the rows of ResetMergeData before every test, and connectWorker for a session with the code-list
+// catalogue loaded (the log emptied after it).
+template <class Fixture, class App = QCoreApplication>
+class MergeDbTest : public WorkerDbTest<Fixture, App> {
+    using Base = WorkerDbTest<Fixture, App>;
 
-// One test's worker session: connected as the login, the session global set, the code-list
-// catalogue loaded, the test's log entered and empty. Undone on destruction.
-class MergeSession {
 public:
-    MergeSession(TestDb& db, TempLogEnv& tmp, const char* login, const char* password) : tmp_(tmp)
+    static void SetUpTestSuite()
     {
-        tmp_.enter();
-        conn = connectAs(db, login, password);
-        DbSession = &conn->DB;
-        loaded = LoadCodeListCatalogue(QStringLiteral("TFRELEC"));
-        QFile::remove(LogFileName);
+        Base::SetUpTestSuite();
+        CreateMergeCatalogue(*Base::db);
     }
-    ~MergeSession()
-    {
-        CloseSession();
-        DbSession = nullptr;
-        conn.reset();
-        tmp_.leave();
-    }
-    MergeSession(const MergeSession&) = delete;
-    MergeSession& operator=(const MergeSession&) = delete;
 
-    std::unique_ptr<TConn> conn;
-    bool loaded = false;
-
-private:
-    TempLogEnv& tmp_;
-};
-
-// The fixture of a database test of the merges: the suite's database with the catalogue (made by
-// the derived suite's SetUpTestSuite through SetUpMergeSuite, with a login of its own), and per
-// test the rows of ResetMergeData and a worker session.
-class MergeDbTest : public ::testing::Test {
 protected:
-    static void SetUpMergeSuite(const char* suite, const char* login, const char* password)
-    {
-        login_ = login;
-        password_ = password;
-        app = makeApp<QCoreApplication>(suite);
-        db = MergeTestDb(suite, login, password);
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        ResetMergeData(*db);
-        session = std::make_unique<MergeSession>(*db, tmp, login_, password_);
-        ASSERT_TRUE(session->loaded);
-        conn = session->conn.get();
+        Base::SetUp();
+        ResetMergeData(*Base::db);
     }
-    void TearDown() override { session.reset(); }
-
-    inline static std::unique_ptr<QCoreApplication> app;
-    inline static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<MergeSession> session;
-    TConn* conn = nullptr;
-
-private:
-    inline static const char* login_ = nullptr;
-    inline static const char* password_ = nullptr;
+    void TearDown() override
+    {
+        CloseSession();
+        Base::TearDown();
+    }
+    void connectWorker()
+    {
+        Base::connect();
+        ASSERT_TRUE(LoadCodeListCatalogue(QStringLiteral("TFRELEC")));
+        QFile::remove(LogFileName);
+    }
 };
 
 // The rows of a table as "a|b|c" lines in order, joined by ";".

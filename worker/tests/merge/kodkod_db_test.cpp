@@ -8,8 +8,7 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "worker/merge/_eKodKod.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "worker/tests/merge/MergeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,13 +52,15 @@ public:
     }
 };
 
-class KodKodDb : public MergeDbTest {
-protected:
-    static void SetUpTestSuite() { SetUpMergeSuite("kodkod_db_test", kLogin, kPassword); }
+class KodKodDb : public MergeDbTest<KodKodDb> {
+public:
+    static constexpr DbSuite kSuite{"kodkod", kLogin, kPassword};
 
+protected:
     void SetUp() override
     {
         MergeDbTest::SetUp();
+        connectWorker();
         if (HasFatalFailure())
             return;
         Q = std::make_unique<::TOraQuery>(&conn->DB);
@@ -74,9 +75,6 @@ protected:
     {
         k.reset();
         Q.reset();
-        UserOident.clear();
-        CurrentFaculty.clear();
-        PersonMergeMode = QChar();
         MergeDbTest::TearDown();
     }
 
@@ -276,7 +274,7 @@ TEST_F(KodKodDb, InteractivelyACollisionIsAskedAbout)
     // Without the flag a collision makes the procedure's update fail: reported, nothing changed.
     const QString unflagged = ReferenceWorkLine(u"MJ_POMOCNA"_s, u"KRAJ"_s, QString());
     EXPECT_FALSE(k->ReplaceInColumn(unflagged, u"A"_s, u"B"_s));
-    const QStringList lines = tmp.log();
+    const QStringList lines = log();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().startsWith(u"Chyba pri nahrazovani (MJ_POMOCNA.KRAJ): "_s))
         << lines.last().toStdString();
@@ -350,9 +348,9 @@ TEST_F(KodKodDb, OdstranZaznamDeletesOneWayPerKind)
     EXPECT_EQ(rows("povinn", "povinn", "povinn"), "BI002");
     EXPECT_TRUE(k->OdstranZaznam(u"UZMEMO"_s, u"UOIDENT"_s, u"1001"_s, u"O"_s));
     EXPECT_EQ(rows("uoident", "uzmemo", "uoident"), "1002");
-    EXPECT_EQ(tmp.log(), (QStringList{u"     z tabulky MJ_KRAJ smazan zaznam kde KOD=C"_s,
-                                      u"     z tabulky PREDM smazan zaznam kde POVINN=BI001"_s,
-                                      u"     z tabulky UZMEMO smazan zaznam kde UOIDENT=1001"_s}));
+    EXPECT_EQ(log(), (QStringList{u"     z tabulky MJ_KRAJ smazan zaznam kde KOD=C"_s,
+                                  u"     z tabulky PREDM smazan zaznam kde POVINN=BI001"_s,
+                                  u"     z tabulky UZMEMO smazan zaznam kde UOIDENT=1001"_s}));
 
     // An id of kind "O" must be a number; a code is a value.
     EXPECT_FALSE(k->OdstranZaznam(u"UZMEMO"_s, u"UOIDENT"_s, u"1002 or 1=1"_s, u"O"_s));
@@ -497,7 +495,7 @@ TEST_F(KodKodDb, VyberOIdOLoginFollowsTheDecisionTable)
         k->ReplaceQuietMode = c.quiet;
         PersonMergeMode = c.mode;
         EXPECT_EQ(k->VyberOId_OLogin(u"1001"_s, u"1002"_s), c.result);
-        const QStringList messages = c.quiet ? k->ReplaceMessages : tmp.log();
+        const QStringList messages = c.quiet ? k->ReplaceMessages : log();
         if (c.message.isEmpty()) {
             EXPECT_TRUE(k->ReplaceMessages.isEmpty())
                 << k->ReplaceMessages.join(u'|').toStdString();
@@ -520,7 +518,7 @@ TEST_F(KodKodDb, InteractivelyWithMergesAllowedDifferentNumbersBecomeAProposal)
     k->ReplaceQuietMode = false;
     PersonMergeMode = u'A';
     EXPECT_FALSE(k->VyberOId_OLogin(u"1001"_s, u"1002"_s));
-    EXPECT_TRUE(tmp.log().contains(QString::fromUtf16(kPersonMergeProposed)));
+    EXPECT_TRUE(log().contains(QString::fromUtf16(kPersonMergeProposed)));
     EXPECT_EQ(rows("joident_zrus, joident_nech, jstav, jzdroj, jokdo, jokdofak,"
                    " (jkdy IS NOT NULL)::text",
                    "job_osoba_sluc", "jid"),

@@ -5,7 +5,7 @@
 #include "worker/merge/_MergeJobs.h"
 #include "worker/merge/_eKodKod.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -8,16 +8,14 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "worker/merge/_MergeJobs.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
+#include "tests/support/QtPrinters.h"
 #include "worker/tests/ChildProcesses.h"
-#include "worker/tests/QtPrinters.h"
 #include "worker/tests/merge/MergeTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <memory>
@@ -80,12 +78,13 @@ public:
     std::_Exit(status);  // nothing of the parent's state may be torn down here
 }
 
-class MergeInstances : public ::testing::Test {
-protected:
+class MergeInstances : public MergeDbTest<MergeInstances> {
+public:
+    static constexpr DbSuite kSuite{"mergeinstances", kLogin, kPassword};
+
     static void SetUpTestSuite()
     {
-        app = makeApp<QCoreApplication>("mergeinstances_db_test");
-        db = MergeTestDb("mergeinstances", kLogin, kPassword);
+        MergeDbTest::SetUpTestSuite();
         db->exec(
             "SET ROLE stdowner;"
             " CREATE TABLE stdowner.t_states (tab text, jid integer, stav varchar(1), backend integer);"
@@ -98,15 +97,11 @@ protected:
             " FOR EACH ROW EXECUTE FUNCTION stdowner.t_count_state();"
             " RESET ROLE");
     }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
+
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        ResetMergeData(*db);
+        MergeDbTest::SetUp();
         PersonMergeMode = u'A';
         AdminEmail = u"spravce@demo.example"_s;
         UserOident = u"1003"_s;
@@ -114,9 +109,7 @@ protected:
     void TearDown() override
     {
         children.killAll();
-        PersonMergeMode = QChar();
-        AdminEmail.clear();
-        UserOident.clear();
+        MergeDbTest::TearDown();
     }
 
     pid_t start(const QString& logFile)
@@ -124,13 +117,8 @@ protected:
         return children.start([&] { runInstance(*db, logFile); });
     }
 
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
     ChildProcesses children;
 };
-std::unique_ptr<QCoreApplication> MergeInstances::app;
-std::unique_ptr<TestDb> MergeInstances::db;
 
 }  // namespace
 

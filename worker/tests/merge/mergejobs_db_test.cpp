@@ -7,9 +7,7 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "worker/merge/_MergeJobs.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
-#include "worker/tests/PassTestSupport.h"
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "worker/tests/merge/MergeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +39,15 @@ public:
     }
 };
 
-class MergeJobsDb : public MergeDbTest {
-protected:
-    static void SetUpTestSuite() { SetUpMergeSuite("mergejobs_db_test", kLogin, kPassword); }
+class MergeJobsDb : public MergeDbTest<MergeJobsDb> {
+public:
+    static constexpr DbSuite kSuite{"mergejobs", kLogin, kPassword};
 
+protected:
     void SetUp() override
     {
         MergeDbTest::SetUp();
+        connectWorker();
         if (HasFatalFailure())
             return;
         QK = std::make_unique<::TOraQuery>(&conn->DB);
@@ -64,9 +64,6 @@ protected:
         Q.reset();
         QZ.reset();
         QK.reset();
-        PersonMergeMode = QChar();
-        AdminEmail.clear();
-        UserOident.clear();
         MergeDbTest::TearDown();
     }
 
@@ -106,7 +103,6 @@ protected:
     {
         return Rows(*db, columns, table, order);
     }
-    QStringList log() const { return tmp.log(); }
 
     std::unique_ptr<::TOraQuery> QK, QZ, Q;
     FakeMergeWindow window;

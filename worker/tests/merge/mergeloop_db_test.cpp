@@ -6,9 +6,7 @@
 #include "worker/window/_LoopTiming.h"
 #include "worker/window/_Lumo.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
-#include "worker/tests/PassTestSupport.h"
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "worker/tests/merge/MergeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,34 +23,24 @@ namespace {
 constexpr const char* kLogin = "mergeloop_user";
 constexpr const char* kPassword = "mergeloop-heslo";
 
-class MergeLoop : public ::testing::Test {
+class MergeLoop : public MergeDbTest<MergeLoop, QApplication> {
+public:
+    static constexpr DbSuite kSuite{"mergeloop", kLogin, kPassword};
+
 protected:
-    static void SetUpTestSuite()
-    {
-        app = makeApp<QApplication>("mergeloop_db_test");
-        db = MergeTestDb("mergeloop", kLogin, kPassword);
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
+        MergeDbTest::SetUp();
         ResetStudyData(*db);
-        ResetMergeData(*db);
         db->exec("INSERT INTO stdowner.job_tabnum_sluc (jid, jtabulka, jkod_nech, jkod_zrus, jstav)"
                  " VALUES (1, 'MJ_KRAJ', 'B', 'A', 'S')");
         AddStudy(*db, 1, "55110", "S");
         AddRequest(*db, 1, 1, "A");
-        qputenv("XDG_CONFIG_HOME", (tmp.path() + "/home").toUtf8());
-        qputenv("XDG_CONFIG_DIRS", (tmp.path() + "/etc").toUtf8());
         ProgramArgs = {tmp.path() + "/lumo", "LUMO", "MERGE"};
-        tmp.enter(u'K', u"#lumo_MERGE.log"_s);
+        LogFileName = tmp.filePath(u"#lumo_MERGE.log"_s);  // the log of instance MERGE
         ProgramVersion = "17.00.0.1";
         LastWDay = WDayMark(QDate::currentDate());  // the day's type-W pass is done
-        conn = std::make_unique<TConn>("NIKDE");
+        conn = dataModuleOn(*db);
         window = std::make_unique<TFMainLumo>();  // disconnects the session
         signIn(conn->DB, *db, kLogin, kPassword);
         ASSERT_TRUE(LoadCodeListCatalogue(u"TFRELEC"_s));
@@ -63,28 +51,15 @@ protected:
     void TearDown() override
     {
         window.reset();
-        CloseSession();
-        conn.reset();
-        tmp.leave();
-        ProgramArgs.clear();
-        CheckMode = "0";
-        LastWDay = {};
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_CONFIG_DIRS");
+        MergeDbTest::TearDown();
     }
     std::string job()
     {
         return db->exec("SELECT jstav FROM stdowner.job_tabnum_sluc WHERE jid = 1");
     }
 
-    static std::unique_ptr<QApplication> app;
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
     std::unique_ptr<TFMainLumo> window;
 };
-std::unique_ptr<QApplication> MergeLoop::app;
-std::unique_ptr<TestDb> MergeLoop::db;
 
 }  // namespace
 
@@ -96,7 +71,7 @@ TEST_F(MergeLoop, ATickInCheckMode1RunsTheMergeJobs)
     window->BStopujClick();
     EXPECT_EQ(job(), "R");
     EXPECT_EQ(Rows(*db, "kod", "mj_kraj", "kod"), "B;C");
-    EXPECT_TRUE(tmp.log().contains(u"Deduplikace kódů číselníků start..."_s));
+    EXPECT_TRUE(log().contains(u"Deduplikace kódů číselníků start..."_s));
     EXPECT_TRUE(conn->DB.Connected());
 }
 
@@ -111,7 +86,7 @@ TEST_F(MergeLoop, OtherCheckModesLeaveThemWaiting)
         EXPECT_EQ(job(), "S") << mode;
         db->exec("UPDATE stdowner.pzapisk SET pkstav = 'Z'");
     }
-    EXPECT_FALSE(tmp.log().contains(u"Deduplikace kódů číselníků start..."_s));
+    EXPECT_FALSE(log().contains(u"Deduplikace kódů číselníků start..."_s));
 }
 
 TEST_F(MergeLoop, AMergeRunThatLosesTheConnectionTakesTheTicksFailurePath)
@@ -130,9 +105,9 @@ TEST_F(MergeLoop, AMergeRunThatLosesTheConnectionTakesTheTicksFailurePath)
     EXPECT_EQ(job(), "S");
     EXPECT_EQ(Rows(*db, "kod", "mj_kraj", "kod"), "A;B;C");
     bool failedLine = false;
-    for (const QString& line : tmp.log())
+    for (const QString& line : log())
         failedLine = failedLine || line.startsWith(QString::fromUtf16(kLogWorkFailed));
-    EXPECT_TRUE(failedLine) << tmp.log().join(u'\n').toStdString();
+    EXPECT_TRUE(failedLine) << log().join(u'\n').toStdString();
     EXPECT_TRUE(window->LErr->text().contains(u"ORA-03135"_s))
         << window->LErr->text().toStdString();
 
