@@ -10,31 +10,31 @@
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
 
+using namespace Qt::StringLiterals;
+
 namespace lumo::engine {
 
 namespace {
-
-QString Text(const ora::TOraQuery& q, const char* name)
-{
-    const ora::TOraField* f = q.FindField(QString::fromLatin1(name));
-    return f ? f->AsString() : QString();
-}
 
 // The line of the current row of a query that selects the columns TYP, POVINN, PLANKOD, HODN1 to
 // HODN5, POZN and APOZN (a column it does not select stays empty).
 CheckDefLine LineOfRow(const ora::TOraQuery& q)
 {
+    auto column = [&q](const char* name) {
+        const ora::TOraField* f = q.FindField(QString::fromLatin1(name));
+        return f ? f->AsString() : QString();
+    };
     CheckDefLine d;
-    d.typ = Text(q, "TYP");
-    d.povinn = Text(q, "POVINN");
-    d.planKod = Text(q, "PLANKOD");
-    d.hodn1 = Text(q, "HODN1");
-    d.hodn2 = Text(q, "HODN2");
-    d.hodn3 = Text(q, "HODN3");
-    d.hodn4 = Text(q, "HODN4");
-    d.hodn5 = Text(q, "HODN5");
-    d.pozn = Text(q, "POZN");
-    d.apozn = Text(q, "APOZN");
+    d.typ = column("TYP");
+    d.povinn = column("POVINN");
+    d.planKod = column("PLANKOD");
+    d.hodn1 = column("HODN1");
+    d.hodn2 = column("HODN2");
+    d.hodn3 = column("HODN3");
+    d.hodn4 = column("HODN4");
+    d.hodn5 = column("HODN5");
+    d.pozn = column("POZN");
+    d.apozn = column("APOZN");
     return d;
 }
 
@@ -74,7 +74,7 @@ DefinitionsLoad NewModelYear(ora::TOraSession& session, const DefinitionRequest&
     if (!Open(q))
         return DefinitionsLoad::Failed;
     q.First();
-    if (q.Eof() || Text(q, "TYP").isEmpty())
+    if (q.Eof() || FieldText(q, "TYP").isEmpty())
         return DefinitionsLoad::None;
     definitions.append(LineOfRow(q).toLine());
     return DefinitionsLoad::Found;
@@ -146,6 +146,37 @@ DefinitionsLoad NewModelAbs(ora::TOraSession& session, const DefinitionRequest& 
     return DefinitionsLoad::Found;
 }
 
+// The state-exam statements are written in the database's SQL with the binds KodPlanu (the plan),
+// KodTerminu (the term) and skr (the academic year).
+
+// A condition that `column` is a subject that the term checks.
+QString CheckedAtTerm(const QString& column)
+{
+    return QStringLiteral("   and ") + column
+           + QStringLiteral(" in (select k.povinn from table(pckg_stud_plan.tv_kontrolysz_pov("
+                            ":KodPlanu, :skr)) k where k.termin = :KodTerminu)");
+}
+
+// The credit rows (kr) of the plan: those of the new plans linked to it and its own.
+const QStringList kPlanCreditRows{
+    QStringLiteral(" where (kr.tv_plan_id in (select l.tv_plan_id from tv_plan2plany l"),
+    QStringLiteral("                          where l.plany_kod = :KodPlanu)"),
+    QStringLiteral("        or kr.plany_kod = :KodPlanu)"),
+};
+
+// Binds the plan, the term and the year (also as text, skrtext) where the statement has them.
+void BindStateExam(ora::TOraQuery& q, const DefinitionRequest& r)
+{
+    if (ora::TOraParam* p = q.FindParam(QStringLiteral("KodPlanu")))
+        p->SetAsString(r.plan);
+    if (ora::TOraParam* p = q.FindParam(QStringLiteral("KodTerminu")))
+        p->SetAsString(r.term);
+    if (ora::TOraParam* p = q.FindParam(QStringLiteral("skr")))
+        p->SetAsInteger(YearOf(r.yearText));
+    if (ora::TOraParam* p = q.FindParam(QStringLiteral("skrtext")))
+        p->SetAsString(r.yearText);
+}
+
 // The group lines of the plan groups ("P" or "PV") of state-exam parts: of the parts whose
 // subjects the term checks, or of the plan's last part.
 bool NewModelPartGroups(ora::TOraSession& session, const DefinitionRequest& r, bool lastPart,
@@ -162,21 +193,10 @@ bool NewModelPartGroups(ora::TOraSession& session, const DefinitionRequest& r, b
         QStringLiteral("   and g.plan_id = l.tv_plan_id"),
         QStringLiteral("   and g.typ in ('P', 'PV')"),
         QStringLiteral("   and (sz.tv_skupina_id is null or g.id = sz.tv_skupina_id)"),
+        lastPart ? QStringLiteral("   and sz.posledni = 'T'") : CheckedAtTerm(u"sz.povinn"_s),
+        QStringLiteral(" order by l.poradi, g.cislo"),
     };
-    if (lastPart) {
-        q.SQL() << QStringLiteral("   and sz.posledni = 'T'");
-    } else {
-        q.SQL() << QStringLiteral("   and sz.povinn in (select k.povinn")
-                << QStringLiteral(
-                       "         from table(pckg_stud_plan.tv_kontrolysz_pov(:KodPlanu, :skr)) k")
-                << QStringLiteral("        where k.termin = :KodTerminu)");
-    }
-    q.SQL() << QStringLiteral(" order by l.poradi, g.cislo");
-    q.ParamByName(QStringLiteral("KodPlanu")).SetAsString(r.plan);
-    if (!lastPart) {
-        q.ParamByName(QStringLiteral("skr")).SetAsInteger(YearOf(r.yearText));
-        q.ParamByName(QStringLiteral("KodTerminu")).SetAsString(r.term);
-    }
+    BindStateExam(q, r);
     return AppendRows(q, lines);
 }
 
@@ -199,7 +219,7 @@ bool NewModelStudyCredits(ora::TOraSession& session, const DefinitionRequest& r,
     if (!Open(q))
         return false;
     for (q.First(); !q.Eof(); q.Next()) {
-        if (Text(q, "HODN1").isEmpty())
+        if (FieldText(q, "HODN1").isEmpty())
             continue;
         lines.append(LineOfRow(q).toLine());
         break;
@@ -218,38 +238,26 @@ DefinitionsLoad NewModelStateExam(ora::TOraSession& session, const DefinitionReq
     ora::TOraQuery req(&session);
     req.SQL() = QStringList{
         QStringLiteral("select distinct 'N' TYP, q.reqpovinn POVINN"),
-        QStringLiteral("  from preq q, table(pckg_stud_plan.tv_kontrolysz_pov(:KodPlanu, :skr)) k"),
-        QStringLiteral(" where k.termin = :KodTerminu and q.povinn = k.povinn"),
-        QStringLiteral("   and q.reqtyp = 'P' and (q.reqproco = 'P' or q.reqproco is null)"),
+        QStringLiteral("  from preq q"),
+        QStringLiteral(" where q.reqtyp = 'P' and (q.reqproco = 'P' or q.reqproco is null)"),
         QStringLiteral("   and :skrtext between q.reqod and q.reqdo"),
         QStringLiteral("   and (q.reqplan = '*' or q.reqplan = :KodPlanu)"),
+        CheckedAtTerm(u"q.povinn"_s),
         QStringLiteral(" order by q.reqpovinn"),
     };
-    req.ParamByName(QStringLiteral("KodPlanu")).SetAsString(r.plan);
-    req.ParamByName(QStringLiteral("skr")).SetAsInteger(YearOf(r.yearText));
-    req.ParamByName(QStringLiteral("skrtext")).SetAsString(r.yearText);
-    req.ParamByName(QStringLiteral("KodTerminu")).SetAsString(r.term);
+    BindStateExam(req, r);
     if (!AppendRows(req, lines))
         return DefinitionsLoad::Failed;
 
     ora::TOraQuery credits(&session);
-    credits.SQL() = QStringList{
-        QStringLiteral("select 'B' TYP, max(kr.kreditynorm) HODN1"),
-        QStringLiteral("  from tv_kredity kr"),
-        QStringLiteral(" where (kr.tv_plan_id in (select l.tv_plan_id from tv_plan2plany l"),
-        QStringLiteral("                          where l.plany_kod = :KodPlanu)"),
-        QStringLiteral("        or kr.plany_kod = :KodPlanu)"),
-        QStringLiteral("   and kr.szz_povinn in (select k.povinn"),
-        QStringLiteral("         from table(pckg_stud_plan.tv_kontrolysz_pov(:KodPlanu, :skr)) k"),
-        QStringLiteral("        where k.termin = :KodTerminu)"),
-    };
-    credits.ParamByName(QStringLiteral("KodPlanu")).SetAsString(r.plan);
-    credits.ParamByName(QStringLiteral("skr")).SetAsInteger(YearOf(r.yearText));
-    credits.ParamByName(QStringLiteral("KodTerminu")).SetAsString(r.term);
+    credits.SQL() = QStringList{QStringLiteral("select 'B' TYP, max(kr.kreditynorm) HODN1"),
+                                QStringLiteral("  from tv_kredity kr")}
+                    + kPlanCreditRows + QStringList{CheckedAtTerm(u"kr.szz_povinn"_s)};
+    BindStateExam(credits, r);
     if (!Open(credits))
         return DefinitionsLoad::Failed;
     credits.First();
-    if (!credits.Eof() && !Text(credits, "HODN1").isEmpty())
+    if (!credits.Eof() && !FieldText(credits, "HODN1").isEmpty())
         lines.append(LineOfRow(credits).toLine());
 
     if (r.term == u"SZ" && !r.studyIdText.isEmpty()) {
@@ -257,19 +265,18 @@ DefinitionsLoad NewModelStateExam(ora::TOraSession& session, const DefinitionReq
             || !NewModelPartGroups(session, r, true, lines))
             return DefinitionsLoad::Failed;
         ora::TOraQuery language(&session);
-        language.SQL() = QStringList{
-            QStringLiteral("select 'J' TYP, '=' || kr.id POVINN, kr.jazyk_kod HODN1,"),
-            QStringLiteral("       kr.kreditynorm HODN2,"),
-            QStringLiteral("       'Kredity z předmětů v cizím jazyce' POZN,"),
-            QStringLiteral("       'Credits for subjects in a foreign language' APOZN"),
-            QStringLiteral("  from tv_kredity kr"),
-            QStringLiteral(" where (kr.tv_plan_id in (select l.tv_plan_id from tv_plan2plany l"),
-            QStringLiteral("                          where l.plany_kod = :KodPlanu)"),
-            QStringLiteral("        or kr.plany_kod = :KodPlanu)"),
-            QStringLiteral("   and kr.jazyk_kod is not null"),
-            QStringLiteral(" order by kr.id"),
-        };
-        language.ParamByName(QStringLiteral("KodPlanu")).SetAsString(r.plan);
+        language.SQL() =
+            QStringList{
+                QStringLiteral("select 'J' TYP, '=' || kr.id POVINN, kr.jazyk_kod HODN1,"),
+                QStringLiteral("       kr.kreditynorm HODN2,"),
+                QStringLiteral("       'Kredity z předmětů v cizím jazyce' POZN,"),
+                QStringLiteral("       'Credits for subjects in a foreign language' APOZN"),
+                QStringLiteral("  from tv_kredity kr"),
+            }
+            + kPlanCreditRows
+            + QStringList{QStringLiteral("   and kr.jazyk_kod is not null"),
+                          QStringLiteral(" order by kr.id")};
+        BindStateExam(language, r);
         if (!AppendRows(language, lines))
             return DefinitionsLoad::Failed;
     }

@@ -8,13 +8,6 @@
 
 namespace lumo::engine {
 
-namespace {
-QString Text(const ora::TOraQuery& q, const char* name)
-{
-    return q.FieldByName(QString::fromLatin1(name)).AsString();
-}
-}  // namespace
-
 std::optional<StateExamSubjects> ListStateExamSubjects(ora::TOraSession& session,
                                                        GroupEngine& groups, int year,
                                                        const QString& term, const QString& plan)
@@ -45,8 +38,8 @@ std::optional<StateExamSubjects> ListStateExamSubjects(ora::TOraSession& session
     const QString yearText = QString::number(year);
     try {
         for (q.First(); !q.Eof(); q.Next()) {
-            const QString rowTerm = Text(q, "TERMK");
-            QStringList codes{Text(q, "POVINN")};
+            const QString rowTerm = FieldText(q, "TERMK");
+            QStringList codes{FieldText(q, "POVINN")};
             QString missing;
             groups.ExpandAndCheckSubjects(codes, yearText, true, missing, 0);
             out.missing += missing;
@@ -101,7 +94,7 @@ std::optional<QStringList> ListStateExamTerms(ora::TOraSession& session, const Q
             return std::nullopt;
         QList<StateExamTermRow> rows;
         for (c.First(); !c.Eof(); c.Next())
-            rows.append({Text(c, "TERMIN"), Text(c, "PLANKOD")});
+            rows.append({FieldText(c, "TERMIN"), FieldText(c, "PLANKOD")});
         return rows;
     };
     std::optional<QStringList> terms = CollectStateExamTerms(plan, planList, rowsOf);
@@ -119,7 +112,7 @@ std::optional<QStringList> ListStateExamTerms(ora::TOraSession& session, const Q
     if (!RunStatement(own, true))
         return std::nullopt;
     for (own.First(); !own.Eof(); own.Next()) {
-        const QString t = Text(own, "TERMIN");
+        const QString t = FieldText(own, "TERMIN");
         if (!t.isEmpty() && !ContainsOrdinal(*terms, t))
             terms->append(t);
     }

@@ -170,6 +170,32 @@ private:
     std::string table_;
 };
 
+// One check set of study 500 in the academic year 2023 against the database.
+struct CheckSetRun {
+    CheckSetRun(const char* plan, const char* term)
+    {
+        in.studyId = 500;
+        in.ownPlan = in.plan = Q(plan);
+        in.term = Q(term);
+        in.academicYear = 2023;
+    }
+    CheckSetRun(const CheckSetRun&) = delete;
+    CheckSetRun& operator=(const CheckSetRun&) = delete;
+
+    CheckSetOutcome evaluate(ora::TOraSession& session, const KindTable& kinds)
+    {
+        PgCheckSetSource source(session);
+        return EvaluateCheckSet(source, kinds, nullptr, in, lists);
+    }
+
+    QStringList fulfilled, work, compulsory, elective, compulsoryOnly;
+    QList<StateExamSubject> stateExam;
+    QStringList czech, english, czechNotes, englishNotes;
+    CheckSetLists lists{fulfilled, work,  compulsory, elective,   compulsoryOnly,
+                        stateExam, czech, english,    czechNotes, englishNotes};
+    CheckSetInput in;
+};
+
 class CheckDefinitionsDbTest : public DbTest<CheckDefinitionsDbTest> {
 public:
     static constexpr DbSuite kSuite{"engine_checks", kLogin, kPassword};
@@ -379,23 +405,14 @@ TEST_F(CheckDefinitionsDbTest, AFailingDefinitionsQueryIsAFailureNotAPass)
     EXPECT_EQ(load(Request("KLAS", "3"), lines), DefinitionsLoad::Failed);
     EXPECT_TRUE(lines.isEmpty());
 
-    PgCheckSetSource source(session());
     KindTable kinds;
     kinds.add(u'M', [](KindCall&) { return KindOutcome{CheckResult::Fulfilled, {}, {}}; });
-    QStringList fulfilled, work, compulsory, elective, only, czech, english, cn, en;
-    QList<StateExamSubject> stateExam;
-    CheckSetLists lists{fulfilled, work,  compulsory, elective, only,
-                        stateExam, czech, english,    cn,       en};
-    CheckSetInput in;
-    in.studyId = 500;
-    in.ownPlan = in.plan = QStringLiteral("KLAS");
-    in.term = QStringLiteral("3");
-    in.academicYear = 2023;
-    const CheckSetOutcome out = EvaluateCheckSet(source, kinds, nullptr, in, lists);
+    CheckSetRun run("KLAS", "3");
+    const CheckSetOutcome out = run.evaluate(session(), kinds);
     ASSERT_TRUE(out.failure);
     EXPECT_EQ(out.failure->czech, Q("Chyba dotazu na kontroly plánu KLAS"));
     EXPECT_NE(out.result.code(), u'S');
-    EXPECT_TRUE(czech.isEmpty());
+    EXPECT_TRUE(run.czech.isEmpty());
     EXPECT_FALSE(log().isEmpty());  // the database's message went to the log
 }
 
@@ -416,31 +433,20 @@ TEST_F(CheckDefinitionsDbTest, TwoPlansPointingToEachOtherEnd)
 
 TEST_F(CheckDefinitionsDbTest, OwnPlanWithoutDefinitionsThroughTheDatabase)
 {
-    PgCheckSetSource source(session());
-    KindTable kinds;
-    QStringList fulfilled{QStringLiteral("A         S")}, work, compulsory, elective, only, czech,
-        english, cn, en;
-    QList<StateExamSubject> stateExam;
-    CheckSetLists lists{fulfilled, work,  compulsory, elective, only,
-                        stateExam, czech, english,    cn,       en};
-    CheckSetInput in;
-    in.studyId = 500;
-    in.ownPlan = in.plan = QStringLiteral("PRAZDNY");
-    in.term = QStringLiteral("3");
-    in.academicYear = 2023;
-    const CheckSetOutcome out = EvaluateCheckSet(source, kinds, nullptr, in, lists);
+    CheckSetRun run("PRAZDNY", "3");
+    run.fulfilled = QStringList{QStringLiteral("A         S")};
+    const CheckSetOutcome out = run.evaluate(session(), KindTable());
     EXPECT_FALSE(out.failure);
     EXPECT_EQ(out.result.code(), u'-');
-    EXPECT_EQ(czech, (QStringList{QString(18, u'='), Q("Kontrola 3. ročník"), QString(18, u'='),
-                                  Q("Neexistuje kontrola plnění povinností"), QString()}));
-    EXPECT_EQ(english, (QStringList{QString(14, u'='), Q("Check 3rd year"), QString(14, u'='),
-                                    Q("Check of requirements missing"), QString()}));
-    EXPECT_EQ(work, fulfilled);
+    EXPECT_EQ(run.czech, (QStringList{QString(18, u'='), Q("Kontrola 3. ročník"), QString(18, u'='),
+                                      Q("Neexistuje kontrola plnění povinností"), QString()}));
+    EXPECT_EQ(run.english, (QStringList{QString(14, u'='), Q("Check 3rd year"), QString(14, u'='),
+                                        Q("Check of requirements missing"), QString()}));
+    EXPECT_EQ(run.work, run.fulfilled);
 }
 
 TEST_F(CheckDefinitionsDbTest, CheckSetOfAClassicPlanThroughTheDatabase)
 {
-    PgCheckSetSource source(session());
     KindTable kinds;
     std::vector<QString> calls;
     for (QChar letter : QStringLiteral("BLMNX"))
@@ -448,27 +454,19 @@ TEST_F(CheckDefinitionsDbTest, CheckSetOfAClassicPlanThroughTheDatabase)
             calls.push_back(QString(call.letter) + u':' + call.line.povinn);
             return KindOutcome{CheckResult::Fulfilled, {}, {}};
         });
-    QStringList fulfilled, work, compulsory, elective, only, czech, english, cn, en;
-    QList<StateExamSubject> stateExam;
-    CheckSetLists lists{fulfilled, work,  compulsory, elective, only,
-                        stateExam, czech, english,    cn,       en};
     const QStringList planList{QStringLiteral("KSUB"), QStringLiteral("KSUB2"),
                                QStringLiteral("KLAS")};
-    CheckSetInput in;
-    in.studyId = 500;
-    in.ownPlan = in.plan = QStringLiteral("KLAS");
-    in.term = QStringLiteral("3");
-    in.academicYear = 2023;
-    in.planList = &planList;
-    const CheckSetOutcome out = EvaluateCheckSet(source, kinds, nullptr, in, lists);
+    CheckSetRun run("KLAS", "3");
+    run.in.planList = &planList;
+    const CheckSetOutcome out = run.evaluate(session(), kinds);
     EXPECT_FALSE(out.failure);
     EXPECT_EQ(out.result.code(), u'S');
     // the plan's lines, then those of the plan it points to; the sub-plans are the driver's
     EXPECT_EQ(calls, (std::vector<QString>{"B:", "L:E", "M:A", "X:", "N:B"}));
     const QString rule(18, u'=');
-    EXPECT_EQ(czech, (QStringList{rule, Q("Kontrola 3. ročník"), rule, QString(49, u'-'),
-                                  Q("Výsledek kontroly: SPLNIL"), QString()}));
-    EXPECT_EQ(english.at(4), Q("Check result: FULFILLED"));
+    EXPECT_EQ(run.czech, (QStringList{rule, Q("Kontrola 3. ročník"), rule, QString(49, u'-'),
+                                      Q("Výsledek kontroly: SPLNIL"), QString()}));
+    EXPECT_EQ(run.english.at(4), Q("Check result: FULFILLED"));
 }
 
 // ---------------------------------------------------------------------------------------------
