@@ -9,6 +9,7 @@
 #include "foundation/signin/_Verze.h"
 #include "worker/app/_LumoStart.h"
 #include "worker/app/_Signals.h"
+#include "worker/mail/_Mailovani.h"
 #include "worker/window/_Lumo.h"
 
 #include "platform/sys/SysInfo.h"
@@ -36,6 +37,7 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     struct ZpravaGuard {
         ~ZpravaGuard() { DestroyZprava(); }
     } zpravaGuard;
+    auto maily = std::make_unique<TMaily>(&conn->DB);  // the e-mail data module comes last
 
     if (!IsStartKeyword(args))
         return ExitNoStartKeyword;
