@@ -81,6 +81,15 @@ void TConn::DataModuleDestroy()
     } catch (...) {}
 }
 
+ora::TOraSession* ProgramSession() { return Conn ? &Conn->DB : DbSession; }
+
+ora::TOraSession& RequireProgramSession()
+{
+    if (ora::TOraSession* s = ProgramSession())
+        return *s;
+    throw ora::EDatabaseError(QStringLiteral("No database session"));
+}
+
 bool IsUnicodeCharset(const QString& cs)
 {
     return cs == QLatin1String("AL32UTF8") || cs == QLatin1String("AL16UTF16");

@@ -41,7 +41,7 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
         return ExitNoStartKeyword;
 
     DebugMode = IsDiagnosticStart(args);
-    DbSession->SetServer(ServerAlias(args, QString::fromUtf16(kDefaultAlias)));
+    RequireProgramSession().SetServer(ServerAlias(args, QString::fromUtf16(kDefaultAlias)));
 
     const QString exeDir = QFileInfo(args.value(0)).absolutePath();
     LogDir = FormLogDir(exeDir, args, [](const QString& d) { return QFileInfo(d).isDir(); });
@@ -53,8 +53,8 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     mainWindow->setFields(f);
 
     if (!InitProgram(
-            DbSession->Server(), QChar(kThisAppKind), [](const QString& m) { ShowMessageBox(m); },
-            options.fileVersion))
+            RequireProgramSession().Server(), QChar(kThisAppKind),
+            [](const QString& m) { ShowMessageBox(m); }, options.fileVersion))
         return ExitFailedStart;
 
     plat::beep();

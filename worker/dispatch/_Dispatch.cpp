@@ -239,10 +239,8 @@ CheckRoutines BuiltCheckRoutines()
     CheckRoutines routines;
     routines.CheckHonoursAverage = [](const CheckRequest& request, DispatchContext& context) {
         RoutineOutcome out;
-        if (!DbSession)
-            throw std::runtime_error("no database session");
         const auto honours = engine::CheckHonoursAverage(
-            *DbSession, engine::HonoursRequest{request.PKSIDENT, request.SFAK},
+            RequireProgramSession(), engine::HonoursRequest{request.PKSIDENT, request.SFAK},
             engine::ReportPair{context.czechMemo, context.englishMemo});
         out.state = honours.state;
         out.average = honours.average;

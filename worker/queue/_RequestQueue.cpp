@@ -46,8 +46,6 @@ QStringList prepared(const QString& dialect)
     return lines;
 }
 
-void setPrepared(ora::TOraQuery& q, const QString& dialect) { q.SQL() = prepared(dialect); }
-
 // The same text again keeps the query's prepared statement.
 void setLines(ora::TOraQuery& q, const QStringList& lines)
 {
@@ -55,19 +53,12 @@ void setLines(ora::TOraQuery& q, const QStringList& lines)
         q.SQL() = lines;
 }
 
-ora::TOraSession& session()
-{
-    if (!DbSession)
-        throw ora::EDatabaseError(QStringLiteral("No database session"));
-    return *DbSession;
-}
-
 // A rollback that must not hide the error that led to it. It runs on a lost connection too: that
 // ends the transaction the connection took with it, so the session may connect again.
 void quietRollback()
 {
     try {
-        if (DbSession)
+        if (ProgramSession())
             SessionRollback();
     } catch (...) {}
 }
@@ -75,7 +66,8 @@ void quietRollback()
 bool lostConnection(const QString& message)
 {
     const bool lost = IsLostConnectionError(message);
-    return lost || !DbSession || !DbSession->Connected();
+    const ora::TOraSession* session = ProgramSession();
+    return lost || !session || !session->Connected();
 }
 
 quint16 academicYear(qint64 value, const char* column)
@@ -265,7 +257,7 @@ void TRequestQueuePass::Run()
         // The selection: a snapshot; rows added meanwhile wait for the next pass.
         QK_.Close();
         QK_.SetFetchAll(false);
-        setPrepared(QK_, QueueSelectionSql(selection));
+        SetDialectSql(QK_, QueueSelectionSql(selection).split(u'\n'));
         bool selected = true;
         try {
             RunDirect(QK_, false);
@@ -331,7 +323,7 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
 
     // A session lost between two requests is connected again by the next tick, with its session
     // record; a transaction here would connect it silently.
-    if (!DbSession || !DbSession->Connected()) {
+    if (const ora::TOraSession* session = ProgramSession(); !session || !session->Connected()) {
         ctx.passContinues = false;
         return Step::EndPass;
     }
@@ -447,12 +439,12 @@ void TRequestQueuePass::writeBack(QChar state, const QString& resultText, const 
     try {
         // The request's work lives in its transaction; with the connection lost it is gone, and the
         // state must not be written on a new connection outside it.
-        if (!session().Connected() || !session().InTransaction())
+        ora::TOraSession& session = RequireProgramSession();
+        if (!session.Connected() || !session.InTransaction())
             throw ora::EDatabaseError(QStringLiteral("ORA-03135: connection lost contact"));
-        ::TOraQuery q(&session());
-        PrepareSql(sql);
-        lastWriteBack_ = sql.join(u'\n');
-        q.SQL() = sql;
+        ::TOraQuery q(&session);
+        SetDialectSql(q, sql);
+        lastWriteBack_ = q.SQL().join(u'\n');
         ora::TOraParam& memo = q.ParamByName(QStringLiteral("memo"));
         memo.SetDataType(ora::DataType::Clob);
         memo.SetAsString(ReportText(czechMemo ? *czechMemo : QStringList()));

@@ -63,7 +63,11 @@ void colour(QWidget* w, const char* rgb)
     w->setPalette(p);
 }
 
-bool connected() { return DbSession && DbSession->Connected(); }
+bool connected()
+{
+    const ora::TOraSession* session = ProgramSession();
+    return session && session->Connected();
+}
 
 }  // namespace
 
@@ -242,7 +246,7 @@ void TFMainLumo::buildComponents()
     LumiBudik.setSingleShot(false);
     connect(&LumiBudik, &QTimer::timeout, this, [this] { LumiBudikTimer(); });
 
-    ora::TOraSession* s = Conn ? &Conn->DB : nullptr;
+    ora::TOraSession* s = ProgramSession();
     Q = std::make_unique<::TOraQuery>(s);
     QK = std::make_unique<::TOraQuery>(s);
     QZ = std::make_unique<::TOraQuery>(s);
@@ -341,9 +345,9 @@ bool TFMainLumo::event(QEvent* e)
 
 void TFMainLumo::FormActivate()
 {
-    const bool connected = DbSession && DbSession->Connected();
-    PErr->setVisible(!connected);
-    if (!connected)
+    const bool isConnected = connected();
+    PErr->setVisible(!isConnected);
+    if (!isConnected)
         WriteLogLine(LogFileName, QStringLiteral("Odpojeno od databáze..."));
     if (ChBAutomat->isChecked())
         BCyklujClick();
@@ -408,8 +412,8 @@ void TFMainLumo::DisconnectWithLog(const QString& text)
         if (q)
             q->Close();
     LogSessionLogout();
-    if (DbSession)
-        DbSession->Disconnect();
+    if (ora::TOraSession* session = ProgramSession())
+        session->Disconnect();
     WriteLogLine(LogFileName, text);
 }
 
@@ -513,9 +517,7 @@ void TFMainLumo::tickWork()
             }
         } else {
             try {
-                if (!DbSession)
-                    throw ora::EDatabaseError(QStringLiteral("No database session"));
-                DbSession->Connect();
+                RequireProgramSession().Connect();
                 WriteLogLine(LogFileName, QString::fromUtf16(kLogReconnected));
                 LogSessionLogin();
                 PErr->hide();

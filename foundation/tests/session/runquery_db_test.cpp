@@ -640,10 +640,13 @@ TEST_F(RunQueryDb, ServerNowIsTheServersTimeAndItsErrorsReachTheCaller)
 {
     const QDateTime now = ServerNow();
     EXPECT_LT(std::abs(now.secsTo(QDateTime::currentDateTime())), 60);
+    // Without a data module and without DbSession there is no session to ask.
     TConn* const saved = Conn;
     Conn = nullptr;
+    DbSession = nullptr;
     EXPECT_THROW(ServerNow(), ora::EDatabaseError);
     Conn = saved;
+    DbSession = &conn->DB;
 }
 
 TEST_F(RunQueryDb, TheTransactionCallsActOnTheSessionAndPassErrorsOn)
@@ -662,8 +665,12 @@ TEST_F(RunQueryDb, TheTransactionCallsActOnTheSessionAndPassErrorsOn)
     SessionCommit();
     EXPECT_EQ(db->exec("select count(*) from stdowner.rq_osoba"), "1");
 
+    // No program session at all: neither a data module nor DbSession.
+    TConn* const saved = Conn;
+    Conn = nullptr;
     DbSession = nullptr;
     EXPECT_THROW(SessionCommit(), ora::EDatabaseError);
+    Conn = saved;
 }
 
 // --- the program's query ------------------------------------------------------------------------
