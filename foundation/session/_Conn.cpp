@@ -98,7 +98,7 @@ bool IsUnicodeCharset(const QString& cs)
 void TConn::DBBeforeConnect()
 {
     if (!AllowConnect)
-        throw ora::EDatabaseError(QString::fromUtf16(kReconnectRefused));
+        throw ora::EDatabaseError::LostConnection(QString::fromUtf16(kReconnectRefused));
     const bool unicodeEnv = UnicodeFlag != QLatin1String("0");
     ora::TOraSession::SetDefaultUnicodeEnvironment(unicodeEnv);
     DB.Options().UnicodeEnvironment = unicodeEnv;

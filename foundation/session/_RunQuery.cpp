@@ -395,12 +395,17 @@ bool IsLostConnectionError(const QString& errorText)
                                           "connection is not connected", "(ztrata spojeni)"};
     const QString lower = errorText.toLower();
     for (const char* m : markers) {
-        if (lower.contains(QLatin1String(m))) {
-            ConnectionLost = true;
+        if (lower.contains(QLatin1String(m)))
             return true;
-        }
     }
     return false;
+}
+
+bool IsLostConnection(const std::exception& error)
+{
+    if (const auto* d = dynamic_cast<const ora::EDatabaseError*>(&error))
+        return d->connectionLost();
+    return IsLostConnectionError(QString::fromUtf8(error.what()));
 }
 
 }  // namespace lumo

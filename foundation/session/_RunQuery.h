@@ -107,8 +107,13 @@ void SessionStartTransaction();
 void SessionCommit();
 void SessionRollback();
 
-// True when the error text means a lost connection (the test ignores case); then ConnectionLost is
-// set too.
+// True when the error text means a lost connection (the test ignores case). For texts that come
+// from elsewhere (a stored message, a foreign component): the database layer's own errors carry
+// the fact as a flag (IsLostConnection). It sets nothing; a caller that acts on the answer sets
+// ConnectionLost itself.
 bool IsLostConnectionError(const QString& errorText);
+// True when the error means a lost connection: for a database error its flag, for any other error
+// its text (IsLostConnectionError).
+bool IsLostConnection(const std::exception& error);
 
 }  // namespace lumo

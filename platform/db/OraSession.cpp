@@ -17,7 +17,6 @@ bool gDefaultUnicodeEnvironment = false;
 constexpr const char* kSessionOptions =
     "-c search_path=compat,oracle,pg_catalog,stdowner,public -c DateStyle=ISO,DMY";
 
-constexpr const char* kLostText = "ORA-03135: connection lost contact";
 constexpr const char* kTxnLostDetail =
     "the open transaction was lost with its connection; roll it back before the next statement";
 
@@ -73,10 +72,10 @@ EDatabaseError SessionImpl::errorOf(const PGresult* r) const
 
 EDatabaseError SessionImpl::lostError(const QString& detail) const
 {
-    QString msg = QString::fromLatin1(kLostText);
+    QString msg = QString::fromUtf16(kLostConnectionText);
     if (!detail.isEmpty())
         msg += QLatin1Char('\n') + detail;
-    return EDatabaseError(msg, QStringLiteral("08006"));
+    return EDatabaseError::LostConnection(msg);
 }
 
 void SessionImpl::raise(const EDatabaseError& e)

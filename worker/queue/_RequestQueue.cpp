@@ -63,11 +63,13 @@ void quietRollback()
     } catch (...) {}
 }
 
-bool lostConnection(const QString& message)
+// The check's error took the connection with it, or the connection is gone anyway.
+bool lostConnection(bool errorLost)
 {
-    const bool lost = IsLostConnectionError(message);
+    if (errorLost)
+        ConnectionLost = true;
     const ora::TOraSession* session = ProgramSession();
-    return lost || !session || !session->Connected();
+    return errorLost || !session || !session->Connected();
 }
 
 quint16 academicYear(qint64 value, const char* column)
@@ -370,24 +372,26 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
     DispatchResult result;
     if (ctx.passContinues && !skip) {
         std::optional<QString> failure;
+        bool failureLost = false;
         try {
             result = DispatchCheckRequest(r, routines, ctx);
         } catch (const std::exception& e) {
             failure = ErrorMessageOf(e);
+            failureLost = IsLostConnection(e);
         } catch (...) {
             failure = QStringLiteral("unknown exception");
         }
         if (failure) {
             const QString message = *failure;
             r.inTransaction = false;
-            if (lostConnection(message)) {
+            if (lostConnection(failureLost)) {
                 // Rolled back with the connection; the next tick connects again and the request
                 // is taken again.
                 unexpected(message, ctx);
                 return Step::EndPass;
             }
             quietRollback();
-            if (lostConnection(message)) {
+            if (lostConnection(false)) {
                 unexpected(message, ctx);
                 return Step::EndPass;
             }
@@ -441,7 +445,7 @@ void TRequestQueuePass::writeBack(QChar state, const QString& resultText, const 
         // state must not be written on a new connection outside it.
         ora::TOraSession& session = RequireProgramSession();
         if (!session.Connected() || !session.InTransaction())
-            throw ora::EDatabaseError(QStringLiteral("ORA-03135: connection lost contact"));
+            throw ora::EDatabaseError::LostConnection(QString::fromUtf16(ora::kLostConnectionText));
         ::TOraQuery q(&session);
         SetDialectSql(q, sql);
         lastWriteBack_ = q.SQL().join(u'\n');

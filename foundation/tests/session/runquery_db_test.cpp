@@ -306,9 +306,10 @@ TEST_F(RunQueryDb, ReconnectsASessionThatLostItsConnection)
     EXPECT_FALSE(conn->DB.Connected());
     ASSERT_EQ(log().size(), 2);
     EXPECT_EQ(log()[0], u"ZTRATA SPOJENI S DB!"_s);
+    EXPECT_TRUE(ConnectionLost);  // by the data module's lost-connection event
     ConnectionLost = false;
     EXPECT_TRUE(IsLostConnectionError(log()[1]));
-    EXPECT_TRUE(ConnectionLost);
+    EXPECT_FALSE(ConnectionLost);
 
     // The next one connects again first (the data module's after-connect work included) and runs.
     EXPECT_TRUE(RunQuery(q));
@@ -329,11 +330,24 @@ TEST_F(RunQueryDb, TheLayersLostConnectionErrorIsRecognised)
         q.Open();
     } catch (const ora::EDatabaseError& e) {
         message = e.message();
+        EXPECT_TRUE(IsLostConnection(e));
     }
     ASSERT_FALSE(message.isEmpty());
     ConnectionLost = false;
     EXPECT_TRUE(IsLostConnectionError(message)) << message.toStdString();
-    EXPECT_TRUE(ConnectionLost);
+    EXPECT_FALSE(ConnectionLost);
+
+    // A refused reconnect is a lost connection too.
+    conn->DB.Disconnect();
+    AllowConnect = false;
+    try {
+        q.Open();
+        ADD_FAILURE() << "connected while connecting is refused";
+    } catch (const ora::EDatabaseError& e) {
+        EXPECT_TRUE(IsLostConnection(e));
+        EXPECT_EQ(e.message(), QString::fromUtf16(kReconnectRefused));
+    }
+    AllowConnect = true;
 }
 
 TEST_F(RunQueryDb, AConnectErrorIsTheFailureOfTheCall)
