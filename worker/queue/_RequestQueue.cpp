@@ -5,6 +5,7 @@
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
+#include "foundation/session/_RequestTransaction.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
@@ -24,19 +25,17 @@ namespace lumo {
 
 namespace {
 
-// A failed write-back and the stage it failed in: "P1" before the binds are set, "P2" from the
-// execution on.
-class WriteBackError : public std::runtime_error {
+// Keeps CheckRequest's in-transaction flag while the request's transaction is open.
+class InTransactionFlag {
 public:
-    WriteBackError(const QString& stage, const QString& message)
-        : std::runtime_error(message.toStdString()), stage_(stage), message_(message)
-    {}
-    const QString& stage() const { return stage_; }
-    const QString& message() const { return message_; }
+    explicit InTransactionFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~InTransactionFlag() { clear(); }
+    InTransactionFlag(const InTransactionFlag&) = delete;
+    InTransactionFlag& operator=(const InTransactionFlag&) = delete;
+    void clear() { flag_ = false; }
 
 private:
-    QString stage_;
-    QString message_;
+    bool& flag_;
 };
 
 QStringList prepared(const QString& dialect)
@@ -51,16 +50,6 @@ void setLines(ora::TOraQuery& q, const QStringList& lines)
 {
     if (q.SQL() != lines)
         q.SQL() = lines;
-}
-
-// A rollback that must not hide the error that led to it. It runs on a lost connection too: that
-// ends the transaction the connection took with it, so the session may connect again.
-void quietRollback()
-{
-    try {
-        if (ProgramSession())
-            SessionRollback();
-    } catch (...) {}
 }
 
 // The check's error took the connection with it, or the connection is gone anyway.
@@ -224,7 +213,6 @@ void TRequestQueuePass::unexpected(const QString& message, DispatchContext& ctx)
     log(QString::fromUtf16(kLogUnexpected) + message);
     window_.showError(message);
     window_.showErrorPanel();
-    quietRollback();
 }
 
 void TRequestQueuePass::Run()
@@ -319,9 +307,7 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
     r.noStudy = false;
     r.requestId = id;
     r.idText = RequestIdText(id);
-    for (QStringList* list : {czechMemo, englishMemo, czechMemoTail, englishMemoTail})
-        if (list)
-            list->clear();
+    clearReports();
 
     // A session lost between two requests is connected again by the next tick, with its session
     // record; a transaction here would connect it silently.
@@ -330,21 +316,16 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
         return Step::EndPass;
     }
 
-    SessionStartTransaction();
-    r.inTransaction = true;
+    // Every way out of this request but the commit rolls its work back (a skipped request
+    // releases nothing but its lock).
+    TRequestTransaction transaction;
+    InTransactionFlag inTransaction(r.inTransaction);
 
     bool skip = false;
     try {
-        QZamek_.Close();
-        setLines(QZamek_, lockSql_);
-        QZamek_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
-        RunDirect(QZamek_, false);
-        skip = QZamek_.Eof() || QString::number(QZamek_.Fields(0).AsLargeInt()) != id;
-        QZamek_.Close();
+        skip = !lockRequest(id);
     } catch (const std::exception& e) {
         failStatement(QString::fromUtf16(kLogLockFailed), ErrorMessageOf(e), QZamek_, ctx);
-        r.inTransaction = false;
-        quietRollback();
         ctx.passContinues = false;
         return Step::EndPass;
     }
@@ -361,8 +342,6 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
         } catch (const std::exception& e) {
             failStatement(ReadFailedLine(id), ErrorMessageOf(e), Q_, ctx);
             Q_.Close();
-            r.inTransaction = false;
-            quietRollback();
             ctx.passContinues = false;
             return Step::EndPass;
         }
@@ -382,20 +361,15 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
             failure = QStringLiteral("unknown exception");
         }
         if (failure) {
-            const QString message = *failure;
-            r.inTransaction = false;
+            inTransaction.clear();
+            transaction.RollbackQuietly();
             if (lostConnection(failureLost)) {
                 // Rolled back with the connection; the next tick connects again and the request
                 // is taken again.
-                unexpected(message, ctx);
+                unexpected(*failure, ctx);
                 return Step::EndPass;
             }
-            quietRollback();
-            if (lostConnection(false)) {
-                unexpected(message, ctx);
-                return Step::EndPass;
-            }
-            return writeBackFailedCheck(id, r, message, ctx);
+            return writeBackFailedCheck(id, r, *failure, ctx);
         }
     }
 
@@ -405,38 +379,46 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
     if (!result.state.isNull()) {
         if (czechMemo && englishMemo && czechMemoTail && englishMemoTail)
             AppendReportTails(*czechMemo, *englishMemo, *czechMemoTail, *englishMemoTail);
-        try {
-            writeBack(result.state, result.resultText, id, r.checkStart);
-        } catch (const WriteBackError& e) {
-            const QString text = e.message() + u' ' + e.stage() + r.idText;
-            log(text, lastWriteBack_);
-            window_.showError(text);
-            window_.showErrorPanel();
-            ctx.errorFlag = true;
-            ctx.passContinues = false;
-            r.inTransaction = false;
-            quietRollback();
-            return Step::EndPass;
-        }
+        if (const auto failed = writeBack(result.state, result.resultText, id, r.checkStart))
+            return writeBackFailed(*failed + r.idText, ctx);
     }
 
-    r.inTransaction = false;
-    if (ctx.passContinues && !result.state.isNull()) {
-        SessionCommit();
-        ++outcome_.writtenBack;
-        window_.countRequest();
-        for (const QString& line : ctx.deferredLog)
-            log(line);
-    } else {
-        // A skipped request releases nothing but its lock.
-        SessionRollback();
+    inTransaction.clear();
+    if (!ctx.passContinues || result.state.isNull()) {
+        transaction.Rollback();
+        return Step::Continue;
     }
+    transaction.Commit();
+    ++outcome_.writtenBack;
+    window_.countRequest();
+    for (const QString& line : ctx.deferredLog)
+        log(line);
     return Step::Continue;
 }
 
-void TRequestQueuePass::writeBack(QChar state, const QString& resultText, const QString& id,
-                                  const QDateTime& checkStart)
+void TRequestQueuePass::clearReports()
 {
+    for (QStringList* list : {czechMemo, englishMemo, czechMemoTail, englishMemoTail})
+        if (list)
+            list->clear();
+}
+
+bool TRequestQueuePass::lockRequest(const QString& id)
+{
+    QZamek_.Close();
+    setLines(QZamek_, lockSql_);
+    QZamek_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
+    RunDirect(QZamek_, false);
+    // No row: gone, no longer waiting, or locked by another instance.
+    const bool ours = !QZamek_.Eof() && QString::number(QZamek_.Fields(0).AsLargeInt()) == id;
+    QZamek_.Close();
+    return ours;
+}
+
+std::optional<QString> TRequestQueuePass::writeBack(QChar state, const QString& resultText,
+                                                    const QString& id, const QDateTime& checkStart)
+{
+    // "P1" before the binds are set, "P2" from the execution on.
     QString stage = QStringLiteral("P1");
     QStringList sql = RequestWriteBackSql(state, resultText);
     lastWriteBack_ = sql.join(u'\n');
@@ -460,8 +442,20 @@ void TRequestQueuePass::writeBack(QChar state, const QString& resultText, const 
         stage = QStringLiteral("P2");
         RunDirect(q, true);
     } catch (const std::exception& e) {
-        throw WriteBackError(stage, ErrorMessageOf(e));
+        return ErrorMessageOf(e) + u' ' + stage;
     }
+    return std::nullopt;
+}
+
+TRequestQueuePass::Step TRequestQueuePass::writeBackFailed(const QString& text,
+                                                           DispatchContext& ctx)
+{
+    log(text, lastWriteBack_);
+    window_.showError(text);
+    window_.showErrorPanel();
+    ctx.errorFlag = true;
+    ctx.passContinues = false;
+    return Step::EndPass;
 }
 
 TRequestQueuePass::Step TRequestQueuePass::writeBackFailedCheck(const QString& id,
@@ -472,35 +466,20 @@ TRequestQueuePass::Step TRequestQueuePass::writeBackFailedCheck(const QString& i
     log(QString::fromUtf16(kLogUnexpected) + message);
     window_.showError(message);
     try {
-        SessionStartTransaction();
-        setLines(QZamek_, lockSql_);
-        QZamek_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
-        RunDirect(QZamek_, false);
-        const bool ours = !QZamek_.Eof() && QString::number(QZamek_.Fields(0).AsLargeInt()) == id;
-        QZamek_.Close();
-        if (!ours) {
+        TRequestTransaction transaction;
+        if (!lockRequest(id)) {
             // Another instance holds it or finished it meanwhile.
-            SessionRollback();
+            transaction.Rollback();
             return Step::Continue;
         }
-        for (QStringList* list : {czechMemo, englishMemo, czechMemoTail, englishMemoTail})
-            if (list)
-                list->clear();
+        clearReports();
         if (czechMemo)
             czechMemo->append(FailedCheckReportLine(message));
         if (englishMemo)
             englishMemo->append(FailedCheckReportLine(message));
-        writeBack(QChar(RequestState::Error), QString(), id, r.checkStart);
-        SessionCommit();
-    } catch (const WriteBackError& e) {
-        const QString text = e.message() + u' ' + e.stage() + r.idText;
-        log(text, lastWriteBack_);
-        window_.showError(text);
-        window_.showErrorPanel();
-        ctx.errorFlag = true;
-        ctx.passContinues = false;
-        quietRollback();
-        return Step::EndPass;
+        if (const auto failed = writeBack(QChar(RequestState::Error), QString(), id, r.checkStart))
+            return writeBackFailed(*failed + r.idText, ctx);
+        transaction.Commit();
     } catch (const std::exception& e) {
         QZamek_.Close();
         unexpected(ErrorMessageOf(e), ctx);

@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace lumo {
 
@@ -105,13 +106,24 @@ public:
 private:
     enum class Step { Continue, EndPass };
 
+    // One request in a transaction of its own (TRequestTransaction).
     Step processRequest(const QString& id, CheckRequest& r, DispatchContext& ctx);
+    void clearReports();
+    // Locks the request's row for the open transaction; false when it is gone, no longer waiting
+    // or held by another instance. A failing statement throws.
+    bool lockRequest(const QString& id);
     // The request's work is rolled back; it is written back with "E" and the message in both
     // reports in a transaction of its own, unless another instance holds it meanwhile.
     Step writeBackFailedCheck(const QString& id, const CheckRequest& r, const QString& message,
                               DispatchContext& ctx);
-    void writeBack(QChar state, const QString& resultText, const QString& id,
-                   const QDateTime& checkStart);
+    // Writes the state, the result text, the check times and the reports back inside the open
+    // transaction. On failure the text to log: the message, a blank and the stage ("P1" before
+    // the binds are set, "P2" from the execution on).
+    std::optional<QString> writeBack(QChar state, const QString& resultText, const QString& id,
+                                     const QDateTime& checkStart);
+    // A failed write-back ends the pass: logged with the statement, shown with the error panel,
+    // and the session is given up at the end of the pass.
+    Step writeBackFailed(const QString& text, DispatchContext& ctx);
     void failStatement(const QString& logText, const QString& message, ora::TOraQuery& q,
                        DispatchContext& ctx);
     void unexpected(const QString& message, DispatchContext& ctx);
