@@ -141,8 +141,12 @@ bool FillCheckRequest(CheckRequest& r, const ora::TOraQuery& q)
     r.PKDT = q.FieldByName(QStringLiteral("PKDT")).AsDateTime();
 
     r.noStudy = q.FieldByName(QStringLiteral("SOIDENT")).IsNull();
-    if (r.noStudy)
-        return true;  // the study fields keep what they held; nothing reads them
+    if (r.noStudy) {
+        // Nothing of the study read before may reach this request's lines.
+        static_cast<CheckRequestStudy&>(r) = CheckRequestStudy{};
+        r.params = FacultyParams(InstallationCode);
+        return true;
+    }
 
     r.SOIDENT = text(q, "SOIDENT");
     r.SFAK = text(q, "SFAK");

@@ -63,7 +63,8 @@ QStringList RequestWriteBackSql(QChar state, const QString& resultText);
 QChar FirstChar(const QString& text);
 
 // Fills R from the current row of an open read (RequestReadSql). False when the request is no
-// longer waiting (skip it). A study year or current year outside 0 to 65535 throws.
+// longer waiting (skip it). Without a study the study fields are emptied and the parameters are
+// the installation's. A study year or current year outside 0 to 65535 throws.
 bool FillCheckRequest(CheckRequest& r, const ora::TOraQuery& read);
 
 // The report line of a request whose check routine failed with an error of its own: the error's

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <stdexcept>
+#include <vector>
 
 using namespace lumo;
 using namespace lumo::test;
@@ -553,6 +554,39 @@ TEST_F(RequestQueue, ALostConnectionInACheckRollsBackDisconnectsAndLeavesTheRequ
         EXPECT_EQ(StateOf(*db, 2), "K");
         EXPECT_EQ(StateOf(*db, 3), "K");
     }
+}
+
+TEST_F(RequestQueue, ARequestWithoutAStudyCarriesNothingOfThePreviousStudy)
+{
+    AddStudy(*db, 1, "55110", "S", "NULL", "splan = 'B-CHEM-1', sskr = 2023");
+    AddRequest(*db, 1, 1, "A");
+    AddRequest(*db, 2, 99, "L");  // study 99 does not exist
+    AddRequest(*db, 3, 99, "F");  // the fee check runs without a study
+    std::vector<CheckRequest> fees;
+    rig->pass->routines = AllRoutines(DoneRoutine());
+    rig->pass->routines.CheckStudyFees = [&](const CheckRequest& r, DispatchContext&) {
+        fees.push_back(r);
+        RoutineOutcome o;
+        o.state = QChar(u'E');
+        return o;
+    };
+    rig->pass->Run();
+    const QStringList lines = log();
+    EXPECT_TRUE(lines.contains("Kontrola k poslednímu termínu zkoušky pro STUDIUM.SIDENT = 99"
+                               " (ID žádosti 2) - Plán:  - Ak. rok: 2024 - Sem.: 1 - Předm.: ---"))
+        << lines.join('\n').toStdString();
+    for (const QString& l : lines)
+        EXPECT_FALSE(l.contains("B-CHEM-1")) << l.toStdString();
+    EXPECT_EQ(StateOf(*db, 2), "D");
+    ASSERT_EQ(fees.size(), 1u);
+    const CheckRequest& f = fees[0];
+    EXPECT_TRUE(f.noStudy);
+    EXPECT_EQ(f.SPLAN, "");
+    EXPECT_EQ(f.SFAK, "");
+    EXPECT_EQ(f.SSKR, 0);
+    EXPECT_EQ(f.currentYear, 0);
+    EXPECT_EQ(f.universityEmail, "");
+    EXPECT_EQ(f.params, FacultyParams(InstallationCode));
 }
 
 TEST_F(RequestQueue, TypesWithoutARoutineStayWaitingWithOneLineEach)
