@@ -234,6 +234,8 @@ void TRequestQueuePass::Run()
     ctx.englishMemoTail = englishMemoTail;
     ctx.notBuiltReported = notBuiltReported;
     ctx.log = [](const QString& line) { WriteLogLine(LogFileName, line); };
+    // The result line waits for the commit: a result that is rolled back is never logged as one.
+    ctx.logResult = [this](const QString& line) { resultLine_ = line; };
     ctx.showError = [this](const QString& text) { window_.showError(text); };
     ctx.today = day;
     ctx.featureSwitches = FeatureSwitches;
@@ -311,6 +313,7 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
     r.noStudy = false;
     r.requestId = id;
     r.idText = RequestIdText(id);
+    resultLine_.clear();
     clearReports();
 
     // A session lost between two requests is connected again by the next tick, with its session
@@ -384,17 +387,27 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
         if (czechMemo && englishMemo && czechMemoTail && englishMemoTail)
             AppendReportTails(*czechMemo, *englishMemo, *czechMemoTail, *englishMemoTail);
         if (const auto failed = writeBack(result.state, result.resultText, id, r.checkStart))
-            return writeBackFailed(*failed + r.idText, ctx);
+            return writeBackFailed(*failed + r.idText, r, ctx);
     }
 
     inTransaction.clear();
     if (!ctx.passContinues || result.state.isNull()) {
+        if (!result.state.isNull())
+            log(ResultNotStoredLine(r));  // a routine stopped the pass
         transaction.Rollback();
         return Step::Continue;
     }
-    transaction.Commit();
+    try {
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        unexpected(ErrorMessageOf(e), ctx);
+        log(ResultNotStoredLine(r));
+        return Step::EndPass;
+    }
     ++outcome_.writtenBack;
     window_.countRequest();
+    if (!resultLine_.isEmpty())
+        log(resultLine_);
     for (const QString& line : ctx.deferredLog)
         log(line);
     return Step::Continue;
@@ -451,10 +464,11 @@ std::optional<QString> TRequestQueuePass::writeBack(QChar state, const QString& 
     return std::nullopt;
 }
 
-TRequestQueuePass::Step TRequestQueuePass::writeBackFailed(const QString& text,
-                                                           DispatchContext& ctx)
+TRequestQueuePass::Step
+TRequestQueuePass::writeBackFailed(const QString& text, const CheckRequest& r, DispatchContext& ctx)
 {
     log(text, lastWriteBack_);
+    log(ResultNotStoredLine(r));
     window_.showError(text);
     window_.showErrorPanel();
     ctx.errorFlag = true;
@@ -482,8 +496,14 @@ TRequestQueuePass::Step TRequestQueuePass::writeBackFailedCheck(const QString& i
         if (englishMemo)
             englishMemo->append(FailedCheckReportLine(message));
         if (const auto failed = writeBack(QChar(RequestState::Error), QString(), id, r.checkStart))
-            return writeBackFailed(*failed + r.idText, ctx);
-        transaction.Commit();
+            return writeBackFailed(*failed + r.idText, r, ctx);
+        try {
+            transaction.Commit();
+        } catch (const std::exception& e) {
+            unexpected(ErrorMessageOf(e), ctx);
+            log(ResultNotStoredLine(r));
+            return Step::EndPass;
+        }
     } catch (const std::exception& e) {
         QZamek_.Close();
         unexpected(ErrorMessageOf(e), ctx);

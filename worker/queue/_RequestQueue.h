@@ -122,9 +122,10 @@ private:
     // the binds are set, "P2" from the execution on).
     std::optional<QString> writeBack(QChar state, const QString& resultText, const QString& id,
                                      const QDateTime& checkStart);
-    // A failed write-back ends the pass: logged with the statement, shown with the error panel,
-    // and the session is given up at the end of the pass.
-    Step writeBackFailed(const QString& text, DispatchContext& ctx);
+    // A failed write-back ends the pass: logged with the statement and the line that the result
+    // was not stored, shown with the error panel, and the session is given up at the end of the
+    // pass.
+    Step writeBackFailed(const QString& text, const CheckRequest& r, DispatchContext& ctx);
     void failStatement(const QString& logText, const QString& message, ora::TOraQuery& q,
                        DispatchContext& ctx);
     void unexpected(const QString& message, DispatchContext& ctx);
@@ -136,6 +137,7 @@ private:
     TQueuePassWindow& window_;
     Outcome outcome_;
     QString lastWriteBack_;          // the write-back statement last built, for the log
+    QString resultLine_;             // the current request's result line, logged after the commit
     QStringList lockSql_, readSql_;  // prepared once per pass
 };
 
