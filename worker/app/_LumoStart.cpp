@@ -101,7 +101,9 @@ QString AutostartData(const QStringList& args)
     QStringList items;
     for (int i = 0; i <= 8; ++i)
         items << Param(args, i);
-    return items.join(QLatin1Char(' '));
+    // Every position is kept, an empty one too: an instance started by the entry must read its
+    // parameters where they stood.
+    return plat::TRegistry::joinCommandLine(items);
 }
 
 QString LastLoginText(const QString& login, const QString& password)

@@ -80,7 +80,8 @@ QString NormalizeCheckMode(const QString& mode);
 
 QString WorkerSettingsKey(const QStringList& args);
 QString AutostartValueName(const QStringList& args);
-// Parameters 0 to 8 joined by single blanks, the missing ones empty.
+// Parameters 0 to 8 as one command line (plat::TRegistry::joinCommandLine): the missing and the
+// empty ones as "", items with blanks or quotes quoted, so that every position survives.
 QString AutostartData(const QStringList& args);
 
 // Everything the main window reads from and saves to its settings key.
