@@ -15,17 +15,41 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 
+#include <cstdio>
 #include <memory>
 
 namespace lumo {
 
+namespace {
+
+// The log's size now, so that a failed start can show what it wrote after it.
+qint64 logSize(const QString& file) { return QFileInfo(file).size(); }
+
+// The log's text from Offset on.
+QString logFrom(const QString& file, qint64 offset)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+}  // namespace
+
 int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions& options)
 {
     ProgramArgs = args;
+    const auto tell = [&options](const QString& line) {
+        if (options.tellOperator)
+            options.tellOperator(line);
+        else
+            std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    };
 
     plat::beep();
 
@@ -37,8 +61,10 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
         ~ZpravaGuard() { DestroyZprava(); }
     } zpravaGuard;
 
-    if (!IsStartKeyword(args))
+    if (!IsStartKeyword(args)) {
+        tell(UsageText());
         return ExitNoStartKeyword;
+    }
 
     DebugMode = IsDiagnosticStart(args);
     RequireProgramSession().SetServer(ServerAlias(args, QString::fromUtf16(kDefaultAlias)));
@@ -47,6 +73,13 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     LogDir = FormLogDir(exeDir, args, [](const QString& d) { return QFileInfo(d).isDir(); });
     WorkDir = WorkDirFor(LogDir);
     LogFileName = LogFileNameFor(LogDir, args);
+    const qint64 logStart = logSize(LogFileName);
+    const auto failedStart = [&](const QString& cause = {}) {
+        for (const QString& line :
+             StartFailureReport(logFrom(LogFileName, logStart), LogFileName, cause))
+            tell(QStringLiteral("lumo: ") + line);
+        return ExitFailedStart;
+    };
 
     WorkerFields f = mainWindow->fields();
     ApplyCommandLine(args, f, CheckMode);
@@ -55,15 +88,19 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     if (!InitProgram(
             RequireProgramSession().Server(), QChar(kThisAppKind),
             [](const QString& m) { ShowMessageBox(m); }, options.fileVersion))
-        return ExitFailedStart;
+        return failedStart();
 
     plat::beep();
     WriteLogLine(LogFileName, QString());
     WriteLogLine(LogFileName, QStringLiteral("Program spuštěn. Verze ") + ProgramVersion);
 
+    // Without a stored password the sign-in needs its window, which nobody may be there to see.
+    const QString cause = SessionPassword.isEmpty() && !CanShowWindows()
+                              ? NoSignInWindowCause(Param(args, 2))
+                              : QString();
     if (!options.runLogin || !options.runLogin()) {
         WriteLogLine(LogFileName, QStringLiteral("Selhání při přihlašování"));
-        return ExitFailedStart;
+        return failedStart(cause);
     }
 
     LastParamsLoad = QDateTime::currentDateTime();

@@ -123,6 +123,25 @@ void ReadWorkerSettings(plat::TRegistry& currentUser, plat::TRegistry& localMach
 void SaveWorkerSettings(plat::TRegistry& currentUser, const QString& key, WorkerSettings& s,
                         const QString& autostartName, const QString& autostartData);
 
+// --- the process's start -------------------------------------------------------------------------
+
+// The window toolkit's platform for a process without a display: "offscreen" when neither DISPLAY
+// nor WAYLAND_DISPLAY is set and QT_QPA_PLATFORM names no platform, so that an unattended service
+// runs where no display is at hand; empty when the environment decides (a display, or an explicit
+// QT_QPA_PLATFORM). Env reads an environment variable (empty when unset).
+QString DisplaylessPlatform(const std::function<QString(const char*)>& env);
+
+// The line that a start without the start keyword prints on standard error.
+QString UsageText();
+
+// What a failed start prints on standard error: the texts that the start wrote to the log (their
+// time stamps and the rule line left out), the cause when the caller knows one the log does not
+// say, then where the log is. LogTail is the log's content from where it stood before the start.
+QStringList StartFailureReport(const QString& logTail, const QString& logFile,
+                               const QString& cause = {});
+// The cause of a sign-in that needed its window where none can be shown.
+QString NoSignInWindowCause(const QString& alias);
+
 // The status texts of the main window once signed in.
 QString DatabaseLabelText(const QStringList& args);
 QString CheckModeLabelText(const QString& checkMode);
