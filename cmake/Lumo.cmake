@@ -28,7 +28,8 @@ function(lumo_check_private_includes)
 endfunction()
 
 function(lumo_layer name)
-  cmake_parse_arguments(L "WIDGETS" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  # TEST_DEPS: what the layer's tests and benchmarks link besides the layer and the base test support.
+  cmake_parse_arguments(L "WIDGETS" "" "DEPS;PRIVATE_DEPS;EXCLUDE;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.h)
   list(FILTER srcs EXCLUDE REGEX "/${name}/(.*/)?(tests|bench)/")
@@ -72,8 +73,8 @@ function(lumo_layer name)
       set(exe ${name}_${tn})
     endif()
     add_executable(${exe} ${t})
-    target_link_libraries(${exe} PRIVATE ${name} lumo_testsupport GTest::gtest_main GTest::gmock
-                          Qt6::Test)
+    target_link_libraries(${exe} PRIVATE ${name} lumo_testsupport ${L_TEST_DEPS} GTest::gtest_main
+                          GTest::gmock Qt6::Test)
     if(tn MATCHES "_gui_test$" OR L_WIDGETS)
       target_link_libraries(${exe} PRIVATE Qt6::Widgets)
     endif()
@@ -102,7 +103,8 @@ function(lumo_layer name)
     foreach(b IN LISTS benches)
       get_filename_component(bn ${b} NAME_WE)
       add_executable(${name}_${bn} ${b})
-      target_link_libraries(${name}_${bn} PRIVATE ${name} lumo_testsupport benchmark::benchmark)
+      target_link_libraries(${name}_${bn} PRIVATE ${name} lumo_testsupport ${L_TEST_DEPS}
+                            benchmark::benchmark)
       if(name STREQUAL "platform")
         target_link_libraries(${name}_${bn} PRIVATE ${L_PRIVATE_DEPS})
       endif()

@@ -17,4 +17,10 @@ QStringList logTexts(const QString& path)
     return out;
 }
 
+QString fileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 }  // namespace lumo::test

@@ -27,5 +27,7 @@ std::unique_ptr<App> makeApp(const char* programName)
 
 // The lines of a log file without their time stamps ("" list when the file is not there).
 QStringList logTexts(const QString& path);
+// The whole text of a file ("" when it is not there).
+QString fileText(const QString& path);
 
 }  // namespace lumo::test

@@ -11,6 +11,7 @@
 #include "worker/queue/_RequestQueue.h"
 
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,13 +65,9 @@ void runPass(benchmark::State& state, bool withLog)
     LogFileName = withLog ? b.tmp.filePath(QStringLiteral("#lumo_bench.log")) : QString();
     WorkDir = b.tmp.path() + u'/';
     CheckMode = QStringLiteral("0");
-    TConn conn(QStringLiteral("NIKDE"));
-    conn.DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-    conn.DB.SetPassword(QString::fromLatin1(kPassword));
-    conn.DB.SetServer(QString::fromStdString(b.db.service()));
-    conn.DB.Connect();
-    DbSession = &conn.DB;
-    ::TOraQuery QK(&conn.DB), QZamek(&conn.DB), Q(&conn.DB);
+    const auto conn = lumo::test::connectAs(b.db, kLogin, kPassword);
+    DbSession = &conn->DB;
+    ::TOraQuery QK(&conn->DB), QZamek(&conn->DB), Q(&conn->DB);
 
     struct Window : TQueuePassWindow {
         bool running() override { return true; }

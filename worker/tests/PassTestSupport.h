@@ -1,6 +1,7 @@
 #pragma once
-// What the database tests of the queue pass share: a worker session on a test database, the
-// window the pass talks to, the report lists, and the queue and study rows they fill.
+// What the worker's database tests share: their fixture with the worker's globals, a worker
+// session on the test database, the window the pass talks to, the report lists, and the queue and
+// study rows they fill.
 
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
@@ -13,7 +14,10 @@
 
 #include "tests/support/LumoTestEnv.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
+#include "tests/support/foundation/SessionScope.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -23,6 +27,31 @@
 #include <string>
 
 namespace lumo::test {
+
+// The session globals and the worker's own (the command line, the check mode, the day of the last
+// type-W pass, ...) of one test.
+class WorkerScope : public SessionScope {
+public:
+    WorkerScope()
+    {
+        keep(ProgramArgs, LogDir, CheckMode, StoredCheckMode, LastWDay, WorkerSettingsKeyText);
+    }
+};
+
+// The fixture of the worker's database tests (see DbTest).
+template <class Fixture, class App = QCoreApplication>
+using WorkerDbTest = DbTest<Fixture, App, WorkerScope>;
+
+// Every committed update of a request leaves one row in T_WRITES, with the backend that made it.
+inline constexpr const char* kCountRequestWrites =
+    "SET ROLE stdowner;"
+    " CREATE TABLE stdowner.t_writes (id integer, stav varchar(1), backend integer);"
+    " CREATE FUNCTION stdowner.t_count_write() RETURNS trigger LANGUAGE plpgsql AS"
+    " $$ BEGIN INSERT INTO stdowner.t_writes VALUES (NEW.pkidzadosti, NEW.pkstav, pg_backend_pid());"
+    " RETURN NEW; END $$;"
+    " CREATE TRIGGER t_count_write AFTER UPDATE ON stdowner.pzapisk"
+    " FOR EACH ROW EXECUTE FUNCTION stdowner.t_count_write();"
+    " RESET ROLE";
 
 // The lines of a log file without their time stamps.
 inline QStringList LogTexts(const QString& path) { return logTexts(path); }
@@ -92,13 +121,9 @@ inline CheckRoutines AllRoutines(const CheckRoutine& routine)
 
 // A worker session on the database with the pass and its lists.
 struct PassRig {
-    PassRig(TestDb& db, const std::string& login, const std::string& password)
+    PassRig(const TestDb& db, const char* login, const char* password)
     {
-        conn = std::make_unique<TConn>(QStringLiteral("NIKDE"));
-        conn->DB.SetUsername(QString::fromStdString(login).toUpper());
-        conn->DB.SetPassword(QString::fromStdString(password));
-        conn->DB.SetServer(QString::fromStdString(db.service()));
-        conn->DB.Connect();
+        conn = connectAs(db, login, password);
         DbSession = &conn->DB;
         QK = std::make_unique<::TOraQuery>(&conn->DB);
         QZamek = std::make_unique<::TOraQuery>(&conn->DB);

@@ -3,9 +3,10 @@
 // cut-off on both sides, and database errors reaching the caller.
 
 #include "engine/averages/Averages.h"
-#include "engine/tests/QtPrinters.h"
-#include "foundation/tests/FoundationDbFixture.h"
+#include "engine/tests/averages/GradeTable.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include "foundation/params/_params.h"
 #include "foundation/session/_OraQuery.h"
@@ -20,27 +21,13 @@
 
 using namespace lumo::engine;
 using namespace Qt::StringLiterals;
-using lumo::test::signIn;
-using lumo::test::TestDb;
+using lumo::test::DbSuite;
+using lumo::test::DbTest;
 
 namespace {
 
 constexpr const char* kLogin = "average_tester";
 constexpr const char* kPassword = "average-tester-pw";
-
-lumo::TParamsF GradeTable()
-{
-    lumo::TParamsF p;
-    for (char16_t c = u'1'; c <= u'4'; ++c)
-        p.pmZkPrepocetStip[QChar(c)] = c - u'0';
-    p.pmZkPrepocetStip[u'A'] = 1;
-    p.pmZkPrepocetStip[u'B'] = 1.5;
-    p.pmZkPrepocetStip[u'C'] = 2;
-    p.pmZkPrepocetStip[u'D'] = 2.5;
-    p.pmZkPrepocetStip[u'E'] = 3;
-    p.pmZkPrepocetStip[u'F'] = 4;
-    return p;
-}
 
 // Exam records, one study per test:
 // (zident, zmarx, znsem, zpovinn, zskr, zsem, zroc, ztyp, zsplsem, zsplcelk, zbody, zvysl, zpokus, zdatum, zsign)
@@ -90,41 +77,36 @@ VALUES (3001, 'PX', '2022', '1', 1, '4'), (3001, 'PX', '2022', '1', 2, '2'),
        (3001, 'PX', '2021', '1', 1, '1');  -- another year of the subject: no row of its own
 )SQL";
 
-class AverageDbTest : public ::testing::Test {
-protected:
+class AverageDbTest : public DbTest<AverageDbTest> {
+public:
+    static constexpr DbSuite kSuite{"engine_averages", kLogin, kPassword};
+
     static void SetUpTestSuite()
     {
-        db = std::make_unique<TestDb>("engine_averages");
-        db->createLogin(kLogin, kPassword);
+        DbTest::SetUpTestSuite();
         db->exec(kExams);
-        lumo::TFacultyParamsList list;
-        for (const char* faculty : {"11210", "94310", "75910", "11000"})
-            list.Add(QString::fromLatin1(faculty), GradeTable());
-        lumo::InstallFacultyParams(std::move(list));
+        lumo::test::InstallGradeTables({"11210", "94310", "75910", "11000"});
     }
     static void TearDownTestSuite()
     {
         lumo::ResetFacultyParams();
-        db.reset();
+        DbTest::TearDownTestSuite();
     }
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(logDir.isValid());
-        lumo::AppKind = u'K';
-        lumo::LogFileName = logDir.filePath(u"averages.log"_s);
+        DbTest::SetUp();
         lumo::InstallationCode = u"11000"_s;
         lumo::CurrentFaculty = u"11210"_s;
-        session = std::make_unique<ora::TOraSession>();
-        signIn(*session, *db, kLogin, kPassword);
+        session = openSession();
         query = std::make_unique<::TOraQuery>(session.get());
     }
     void TearDown() override
     {
         query.reset();
         session.reset();
-        lumo::InstallationCode.clear();
-        lumo::CurrentFaculty.clear();
+        DbTest::TearDown();
     }
 
     int Average(quint16 period, quint16 kind, int study, const QString& faculty,
@@ -134,13 +116,9 @@ protected:
         return ComputeAverage(period, kind, study, *query, faculty, extra, cutOff, options);
     }
 
-    static std::unique_ptr<TestDb> db;
-    QTemporaryDir logDir;
     std::unique_ptr<ora::TOraSession> session;
     std::unique_ptr<::TOraQuery> query;
 };
-
-std::unique_ptr<TestDb> AverageDbTest::db;
 
 }  // namespace
 

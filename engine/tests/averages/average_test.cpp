@@ -2,7 +2,8 @@
 // the rounding and the decimal text of the reports.
 
 #include "engine/averages/Averages.h"
-#include "engine/tests/QtPrinters.h"
+#include "engine/tests/averages/GradeTable.h"
+#include "tests/support/QtPrinters.h"
 
 #include "foundation/params/_params.h"
 #include "foundation/session/_OraQuery.h"
@@ -18,23 +19,9 @@
 using namespace lumo::engine;
 using namespace Qt::StringLiterals;
 using lumo::TParamsF;
+using lumo::test::GradeTable;
 
 namespace {
-
-// The usual conversion table: digits as they are, letters on the ECTS steps.
-TParamsF GradeTable()
-{
-    TParamsF p;
-    for (char16_t c = u'1'; c <= u'4'; ++c)
-        p.pmZkPrepocetStip[QChar(c)] = c - u'0';
-    p.pmZkPrepocetStip[u'A'] = 1;
-    p.pmZkPrepocetStip[u'B'] = 1.5;
-    p.pmZkPrepocetStip[u'C'] = 2;
-    p.pmZkPrepocetStip[u'D'] = 2.5;
-    p.pmZkPrepocetStip[u'E'] = 3;
-    p.pmZkPrepocetStip[u'F'] = 4;
-    return p;
-}
 
 AverageSite Site(const QString& installation, const QString& currentFaculty = u"11000"_s)
 {

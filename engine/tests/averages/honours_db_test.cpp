@@ -2,9 +2,10 @@
 // the Czech decimal comma, and "E" for an average that could not be computed or counted nothing.
 
 #include "engine/averages/Averages.h"
-#include "engine/tests/QtPrinters.h"
-#include "foundation/tests/FoundationDbFixture.h"
+#include "engine/tests/averages/GradeTable.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include "foundation/params/_params.h"
 #include "foundation/session/_SessionGlobals.h"
@@ -19,8 +20,8 @@
 
 using namespace lumo::engine;
 using namespace Qt::StringLiterals;
-using lumo::test::signIn;
-using lumo::test::TestDb;
+using lumo::test::DbSuite;
+using lumo::test::DbTest;
 
 namespace {
 
@@ -41,20 +42,6 @@ VALUES
   (6002, 2, '1', 'H2', '2022', '1', '1', 'Z', 'S', 'S', 3, 'P', '1', NULL);
 )SQL";
 
-lumo::TParamsF GradeTable()
-{
-    lumo::TParamsF p;
-    for (char16_t c = u'1'; c <= u'4'; ++c)
-        p.pmZkPrepocetStip[QChar(c)] = c - u'0';
-    p.pmZkPrepocetStip[u'A'] = 1;
-    p.pmZkPrepocetStip[u'B'] = 1.5;
-    p.pmZkPrepocetStip[u'C'] = 2;
-    p.pmZkPrepocetStip[u'D'] = 2.5;
-    p.pmZkPrepocetStip[u'E'] = 3;
-    p.pmZkPrepocetStip[u'F'] = 4;
-    return p;
-}
-
 const QString kCzechLine = u"Prospěchový průměr pro vyhodnocení \"absolvoval s vyznamenáním\": "_s;
 const QString kEnglishLine = u"Study average for evaluation of \"graduation with honor\": "_s;
 const QString kCzechFailure =
@@ -62,40 +49,35 @@ const QString kCzechFailure =
 const QString kEnglishFailure =
     u"Study average for evaluation of \"graduation with honor\" could not be computed."_s;
 
-class HonoursDbTest : public ::testing::Test {
-protected:
+class HonoursDbTest : public DbTest<HonoursDbTest> {
+public:
+    static constexpr DbSuite kSuite{"engine_honours", kLogin, kPassword};
+
     static void SetUpTestSuite()
     {
-        db = std::make_unique<TestDb>("engine_honours");
-        db->createLogin(kLogin, kPassword);
+        DbTest::SetUpTestSuite();
         db->exec(kExams);
-        lumo::TFacultyParamsList list;
-        for (const char* faculty : {"11210", "94310", "75910"})
-            list.Add(QString::fromLatin1(faculty), GradeTable());
-        lumo::InstallFacultyParams(std::move(list));
+        lumo::test::InstallGradeTables({"11210", "94310", "75910"});
     }
     static void TearDownTestSuite()
     {
         lumo::ResetFacultyParams();
-        db.reset();
+        DbTest::TearDownTestSuite();
     }
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(logDir.isValid());
-        lumo::AppKind = u'K';
-        lumo::LogFileName = logDir.filePath(u"honours.log"_s);
+        DbTest::SetUp();
         // The reports must not follow the machine's locale.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        session = std::make_unique<ora::TOraSession>();
-        signIn(*session, *db, kLogin, kPassword);
+        session = openSession();
     }
     void TearDown() override
     {
         session.reset();
         QLocale::setDefault(QLocale::c());
-        lumo::InstallationCode.clear();
-        lumo::CurrentFaculty.clear();
+        DbTest::TearDown();
     }
 
     HonoursOutcome Check(const char16_t* installation, const char16_t* faculty, int study)
@@ -110,14 +92,10 @@ protected:
         return CheckHonoursAverage(*session, r, ReportPair{&czech, &english});
     }
 
-    static std::unique_ptr<TestDb> db;
-    QTemporaryDir logDir;
     std::unique_ptr<ora::TOraSession> session;
     QStringList czech;
     QStringList english;
 };
-
-std::unique_ptr<TestDb> HonoursDbTest::db;
 
 }  // namespace
 

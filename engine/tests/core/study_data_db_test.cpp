@@ -2,8 +2,9 @@
 // the three sources, the plan's state-exam subjects, and the fulfilment recompute with its requisites.
 
 #include "engine/core/PgStudyData.h"
-#include "engine/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include "foundation/catalog/_FlistTB.h"
 #include "foundation/messages/_Message.h"
@@ -20,7 +21,8 @@
 #include <memory>
 
 using namespace lumo::engine;
-using lumo::test::TestDb;
+using lumo::test::DbSuite;
+using lumo::test::DbTest;
 
 namespace {
 
@@ -77,40 +79,30 @@ INSERT INTO xpovinn (id, sident, fs, povinn, skbody) VALUES (1, 200, '500', 'X',
 RESET ROLE
 )SQL";
 
-class StudyDataDbTest : public ::testing::Test {
-protected:
+class StudyDataDbTest : public DbTest<StudyDataDbTest> {
+public:
+    static constexpr DbSuite kSuite{"engine_study_data", kLogin, kPassword};
+
     static void SetUpTestSuite()
     {
-        db = std::make_unique<TestDb>("engine_study_data");
-        db->createLogin(kLogin, kPassword);
+        DbTest::SetUpTestSuite();
         db->exec(kPlan);
     }
-    static void TearDownTestSuite() { db.reset(); }
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(logDir.isValid());
-        lumo::AppKind = u'K';
-        lumo::LogFileName = logDir.filePath("engine.log");
-        session = std::make_unique<ora::TOraSession>();
-        session->SetUsername(QString::fromLatin1(kLogin).toUpper());
-        session->SetPassword(QString::fromLatin1(kPassword));
-        session->SetServer(QString::fromStdString(db->service()));
-        session->Connect();
+        DbTest::SetUp();
+        session = openSession();
+    }
+    void TearDown() override
+    {
+        session.reset();
+        DbTest::TearDown();
     }
 
     // The texts written to the log so far (without their time stamps).
-    QStringList LogTexts() const
-    {
-        QFile f(lumo::LogFileName);
-        QStringList out;
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QString& line :
-             QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            out.append(line.section(u'\t', 1));
-        return out;
-    }
+    QStringList LogTexts() const { return log(); }
 
     static std::string Exec(const std::string& sql) { return db->exec(sql); }
 
@@ -140,8 +132,6 @@ protected:
                     + " AND znsem = '" + half + "'");
     }
 
-    static inline std::unique_ptr<TestDb> db;
-    QTemporaryDir logDir;
     std::unique_ptr<ora::TOraSession> session;
 };
 

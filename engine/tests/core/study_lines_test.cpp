@@ -5,7 +5,7 @@
 #include "engine/core/DaySerial.h"
 #include "engine/core/StudyLines.h"
 
-#include "engine/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

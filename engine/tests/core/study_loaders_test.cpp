@@ -2,7 +2,7 @@
 // shown, the catalogue lines of a request, and the walk over rows read at once.
 
 #include "engine/core/StudyLoaders.h"
-#include "engine/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/groups/GroupLimit.h"
 #include "engine/tests/FakeGroupSource.h"
 
-#include "engine/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

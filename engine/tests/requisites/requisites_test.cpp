@@ -3,7 +3,7 @@
 
 #include "engine/requisites/Requisites.h"
 #include "engine/tests/FakeGroupSource.h"
-#include "engine/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

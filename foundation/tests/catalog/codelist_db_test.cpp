@@ -11,9 +11,9 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlDialect.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -110,52 +110,33 @@ constexpr ValidityRow kValidityRows[] = {
     {"F", "1", false}, {"G", "2", true}, {"H", "2", false}, {"I", "2", true},
 };
 
-class CodeListDb : public ::testing::Test {
-protected:
+class CodeListDb : public DbTest<CodeListDb, QApplication> {
+public:
+    static constexpr DbSuite kSuite{"codelist", kLogin, kPassword};
+
     static void SetUpTestSuite()
     {
-        app = makeApp<QApplication>("codelist_db_test");
-        db = std::make_unique<TestDb>("codelist");
-        db->createLogin(kLogin, kPassword);
+        DbTest::SetUpTestSuite();
         db->exec(kFixture);
     }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        tmp.enter();
+        DbTest::SetUp();
         InstallationCode = u"11000"_s;
         MultiFaculty = false;
         CurrentFaculty = u"11110"_s;
-        conn = connectAs(*db, kLogin, kPassword);
+        connect();
         ASSERT_TRUE(LoadCodeListCatalogue(u"TFRELEC"_s));
         QFile::remove(LogFileName);
     }
     void TearDown() override
     {
         CloseSession();
-        conn.reset();
-        tmp.leave();
-        InstallationCode.clear();
-        MultiFaculty = false;
-        CurrentFaculty.clear();
+        DbTest::TearDown();
     }
 
-    QStringList log() const
-    {
-        QFile f(LogFileName);
-        QStringList out;
-        if (f.open(QIODevice::ReadOnly))
-            for (const QString& l :
-                 QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
-                out << l.section(u'\t', 1);
-        return out;
-    }
     static const CachedCodeList& cached(const QString& name)
     {
         const qsizetype i = CachedCodeListNames.indexOf(name);
@@ -186,11 +167,6 @@ protected:
         return QDate::fromString(QString::fromStdString(db->exec("select current_date::text")),
                                  Qt::ISODate);
     }
-
-    static inline std::unique_ptr<QApplication> app;
-    static inline std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
 };
 
 // --- the catalogue -------------------------------------------------------------------------------

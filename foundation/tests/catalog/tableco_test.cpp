@@ -5,17 +5,13 @@
 #include "foundation/params/_params.h"
 #include "foundation/signin/_Prava.h"
 #include "foundation/sql/_SqlDialect.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QSet>
 
 #include <stdexcept>
-
-// Readable failure messages for texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 using namespace lumo;
 using namespace Qt::StringLiterals;

@@ -11,9 +11,9 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -85,19 +85,21 @@ INSERT INTO har (harid, enum, skr, sem, fak, od, "do", ddo) VALUES
 RESET ROLE
 )sql";
 
-class ParamsLoadDb : public ::testing::Test {
-protected:
+class ParamsLoadDb : public DbTest<ParamsLoadDb> {
+public:
+    static constexpr DbSuite kSuite{"params_load", kLogin, kPassword};
+
+    // Each test opens a database of its own (open()).
     static void SetUpTestSuite()
     {
-        app = makeApp<QCoreApplication>("params_load_db_test");
+        OpenApp();
         TestDb::connectAdmin("postgres");  // fails early when the cluster is not there
     }
-    static void TearDownTestSuite() { app.reset(); }
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        tmp.enter();
+        DbTest::SetUp();
         ResetFacultyParams();
         EnrolmentYearDefault = 1996;
         CreditCountCap5 = false;
@@ -105,33 +107,19 @@ protected:
     }
     void TearDown() override
     {
-        DbSession = nullptr;
-        conn.reset();
+        DbTest::TearDown();
         db.reset();
         ResetFacultyParams();
-        CreditCountCap5 = false;
-        InstallationCode.clear();
-        tmp.leave();
     }
 
     void open(TestDb::Content content = TestDb::Content::Empty, const char* setup = kTwoFaculties)
     {
-        db = std::make_unique<TestDb>("params_load", content);
-        db->createLogin(kLogin, kPassword);
+        OpenDatabase(content);
         if (setup)
             db->exec(setup);
-        conn = connectAs(*db, kLogin, kPassword);
-        DbSession = &conn->DB;
+        connect();
     }
-
-    QStringList log() const { return tmp.log(); }
-
-    static std::unique_ptr<QCoreApplication> app;
-    TempLogEnv tmp;
-    std::unique_ptr<TestDb> db;
-    std::unique_ptr<TConn> conn;
 };
-std::unique_ptr<QCoreApplication> ParamsLoadDb::app;
 
 }  // namespace
 

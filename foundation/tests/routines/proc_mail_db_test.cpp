@@ -7,9 +7,9 @@
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -29,40 +29,20 @@ namespace {
 constexpr const char* kLogin = "pm_user";
 constexpr const char* kPassword = "pm-heslo";
 
-class ProcMailDb : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        app = makeApp<QCoreApplication>("proc_mail_db_test");
-        db = std::make_unique<TestDb>("proc_mail");
-        db->createLogin(kLogin, kPassword);
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
+class ProcMailDb : public DbTest<ProcMailDb> {
+public:
+    static constexpr DbSuite kSuite{"proc_mail", kLogin, kPassword};
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        tmp.enter();
+        DbTest::SetUp();
         UserOident = u"1001"_s;
         db->exec("delete from stdowner.job_mail; delete from stdowner.job_mail_text;"
                  "delete from stdowner.job_osoba_sluc; delete from stdowner.osobalogin;"
                  "delete from stdowner.osobauziv");
-        conn = connectAs(*db, kLogin, kPassword);
-        DbSession = &conn->DB;
+        connect();
     }
-    void TearDown() override
-    {
-        DbSession = nullptr;
-        conn.reset();
-        UserOident.clear();
-        tmp.leave();
-    }
-
-    QStringList log() const { return tmp.log(); }
 
     // A stored body to address.
     QString storedMail()
@@ -71,14 +51,7 @@ protected:
         EXPECT_NE(id, u"-1"_s);
         return id;
     }
-
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
 };
-std::unique_ptr<QCoreApplication> ProcMailDb::app;
-std::unique_ptr<TestDb> ProcMailDb::db;
 
 std::string str(const QString& s) { return s.toStdString(); }
 

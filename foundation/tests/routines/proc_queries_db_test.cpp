@@ -10,9 +10,9 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -32,57 +32,32 @@ namespace {
 constexpr const char* kLogin = "pq_user";
 constexpr const char* kPassword = "pq-heslo";
 
-class ProcQueriesDb : public ::testing::Test {
-protected:
+class ProcQueriesDb : public DbTest<ProcQueriesDb> {
+public:
+    static constexpr DbSuite kSuite{"proc_queries", kLogin, kPassword};
+
     static void SetUpTestSuite()
     {
-        app = makeApp<QCoreApplication>("proc_queries_db_test");
-        db = std::make_unique<TestDb>("proc_queries");
-        db->createLogin(kLogin, kPassword);
+        DbTest::SetUpTestSuite();
         db->exec(
             "SET ROLE stdowner;"
             "CREATE TABLE stdowner.pq_hodnoty (id integer PRIMARY KEY, kod varchar(10), "
             "  nazev varchar(20), castka numeric(8,2), pocet numeric(5), poznamka varchar(20));"
             "RESET ROLE");
     }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        tmp.enter();
+        DbTest::SetUp();
         db->exec("delete from stdowner.pq_hodnoty; delete from stdowner.har;"
                  "delete from stdowner.osobalogin; delete from stdowner.osobauziv;"
                  "insert into stdowner.pq_hodnoty (id, kod, nazev, castka, pocet) values"
                  " (1, 'A', 'jedna', 10.5, 3), (2, 'B', NULL, NULL, NULL), (3, 'A', 'tři', 1, 1),"
                  " (4, 'C', 'čtyři', 2, 2)");
-        conn = connectAs(*db, kLogin, kPassword);
-        DbSession = &conn->DB;
+        connect();
     }
-    void TearDown() override
-    {
-        DbSession = nullptr;
-        conn.reset();
-        MultiFaculty = false;
-        DeveloperLogin.clear();
-        DeveloperFolder.clear();
-        LoginUser.clear();
-        tmp.leave();
-    }
-
-    QStringList log() const { return tmp.log(); }
-
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
 };
-std::unique_ptr<QCoreApplication> ProcQueriesDb::app;
-std::unique_ptr<TestDb> ProcQueriesDb::db;
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/util/_PROC_env.h"
 #include "foundation/util/_PROC_ui.h"
+#include "tests/support/LumoTestEnv.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -23,25 +25,11 @@
 #include <cmath>
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 using namespace lumo;
 using namespace Qt::StringLiterals;
+using lumo::test::logTexts;
 
 namespace {
-
-QStringList logTexts(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out;
-    for (const QString& l : QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
-        out << l.section(u'\t', 1);
-    return out;
-}
 
 // The worker's identity, so that messages land in a log of the test's own.
 class WithLog : public ::testing::Test {

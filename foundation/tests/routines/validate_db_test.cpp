@@ -10,8 +10,8 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/signin/_Prava.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +31,13 @@ namespace {
 constexpr const char* kLogin = "validate_user";
 constexpr const char* kPassword = "validate-heslo";
 
-class ValidateDb : public ::testing::Test {
-protected:
+class ValidateDb : public DbTest<ValidateDb, QApplication> {
+public:
+    static constexpr DbSuite kSuite{"validate", kLogin, kPassword};
+
     static void SetUpTestSuite()
     {
-        app = makeApp<QApplication>("validate_db_test");
-        db = std::make_unique<TestDb>("validate");
-        db->createLogin(kLogin, kPassword);
+        DbTest::SetUpTestSuite();
         db->exec(R"(
 insert into stdowner.povinn (povinn, vplatiod, vplatido, pnazev, pfakulta, pskupina) values
   ('BI001', '2020', '9999', 'Botanika', '55110', null),
@@ -63,30 +63,19 @@ insert into stdowner.regexp_kontroly (rkod, rexpr, rexprmatch, rpopischyby) valu
   ('PRAZDNY', null, null, 'Nikdy.');
 )");
     }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        tmp.enter();
+        DbTest::SetUp();
         AllowConnect = true;
-        conn = connectAs(*db, kLogin, kPassword);
-        DbSession = &conn->DB;
+        connect();
     }
     void TearDown() override
     {
-        DbSession = nullptr;
-        conn.reset();
         ClearRights();
-        tmp.leave();
+        DbTest::TearDown();
     }
-
-    // The texts of the log's lines, without their time stamps.
-    QStringList log() const { return tmp.log(); }
 
     // Runs Body with the table renamed away, so that every statement on it fails.
     template <typename F>
@@ -96,14 +85,7 @@ insert into stdowner.regexp_kontroly (rkod, rexpr, rexprmatch, rpopischyby) valu
         body();
         db->exec("alter table stdowner." + table + "_pryc rename to " + table);
     }
-
-    static std::unique_ptr<QApplication> app;
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
 };
-std::unique_ptr<QApplication> ValidateDb::app;
-std::unique_ptr<TestDb> ValidateDb::db;
 
 const char* Name(Lookup l)
 {

@@ -4,9 +4,9 @@
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_SessionGlobals.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +34,13 @@ QStringList logLines(const QString& file)
     return lines;
 }
 
-class ConnDb : public ::testing::Test {
-protected:
+class ConnDb : public DbTest<ConnDb> {
+public:
+    static constexpr DbSuite kSuite{"conn", "conn_user", "conn-heslo"};
+
     static void SetUpTestSuite()
     {
-        app = makeApp<QCoreApplication>("conn_db_test");
-        db = std::make_unique<TestDb>("conn");
-        db->createLogin("conn_user", "conn-heslo");
+        DbTest::SetUpTestSuite();
         // A second database whose character set is not Unicode.
         latin = std::make_unique<TestDb>("conn_latin2");
         latin->exec(
@@ -51,29 +51,20 @@ protected:
     static void TearDownTestSuite()
     {
         latin.reset();
-        db.reset();
-        app.reset();
+        DbTest::TearDownTestSuite();
     }
+
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        qputenv("XDG_CONFIG_HOME", tmp.path().toUtf8());
-        AppKind = u'K';
+        DbTest::SetUp();
         LogFileName = tmp.path() + "/#lumo_conn.log";
         UnicodeFlag.clear();
         ConnectAbortMessage.clear();
         ConnectionLost = false;
-        conn = std::make_unique<TConn>("NIKDE");
+        conn = dataModuleOn(*db);
         conn->DB.SetUsername("conn_user");
         conn->DB.SetPassword("conn-heslo");
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-    }
-    void TearDown() override
-    {
-        conn.reset();
-        LogFileName.clear();
-        AppKind = u' ';
-        qunsetenv("XDG_CONFIG_HOME");
     }
     QString unicodeValue()
     {
@@ -81,15 +72,8 @@ protected:
         return r.openKeyReadOnly(FamilyRegistryKey) ? r.readString("Unicode") : QString("<no key>");
     }
 
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    static std::unique_ptr<TestDb> latin;
-    QTemporaryDir tmp;
-    std::unique_ptr<TConn> conn;
+    static inline std::unique_ptr<TestDb> latin;
 };
-std::unique_ptr<QCoreApplication> ConnDb::app;
-std::unique_ptr<TestDb> ConnDb::db;
-std::unique_ptr<TestDb> ConnDb::latin;
 
 TEST_F(ConnDb, CreationSetsTheFormatsAndStartsOnlyTheVersionTimer)
 {

@@ -9,9 +9,9 @@
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_SessionGlobals.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
 #include "platform/sys/SysInfo.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -31,27 +31,15 @@ namespace {
 constexpr const char* kLogin = "initsession_user";
 constexpr const char* kPassword = "initsession-heslo";
 
-class InitSessionDb : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        app = makeApp<QCoreApplication>("initsession_db_test");
-        db = std::make_unique<TestDb>("initsession", TestDb::Content::Demo);
-        db->createLogin(kLogin, kPassword);
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
+class InitSessionDb : public DbTest<InitSessionDb> {
+public:
+    static constexpr DbSuite kSuite{"initsession", kLogin, kPassword, TestDb::Content::Demo};
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        AppKind = u'K';
-        LogFileName = tmp.filePath(u"lumo.log"_s);
-        saved = {WorkDir, DocumentsDir};
-        savedTemp = qgetenv("TEMP");
+        DbTest::SetUp();
+        globals.keepEnv("TEMP");
         qputenv("TEMP", tmp.path().toUtf8());
         WorkDir = u"%temp%/prace/"_s;
         DocumentsDir = tmp.filePath(u"dokumenty/"_s);
@@ -60,52 +48,16 @@ protected:
         InstallationCode = u"55000"_s;
         FeatureSwitches = {u"21873-0=N"_s};  // as the sign-in reads the demo's KETOLREAL
         AllowConnect = true;
-        conn = connectAs(*db, kLogin, kPassword);
-        DbSession = &conn->DB;
+        connect();
     }
     void TearDown() override
     {
         CloseSession();
-        DbSession = nullptr;
-        conn.reset();
-        SessionInitialized = false;
-        StudyStateVExpired = false;
-        DeveloperMode = false;
-        DeveloperLogin.clear();
-        DeveloperWorkstation.clear();
+        DbTest::TearDown();
         FdopParamCache().Clear();
         ResetFacultyParams();
-        FeatureSwitches.clear();
-        NameCheckSwitch = false;
-        CreditCountCap5 = false;
-        WorkDir = saved[0];
-        DocumentsDir = saved[1];
-        if (savedTemp.isNull())
-            qunsetenv("TEMP");
-        else
-            qputenv("TEMP", savedTemp);
-        LoginUser.clear();
-        CurrentFaculty.clear();
-        InstallationCode.clear();
-        LogFileName.clear();
-        AppKind = u' ';
     }
-
-    QString logText() const
-    {
-        QFile f(LogFileName);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    QStringList saved;
-    QByteArray savedTemp;
-    std::unique_ptr<TConn> conn;
 };
-std::unique_ptr<QCoreApplication> InitSessionDb::app;
-std::unique_ptr<TestDb> InitSessionDb::db;
 
 TEST_F(InitSessionDb, TheDemoSessionIsPrepared)
 {

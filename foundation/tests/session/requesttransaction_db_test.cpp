@@ -7,15 +7,11 @@
 #include "foundation/session/_RequestTransaction.h"
 #include "foundation/session/_SessionGlobals.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <functional>
-#include <memory>
 #include <stdexcept>
 
 using namespace lumo;
@@ -26,13 +22,13 @@ namespace {
 constexpr const char* kLogin = "rtx_user";
 constexpr const char* kPassword = "rtx-heslo";
 
-class RequestTransactionDb : public ::testing::Test {
-protected:
+class RequestTransactionDb : public DbTest<RequestTransactionDb> {
+public:
+    static constexpr DbSuite kSuite{"requesttransaction", kLogin, kPassword};
+
     static void SetUpTestSuite()
     {
-        app = makeApp<QCoreApplication>("requesttransaction_db_test");
-        db = std::make_unique<TestDb>("requesttransaction");
-        db->createLogin(kLogin, kPassword);
+        DbTest::SetUpTestSuite();
         db->exec("SET ROLE stdowner;"
                  " CREATE TABLE stdowner.rtx_row (id integer PRIMARY KEY);"
                  // A row 13 is refused only when its transaction commits.
@@ -43,24 +39,13 @@ protected:
                  "  EXECUTE FUNCTION stdowner.rtx_refuse();"
                  " RESET ROLE");
     }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
+
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        tmp.enter();
+        DbTest::SetUp();
         db->exec("TRUNCATE stdowner.rtx_row");
-        conn = connectAs(*db, kLogin, kPassword);
-        DbSession = &conn->DB;
-    }
-    void TearDown() override
-    {
-        DbSession = nullptr;
-        conn.reset();
-        tmp.leave();
+        connect();
     }
 
     void insert(int id)
@@ -75,14 +60,7 @@ protected:
         return db->exec("SELECT coalesce(string_agg(id::text, ',' ORDER BY id), '-')"
                         " FROM stdowner.rtx_row");
     }
-
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
 };
-std::unique_ptr<QCoreApplication> RequestTransactionDb::app;
-std::unique_ptr<TestDb> RequestTransactionDb::db;
 
 TEST_F(RequestTransactionDb, OnlyACommitKeepsTheWorkOfTheScope)
 {

@@ -12,9 +12,9 @@
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -51,13 +51,13 @@ QString readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : u"<missing>"_s;
 }
 
-class RunQueryDb : public ::testing::Test {
-protected:
+class RunQueryDb : public DbTest<RunQueryDb, QApplication> {
+public:
+    static constexpr DbSuite kSuite{"runquery", kLogin, kPassword};
+
     static void SetUpTestSuite()
     {
-        app = makeApp<QApplication>("runquery_db_test");
-        db = std::make_unique<TestDb>("runquery");
-        db->createLogin(kLogin, kPassword);
+        DbTest::SetUpTestSuite();
         gService = db->service();
         asOwner(
             "create table stdowner.rq_osoba (id integer primary key, jmeno varchar(20) not null)");
@@ -75,39 +75,30 @@ protected:
     static void TearDownTestSuite()
     {
         DestroyZprava();
-        db.reset();
-        app.reset();
+        DbTest::TearDownTestSuite();
     }
     static std::string asOwner(const std::string& sql)
     {
         return db->exec("SET ROLE stdowner; " + sql + "; RESET ROLE");
     }
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        qputenv("XDG_CONFIG_HOME", tmp.path().toUtf8());
-        tmp.enter();
+        DbTest::SetUp();
         UnicodeFlag.clear();
         ConnectionLost = false;
-        conn = connectAs(*db, kLogin, kPassword);
-        DbSession = &conn->DB;
+        connect();
         asOwner(
             "delete from stdowner.rq_osoba; delete from stdowner.rq_bezklice; delete from stdowner.rq_osobni; delete from stdowner.har");
     }
     void TearDown() override
     {
-        DbSession = nullptr;
-        conn.reset();
+        DbTest::TearDown();
         ForceCanShowWindows(-1);
-        AllowConnect = true;
-        PersonalIdSessions = false;
-        tmp.leave();
-        qunsetenv("XDG_CONFIG_HOME");
     }
 
     QString dumpPath() const { return tmp.filePath(u"Err_K.TXT"_s); }
-    QStringList log() const { return tmp.log(); }
 
     // The statement as the program writes it: prepared from the dialect.
     static void setDialect(ora::TOraQuery& q, const QString& dialect)
@@ -127,14 +118,8 @@ protected:
         });
     }
 
-    static std::unique_ptr<QApplication> app;
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
     QStringList asked;
 };
-std::unique_ptr<QApplication> RunQueryDb::app;
-std::unique_ptr<TestDb> RunQueryDb::db;
 
 // --- the error dump -----------------------------------------------------------------------------
 

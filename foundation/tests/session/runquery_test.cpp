@@ -10,6 +10,7 @@
 
 #include "platform/db/OraSession.h"
 #include "platform/db/OraValue.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,6 @@
 #include <QTemporaryDir>
 
 #include <stdexcept>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 using namespace lumo;
 using namespace Qt::StringLiterals;

@@ -8,8 +8,8 @@
 #include "foundation/session/_SessionRec.h"
 #include "foundation/signin/_login_db.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -27,45 +27,26 @@ namespace {
 constexpr const char* kLogin = "i9_records";
 constexpr const char* kPassword = "records-heslo";
 
-class SessionRecDb : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        app = makeApp<QCoreApplication>("sessionrec_db_test");
-        db = std::make_unique<TestDb>("sessionrec");
-        db->createLogin(kLogin, kPassword);
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
+class SessionRecDb : public DbTest<SessionRecDb> {
+public:
+    static constexpr DbSuite kSuite{"sessionrec", kLogin, kPassword};
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        AppKind = u'K';
-        WorkDir = tmp.path() + u'/';
-        LogFileName = tmp.filePath(u"lumo.log"_s);
+        DbTest::SetUp();
         ProgramVersion = u"17.00.0.1"_s;
         AllowConnect = true;
-        conn = connectAs(*db, kLogin, kPassword);
-        DbSession = &conn->DB;
+        connect();
         db->exec("truncate stdowner.session_record_calls");
         SessionRecords().reset();
         InstallSessionRecordExecutor();
     }
     void TearDown() override
     {
-        DbSession = nullptr;
-        conn.reset();
+        DbTest::TearDown();
         SessionRecords().setExecutor({}, {});
         SessionRecords().reset();
-        LoginUser.clear();
-        UserOidos.clear();
-        PersonalIdSessions = false;
-        LogFileName.clear();
-        AppKind = u' ';
     }
 
     static std::string field(const char* column, int callNo)
@@ -79,14 +60,7 @@ protected:
         return db->exec("select coalesce(string_agg(procname, ',' order by call_id), '') "
                         "from stdowner.session_record_calls");
     }
-
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
-    std::unique_ptr<TConn> conn;
 };
-std::unique_ptr<QCoreApplication> SessionRecDb::app;
-std::unique_ptr<TestDb> SessionRecDb::db;
 
 TEST_F(SessionRecDb, TheLoginRecordCarriesItsTextsExactly)
 {

@@ -17,10 +17,10 @@
 #include "foundation/signin/_login_db.h"
 #include "foundation/signin/_login_form.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
 #include "foundation/tests/ScriptedLoginView.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +46,15 @@ constexpr const char* kNoRole = "i9_bezrole";
 constexpr const char* kNoRolePassword = "bezrole-heslo";
 constexpr const char* kDemoPassword = "lumo-demo-heslo";  // the demo's own fixture account
 
-class LoginDb : public ::testing::Test {
-protected:
+class LoginDb : public DbTest<LoginDb, QApplication> {
+public:
+    static constexpr DbSuite kSuite{"login", nullptr, nullptr, TestDb::Content::Demo};
+
     static void SetUpTestSuite()
     {
         // The sign-in window exists in the start-up's sign-in; nobody can answer it here.
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = makeApp<QApplication>("login_db_test");
-        db = std::make_unique<TestDb>("login", TestDb::Content::Demo);
+        DbTest::SetUpTestSuite();
         db->createLogin(kNovak, kNovakAccount);
         db->createLogin(kNoRole, kNoRolePassword);
         db->exec("insert into stdowner.osobauziv (oident, ologin, oidos, oprijmeni, ojmeno) values "
@@ -75,28 +76,18 @@ protected:
         db->exec("insert into stdowner.uzmemo (uoident, umemo) values "
                  "(1101, E'2\\nradek 1\\nradek 2\\n0\\n0\\n0\\n2\\nv1\\nv2')");
     }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        qputenv("XDG_CONFIG_DIRS", tmp.filePath(u"etc"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", tmp.filePath(u"home"_s).toUtf8());
-        savedTemp = qgetenv("TEMP");
+        DbTest::SetUp();
+        globals.keepEnv("TEMP");
         qputenv("TEMP", tmp.path().toUtf8());
-        savedWorkDir = WorkDir;
-        WorkDir = tmp.path() + u"/prace/"_s;
-        AppKind = u'K';
+        WorkDir = tmp.path() + u"/prace/"_s;  // its own work folder below the temporary one
         ProgramVersion = u"17.00.0.1"_s;
         DebugMode = false;
-        LogFileName = tmp.filePath(u"lumo.log"_s);
         AllowConnect = true;
-        conn = std::make_unique<TConn>(u"NIKDE"_s);
-        conn->DB.SetServer(QString::fromStdString(db->service()));
+        conn = dataModuleOn(*db);
         DbSession = &conn->DB;
         db->exec("truncate stdowner.session_record_calls");
         InstallSessionRecordExecutor();
@@ -107,54 +98,17 @@ protected:
             if (conn->DB.Connected())
                 conn->DB.Disconnect();
         } catch (...) {}
-        DbSession = nullptr;
-        conn.reset();
+        DbTest::TearDown();
         SessionRecords().setExecutor({}, {});
         SessionRecords().reset();
         DestroyFLogin();
         LoginSettings() = {};
-        DeveloperLogin.clear();
-        DeveloperWorkstation.clear();
         UserSettingsHolder() = {};
         ExeProfil().NactiZDB(nullptr, 0, {});
         ClearRights();
         ClearFilterState();
         ResetFacultyParams();
         FdopParamCache().Clear();
-        SessionInitialized = false;
-        LoginUser.clear();
-        SessionPassword.clear();
-        DbLogin.clear();
-        UserOident.clear();
-        UserOidos.clear();
-        RoleId = 0;
-        RoleRef.clear();
-        RoleUnit.clear();
-        RoleFaculty.clear();
-        RoleMemoId = 0;
-        RoleList.clear();
-        CurrentFaculty.clear();
-        InstallationCode.clear();
-        MultiFaculty = false;
-        PersonalIdSessions = false;
-        DeveloperServer = false;
-        AttribEnrolmentLimits = false;
-        FeatureSwitches.clear();
-        WorkDir = savedWorkDir;
-        if (savedTemp.isNull())
-            qunsetenv("TEMP");
-        else
-            qputenv("TEMP", savedTemp);
-        qunsetenv("XDG_CONFIG_DIRS");
-        qunsetenv("XDG_CONFIG_HOME");
-        LogFileName.clear();
-        AppKind = u' ';
-    }
-
-    QString logText() const
-    {
-        QFile f(LogFileName);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     // The calls the session-record stand-ins received, in order: "procedure|person|account".
     static QString recordCalls()
@@ -196,16 +150,7 @@ protected:
                          nullptr, &roleMemo, nullptr, nullptr, 0));
         ASSERT_EQ(PQresultStatus(r.get()), PGRES_COMMAND_OK);
     }
-
-    static std::unique_ptr<QApplication> app;
-    static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;  // its own work folder (prace/) below the temporary one
-    QString savedWorkDir;
-    QByteArray savedTemp;
-    std::unique_ptr<TConn> conn;
 };
-std::unique_ptr<QApplication> LoginDb::app;
-std::unique_ptr<TestDb> LoginDb::db;
 
 // The transformation the test's accounts were set with (a deployment's rule in its settings).
 std::shared_ptr<const TDatabasePasswordRule> TestRule()

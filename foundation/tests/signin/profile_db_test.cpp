@@ -6,9 +6,9 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/signin/_Eprofil.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -27,25 +27,15 @@ namespace {
 constexpr const char* kLogin = "profil_user";
 constexpr const char* kPassword = "profil-heslo";
 
-class ProfileDb : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        app = makeApp<QApplication>("profile_db_test");
-        db = std::make_unique<TestDb>("profile");
-        db->createLogin(kLogin, kPassword);
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
+class ProfileDb : public DbTest<ProfileDb, QApplication> {
+public:
+    static constexpr DbSuite kSuite{"profile", kLogin, kPassword};
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        tmp.enter();
-        conn = connectAs(*db, kLogin, kPassword);
+        DbTest::SetUp();
+        connect();
         db->exec(
             "delete from stdowner.eprofil; grant select, insert, update, delete on stdowner.eprofil to lumo_users");
         query = std::make_unique<::TOraQuery>(&conn->DB);
@@ -53,20 +43,9 @@ protected:
     void TearDown() override
     {
         query.reset();
-        conn.reset();
-        tmp.leave();
+        DbTest::TearDown();
     }
 
-    QStringList log() const
-    {
-        QFile f(LogFileName);
-        QStringList out;
-        if (f.open(QIODevice::ReadOnly))
-            for (const QString& l :
-                 QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
-                out << l.section(u'\t', 1);
-        return out;
-    }
     static std::string stored(const std::string& condition = "true")
     {
         return db->exec("select coalesce(string_agg(idxx || '|' || modul || '|' || klic || '=' || "
@@ -75,10 +54,6 @@ protected:
                         + condition);
     }
 
-    static inline std::unique_ptr<QApplication> app;
-    static inline std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
     std::unique_ptr<::TOraQuery> query;
 };
 

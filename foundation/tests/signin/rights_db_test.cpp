@@ -9,8 +9,8 @@
 #include "foundation/signin/_Prava.h"
 #include "foundation/sql/_SqlBuild.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +29,13 @@ namespace {
 constexpr const char* kLogin = "rights_user";
 constexpr const char* kPassword = "rights-heslo";
 
-class RightsDb : public ::testing::Test {
-protected:
+class RightsDb : public DbTest<RightsDb> {
+public:
+    static constexpr DbSuite kSuite{"rights", kLogin, kPassword};
+
     static void SetUpTestSuite()
     {
-        app = makeApp<QCoreApplication>("rights_db_test");
-        db = std::make_unique<TestDb>("rights");
-        db->createLogin(kLogin, kPassword);
+        DbTest::SetUpTestSuite();
         db->exec("insert into stdowner.role (rid, rnazev) values (7, 'Studijni'), (8, 'Jina'), "
                  "(77, 'Obsahuje sedmicku')");
         db->exec("insert into stdowner.roleprava (prid, prnazev, prhodnota, prtext) values "
@@ -51,45 +51,22 @@ protected:
                  "(8, 'STUD_PRDELETE', '1', null), "
                  "(77, 'AKSTAT', '1', null)");
     }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        tmp.enter();
+        DbTest::SetUp();
         AllowConnect = true;
-        conn = connectAs(*db, kLogin, kPassword);
-        DbSession = &conn->DB;
+        connect();
         CurrentFaculty = u"55110"_s;
         InstallationCode = u"55000"_s;
     }
     void TearDown() override
     {
-        DbSession = nullptr;
-        conn.reset();
         ClearRights();
-        CurrentFaculty.clear();
-        InstallationCode.clear();
-        tmp.leave();
+        DbTest::TearDown();
     }
-
-    QString logText() const
-    {
-        QFile f(LogFileName);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
 };
-std::unique_ptr<QCoreApplication> RightsDb::app;
-std::unique_ptr<TestDb> RightsDb::db;
 
 TEST_F(RightsDb, TheRoleRowsFillTheRecordAndNoOtherRolesRows)
 {

@@ -6,9 +6,9 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/signin/_Verze.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -36,36 +36,18 @@ QString installLine(const QString& minimum)
     return u"UKONČUJI PROGRAM. Je nutné nainstalovat verzi alespoň "_s + minimum + u" !"_s;
 }
 
-class VersionDb : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        app = makeApp<QApplication>("version_db_test");
-        db = std::make_unique<TestDb>("version");
-        db->createLogin(kLogin, kPassword);
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
+class VersionDb : public DbTest<VersionDb, QApplication> {
+public:
+    static constexpr DbSuite kSuite{"version", kLogin, kPassword};
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        tmp.enter();
+        DbTest::SetUp();
         ProgramVersion = u"17.01.0.1"_s;
         RoleId = 5;
         db->exec("delete from stdowner.parinst; grant select on stdowner.parinst to lumo_users");
-        conn = connectAs(*db, kLogin, kPassword);
-    }
-    void TearDown() override
-    {
-        conn.reset();
-        tmp.leave();
-        RoleId = 0;
-        ProgramVersion = u"1.0.0.1"_s;
-        EnvironmentName.clear();
+        connect();
     }
 
     // The installation row with this program's minimum version and deadline (SQL expressions).
@@ -86,21 +68,6 @@ protected:
     }
     bool check() { return PeriodicVersionCheck(conn->DB, conn->TimerVerze, env()); }
 
-    QStringList log() const
-    {
-        QFile f(LogFileName);
-        QStringList out;
-        if (f.open(QIODevice::ReadOnly))
-            for (const QString& l :
-                 QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
-                out << l.section(u'\t', 1);
-        return out;
-    }
-
-    static inline std::unique_ptr<QApplication> app;
-    static inline std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
     QStringList lines;
     int ends = 0;
 };

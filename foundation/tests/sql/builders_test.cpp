@@ -4,16 +4,12 @@
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
 #include "foundation/util/_StrUtil.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-
-// Readable failure messages for texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 using namespace lumo;
 using namespace Qt::StringLiterals;

@@ -5,9 +5,9 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuildDb.h"
 
-#include "foundation/tests/FoundationDbFixture.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/foundation/DbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -39,53 +39,25 @@ public:
     QMap<QString, int> sizes;
 };
 
-class DbBuild : public ::testing::Test {
-protected:
+class DbBuild : public DbTest<DbBuild> {
+public:
+    static constexpr DbSuite kSuite{"dbbuild", "dbb_user", "dbb-heslo"};
+
     static void SetUpTestSuite()
     {
-        app = makeApp<QCoreApplication>("dbbuild_db_test");
-        db = std::make_unique<TestDb>("dbbuild");
-        db->createLogin("dbb_user", "dbb-heslo");
+        DbTest::SetUpTestSuite();
         db->exec("SET ROLE stdowner; create table stdowner.rq_velikost (kod varchar(10), "
                  "nazev varchar(120), znak char(1), pevny char(4), poznamka text, cislo integer, "
                  "\"Smiseny\" varchar(7)); RESET ROLE");
     }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
+
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        qputenv("XDG_CONFIG_HOME", tmp.path().toUtf8());
-        tmp.enter();
-        conn = std::make_unique<TConn>(u"NIKDE"_s);
-        conn->DB.SetUsername(u"DBB_USER"_s);
-        conn->DB.SetPassword(u"dbb-heslo"_s);
-        conn->DB.SetServer(QString::fromStdString(db->service()));
-        conn->DB.Connect();
+        DbTest::SetUp();
+        connect();
     }
-    void TearDown() override
-    {
-        conn.reset();
-        DebugMode = true;
-        tmp.leave();
-        qunsetenv("XDG_CONFIG_HOME");
-    }
-    QString logText() const
-    {
-        QFile f(LogFileName);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
 };
-std::unique_ptr<QCoreApplication> DbBuild::app;
-std::unique_ptr<TestDb> DbBuild::db;
 
 TEST_F(DbBuild, TableHasColumnAsksTheDictionaryOfTheStudySchema)
 {

@@ -2,6 +2,7 @@
 // inner COMMIT of a block, a block's atomicity, routines with results and OUT parameters, and a
 // script's error answers.
 
+#include "platform/tests/db/mail_block.h"
 #include "platform/tests/db/ora_test_util.h"
 
 #include "platform/db/OraQuery.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace ora;
+using oratest::mailBlock;
 using oratest::query;
 
 namespace {
@@ -246,45 +248,6 @@ TEST_F(OraBlock, AScriptRunsItsStatementsAndAnswersErrors)
     EXPECT_EQ(ids(), "1");
 }
 
-// The block the mail module builds for one mail, as its script runs it (ending in an inner commit).
-QString mailBlock(const QString& sablona)
-{
-    return QStringLiteral(
-               "DECLARE\n"
-               "  p_tagy pkg_mailovani2.t_tagy;\n"
-               "  p_tagy_hodnoty pkg_mailovani2.t_tagy_hodnoty;\n"
-               "  p_prijemci_mail t_string_exp;\n"
-               "  p_prijemci_oident t_string_exp;\n"
-               "  p_prijemci_sident t_string_exp;\n"
-               "  p_prijemci_uident t_string_exp;\n"
-               "  p_prijemci_uwebid t_string_exp;\n"
-               "  p_prijemci_ucit t_string_exp;\n"
-               "BEGIN\n"
-               "  p_prijemci_mail := t_string_exp();\n"
-               "  p_prijemci_oident := t_string_exp();\n"
-               "  p_prijemci_sident := t_string_exp();\n"
-               "  p_prijemci_uident := t_string_exp();\n"
-               "  p_prijemci_uwebid := t_string_exp();\n"
-               "  p_prijemci_ucit := t_string_exp();\n"
-               "\n"
-               "  p_tagy(p_tagy.Count+1) := '<den>';\n"
-               "  p_tagy_hodnoty(p_tagy_hodnoty.Count+1) := 'pondělí';\n"
-               "  p_tagy(p_tagy.Count+1) := '<err_text>';\n"
-               "  p_tagy_hodnoty(p_tagy_hodnoty.Count+1) := 'Předmět ''Úvod''';\n"
-               "\n"
-               "  p_prijemci_mail.extend(1);\n"
-               "  p_prijemci_oident.extend(1);\n"
-               "  p_prijemci_mail(1) := '';\n"
-               "  p_prijemci_oident(1) := '12345';\n"
-               "\n"
-               "  pkg_mailovani2.odesliMailSablonuPrijemcum(-1,'studijni@example.cz', p_prijemci_oident, "
-               "p_prijemci_mail, p_prijemci_sident, p_prijemci_uwebid, p_prijemci_uident, 11210,'lumo','%1',p_tagy, "
-               "p_tagy_hodnoty, 3, NULL, NULL, NULL, 'LUMO', p_prijemci_ucit, NULL, 'prijemce');\n"
-               "  commit;\n"
-               "END;")
-        .arg(sablona);
-}
-
 TEST_F(OraBlock, TheMailScriptSendsAndCommitsTheRequestsWorkOrAbortsQuietly)
 {
     TOraScript mail(s.get());
@@ -304,7 +267,8 @@ TEST_F(OraBlock, TheMailScriptSendsAndCommitsTheRequestsWorkOrAbortsQuietly)
         admin(
             "SELECT concat_ws('|', sablona, tagy::text, hodnoty::text, oident::text, mail::text, login)"
             " FROM stdowner.ora_mail"),
-        "vysledek_kontrol|{<den>,<err_text>}|{pondělí,\"Předmět 'Úvod'\"}|{12345}|{NULL}|LUMO");
+        "vysledek_kontrol|{<den>,<err_text>}|{\"pondělí 13. 5.\",\"Předmět 'Úvod' nelze zapsat\"}"
+        "|{12345,67890}|{NULL,novakova@example.cz}|o'hara");
     EXPECT_EQ(ids(), "1");  // the request's work went with the mail's commit
     EXPECT_TRUE(s->InTransaction());
 

@@ -4,6 +4,7 @@
 
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-
-// Readable failure messages for Qt texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace oratest {
 

@@ -5,14 +5,13 @@
 #include "platform/db/OraScript.h"
 #include "platform/db/OraValue.h"
 #include "platform/db/internal/OraCodec.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace ora;
 

@@ -2,7 +2,7 @@
 // session opened directly): the command line with autostart, the loop started by the window's
 // activation, the passes of check mode "1" and "0", and the stop by SIGTERM.
 
-#include "foundation/tests/FoundationDbFixture.h"
+#include "tests/support/foundation/DbTest.h"
 #include "worker/tests/PassTestSupport.h"
 
 #include "worker/app/_LumoMain.h"
@@ -10,7 +10,7 @@
 
 #include "platform/registry/Registry.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -27,37 +27,21 @@ using namespace lumo::test;
 
 namespace {
 
-class LumoProgram : public ::testing::Test {
+// The program signs in with the demo's own account.
+class LumoProgram : public WorkerDbTest<LumoProgram, QApplication> {
+public:
+    static constexpr DbSuite kSuite{"lumomain", nullptr, nullptr, TestDb::Content::Demo};
+
 protected:
-    static void SetUpTestSuite()
-    {
-        app = makeApp<QApplication>("lumomain_db_test");
-        db = std::make_unique<TestDb>("lumomain", TestDb::Content::Demo);
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        qputenv("XDG_CONFIG_HOME", (tmp.path() + "/home").toUtf8());
-        qputenv("XDG_CONFIG_DIRS", (tmp.path() + "/etc").toUtf8());
+        DbTest::SetUp();
         QDir().mkpath(logDir());
         LoginUser.clear();
         SessionPassword.clear();
         CheckMode = "0";
         StoredCheckMode.clear();
         LastWDay = {};
-    }
-    void TearDown() override
-    {
-        AppKind = u' ';
-        LogFileName.clear();
-        ProgramArgs.clear();
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_CONFIG_DIRS");
     }
     QString logDir() const { return tmp.path() + "/logs"; }
     QString alias() const { return QString::fromStdString(db->service()); }
@@ -90,13 +74,7 @@ protected:
         return LumoMain(
             *app, {tmp.path() + "/lumo", "LUMO", alias(), logDir(), "", "", "", "1", "T", mode}, o);
     }
-
-    static std::unique_ptr<QApplication> app;
-    static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
 };
-std::unique_ptr<QApplication> LumoProgram::app;
-std::unique_ptr<TestDb> LumoProgram::db;
 
 TEST_F(LumoProgram, RunsTheDemoQueueInBothModesUntilSigterm)
 {

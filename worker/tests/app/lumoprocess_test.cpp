@@ -5,7 +5,7 @@
 #include "worker/app/_LumoStart.h"
 
 #include "tests/support/LumoTestEnv.h"
-#include "tests/support/QStringPrintTo.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

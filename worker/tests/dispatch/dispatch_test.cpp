@@ -4,7 +4,7 @@
 #include "foundation/session/_InitSession.h"
 #include "worker/dispatch/_Dispatch.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

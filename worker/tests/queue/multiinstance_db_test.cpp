@@ -2,10 +2,10 @@
 // own session. Every request is written back exactly once (a trigger counts the write-backs), none
 // stays waiting, and an instance killed in the middle of a request leaves that request to another.
 
-#include "foundation/tests/FoundationDbFixture.h"
+#include "tests/support/foundation/DbTest.h"
 #include "worker/tests/PassTestSupport.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -39,26 +39,16 @@ struct InstanceOptions {
 };
 
 // The body of a worker process: passes until nothing waits or the time is up. Never returns.
-[[noreturn]] void runInstance(const std::string& service, const InstanceOptions& o)
+[[noreturn]] void runInstance(const TestDb& db, const InstanceOptions& o)
 {
     int status = 0;
     try {
         AppKind = u'K';
         LogFileName = o.logFile;
-        auto conn = std::make_unique<TConn>(QStringLiteral("NIKDE"));
-        conn->DB.SetUsername(QString::fromLatin1(kLogin).toUpper());
-        conn->DB.SetPassword(QString::fromLatin1(kPassword));
-        conn->DB.SetServer(QString::fromStdString(service));
-        conn->DB.Connect();
-        DbSession = &conn->DB;
-        ::TOraQuery QK(&conn->DB), QZamek(&conn->DB), Q(&conn->DB), count(&conn->DB);
-        FakePassWindow window;
-        QStringList czech, english, czechTail, englishTail;
-        TRequestQueuePass pass(QK, QZamek, Q, window);
-        pass.czechMemo = &czech;
-        pass.englishMemo = &english;
-        pass.czechMemoTail = &czechTail;
-        pass.englishMemoTail = &englishTail;
+        PassRig rig(db, kLogin, kPassword);
+        TConn* conn = rig.conn.get();
+        TRequestQueuePass& pass = *rig.pass;
+        ::TOraQuery count(&conn->DB);
         bool hung = false;
         pass.routines = AllRoutines([&](const CheckRequest& r, DispatchContext& ctx) {
             if (!o.hangMarker.isEmpty() && !hung) {
@@ -102,32 +92,20 @@ struct InstanceOptions {
     std::_Exit(status);  // nothing of the parent's state may be torn down here
 }
 
-class MultiInstance : public ::testing::Test {
-protected:
+class MultiInstance : public WorkerDbTest<MultiInstance> {
+public:
+    static constexpr DbSuite kSuite{"multiinstance", kLogin, kPassword};
+
     static void SetUpTestSuite()
     {
-        app = makeApp<QCoreApplication>("multiinstance_db_test");
-        db = std::make_unique<TestDb>("multiinstance");
-        db->createLogin(kLogin, kPassword);
-        // Every committed update of a request leaves one row here, with the backend that made it.
-        db->exec(
-            "SET ROLE stdowner;"
-            " CREATE TABLE stdowner.t_writes (id integer, stav varchar(1), backend integer);"
-            " CREATE FUNCTION stdowner.t_count_write() RETURNS trigger LANGUAGE plpgsql AS"
-            " $$ BEGIN INSERT INTO stdowner.t_writes VALUES (NEW.pkidzadosti, NEW.pkstav, pg_backend_pid());"
-            " RETURN NEW; END $$;"
-            " CREATE TRIGGER t_count_write AFTER UPDATE ON stdowner.pzapisk"
-            " FOR EACH ROW EXECUTE FUNCTION stdowner.t_count_write();"
-            " RESET ROLE");
+        DbTest::SetUpTestSuite();
+        db->exec(kCountRequestWrites);
     }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
+
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
+        DbTest::SetUp();
         ResetStudyData(*db);
         db->exec("DELETE FROM stdowner.t_writes");
     }
@@ -137,14 +115,14 @@ protected:
             ::kill(p, SIGKILL);
             ::waitpid(p, nullptr, 0);
         }
+        DbTest::TearDown();
     }
 
     pid_t start(const InstanceOptions& o)
     {
-        const std::string service = db->service();
         const pid_t pid = ::fork();
         if (pid == 0)
-            runInstance(service, o);
+            runInstance(*db, o);
         children.push_back(pid);
         return pid;
     }
@@ -178,13 +156,8 @@ protected:
         return true;
     }
 
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    QTemporaryDir tmp;
     std::vector<pid_t> children;
 };
-std::unique_ptr<QCoreApplication> MultiInstance::app;
-std::unique_ptr<TestDb> MultiInstance::db;
 
 TEST_F(MultiInstance, ThreeInstancesWriteEveryRequestBackExactlyOnce)
 {

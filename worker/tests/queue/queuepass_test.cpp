@@ -3,7 +3,7 @@
 
 #include "worker/queue/_QueuePass.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

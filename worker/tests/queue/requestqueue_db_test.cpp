@@ -2,13 +2,13 @@
 // the joined read, the write-back of state, texts and reports, the stop between two requests, and
 // the requests whose check fails with an error of its own or loses the connection.
 
-#include "foundation/tests/FoundationDbFixture.h"
+#include "tests/support/foundation/DbTest.h"
 #include "worker/tests/PassTestSupport.h"
 
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_RunQuery.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -26,25 +26,15 @@ namespace {
 constexpr const char* kLogin = "rqpass_user";
 constexpr const char* kPassword = "rqpass-heslo";
 
-class RequestQueue : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        app = makeApp<QCoreApplication>("requestqueue_db_test");
-        db = std::make_unique<TestDb>("requestqueue");
-        db->createLogin(kLogin, kPassword);
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
+class RequestQueue : public WorkerDbTest<RequestQueue> {
+public:
+    static constexpr DbSuite kSuite{"requestqueue", kLogin, kPassword};
 
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
+        DbTest::SetUp();
         ResetStudyData(*db);
-        tmp.enter();
         CheckMode = QStringLiteral("0");
         LastWDay = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0));
         LoginUser = QStringLiteral("LUMO_TEST");
@@ -55,26 +45,17 @@ protected:
     void TearDown() override
     {
         rig.reset();
-        tmp.leave();
-        LoginUser.clear();
-        CheckMode = QStringLiteral("0");
-        MultiFaculty = false;
+        DbTest::TearDown();
     }
 
-    QStringList log() const { return tmp.log(); }
     std::string column(int id, const std::string& col)
     {
         return db->exec("SELECT " + col
                         + " FROM stdowner.pzapisk WHERE pkidzadosti = " + std::to_string(id));
     }
 
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
     std::unique_ptr<PassRig> rig;
 };
-std::unique_ptr<QCoreApplication> RequestQueue::app;
-std::unique_ptr<TestDb> RequestQueue::db;
 
 // --- selection ------------------------------------------------------------------------------------
 

@@ -3,13 +3,13 @@
 // edge cases, a second run on the same day, the same answers as the rules over rows, and the
 // failure of either statement.
 
-#include "foundation/tests/FoundationDbFixture.h"
+#include "tests/support/foundation/DbTest.h"
 #include "worker/tests/PassTestSupport.h"
 
 #include "worker/queue/_WRequests.h"
 #include "worker/queue/_WRequestsDb.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -28,28 +28,19 @@ namespace {
 constexpr const char* kLogin = "wreq_user";
 constexpr const char* kPassword = "wreq-heslo";
 
-class WRequestsDb : public ::testing::Test {
+class WRequestsDb : public WorkerDbTest<WRequestsDb> {
+public:
+    static constexpr DbSuite kSuite{"wrequests", kLogin, kPassword};
+
 protected:
-    static void SetUpTestSuite()
-    {
-        app = makeApp<QCoreApplication>("wrequests_db_test");
-        db = std::make_unique<TestDb>("wrequests");
-        db->createLogin(kLogin, kPassword);
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
+        DbTest::SetUp();
         ResetStudyData(*db);
         // New requests get keys above every key the tests write themselves.
         db->exec("SELECT pg_catalog.setval('stdowner.pzapisk_gen', 5000)");
         db->exec("INSERT INTO stdowner.fak (kod, nazev) VALUES ('55310', 'LF');"
                  " INSERT INTO stdowner.params (patag, pawkontrolw) VALUES ('55310', 'T')");
-        tmp.enter();
         LoginUser = QStringLiteral("LUMO_W");
         rig = std::make_unique<PassRig>(*db, kLogin, kPassword);
     }
@@ -58,8 +49,7 @@ protected:
         rig.reset();
         db->exec(
             "DROP TRIGGER IF EXISTS t_fail ON stdowner.pzapisk; DROP FUNCTION IF EXISTS public.t_fail()");
-        tmp.leave();
-        LoginUser.clear();
+        DbTest::TearDown();
     }
 
     // The type-W requests as "sident:year/semester=state", ordered.
@@ -71,13 +61,8 @@ protected:
             " FROM stdowner.pzapisk WHERE pktyp = 'W'");
     }
 
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
     std::unique_ptr<PassRig> rig;
 };
-std::unique_ptr<QCoreApplication> WRequestsDb::app;
-std::unique_ptr<TestDb> WRequestsDb::db;
 
 TEST_F(WRequestsDb, WithdrawsAndCreatesForTheFacultysNewestTerm)
 {

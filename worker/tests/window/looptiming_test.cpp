@@ -4,7 +4,7 @@
 
 #include "worker/window/_LoopTiming.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // terminated in the middle of a pass and the reconnect of the next tick, the daily pause, a start
 // the settings refuse, and what window messages may do while a pass runs.
 
-#include "foundation/tests/FoundationDbFixture.h"
+#include "tests/support/foundation/DbTest.h"
 #include "worker/tests/PassTestSupport.h"
 
 #include "worker/window/_LoopTiming.h"
 #include "worker/window/_Lumo.h"
 
-#include "worker/tests/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -32,41 +32,29 @@ namespace {
 constexpr const char* kLogin = "loop_user";
 constexpr const char* kPassword = "loop-heslo";
 
-class WorkLoop : public ::testing::Test {
-protected:
+class WorkLoop : public WorkerDbTest<WorkLoop, QApplication> {
+public:
+    static constexpr DbSuite kSuite{"workloop", kLogin, kPassword};
+
     static void SetUpTestSuite()
     {
-        app = makeApp<QApplication>("workloop_db_test");
-        db = std::make_unique<TestDb>("workloop");
-        db->createLogin(kLogin, kPassword);
-        db->exec(
-            "SET ROLE stdowner;"
-            " CREATE TABLE stdowner.t_writes (id integer, stav varchar(1));"
-            " CREATE FUNCTION stdowner.t_count_write() RETURNS trigger LANGUAGE plpgsql AS"
-            " $$ BEGIN INSERT INTO stdowner.t_writes VALUES (NEW.pkidzadosti, NEW.pkstav); RETURN NEW; END $$;"
-            " CREATE TRIGGER t_count_write AFTER UPDATE ON stdowner.pzapisk"
-            " FOR EACH ROW EXECUTE FUNCTION stdowner.t_count_write();"
-            " RESET ROLE");
+        DbTest::SetUpTestSuite();
+        db->exec(kCountRequestWrites);
     }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        app.reset();
-    }
+
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
+        DbTest::SetUp();
         ResetStudyData(*db);
         db->exec("DELETE FROM stdowner.t_writes");
-        qputenv("XDG_CONFIG_HOME", (tmp.path() + "/home").toUtf8());
-        qputenv("XDG_CONFIG_DIRS", (tmp.path() + "/etc").toUtf8());
         ProgramArgs = {tmp.path() + "/lumo", "LUMO", "LOOP"};
-        tmp.enter(u'K', QStringLiteral("#lumo_LOOP.log"));  // the log of instance LOOP
+        LogFileName = tmp.filePath(QStringLiteral("#lumo_LOOP.log"));  // the log of instance LOOP
         ProgramVersion = "17.00.0.1";
         CheckMode = "0";
         LastWDay = {};
         LoginUser.clear();
-        conn = std::make_unique<TConn>("NIKDE");
+        conn = dataModuleOn(*db);
         window = std::make_unique<TFMainLumo>();  // disconnects the session
         signIn(conn->DB, *db, kLogin, kPassword);
         LastParamsLoad = QDateTime::currentDateTime();
@@ -76,14 +64,9 @@ protected:
     void TearDown() override
     {
         window.reset();
-        conn.reset();
-        tmp.leave();
-        ProgramArgs.clear();
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_CONFIG_DIRS");
+        DbTest::TearDown();
     }
 
-    QStringList log() const { return tmp.log(); }
     static bool runUntil(const std::function<bool()>& condition, int ms = 20000)
     {
         QElapsedTimer t;
@@ -107,14 +90,8 @@ protected:
             AddRequest(*db, id, 1, "A");
     }
 
-    static std::unique_ptr<QApplication> app;
-    static std::unique_ptr<TestDb> db;
-    TempLogEnv tmp;
-    std::unique_ptr<TConn> conn;
     std::unique_ptr<TFMainLumo> window;
 };
-std::unique_ptr<QApplication> WorkLoop::app;
-std::unique_ptr<TestDb> WorkLoop::db;
 
 TEST_F(WorkLoop, ABackendTerminatedMidPassLosesNothingAndTheNextTickReconnects)
 {
