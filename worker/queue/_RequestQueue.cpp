@@ -397,15 +397,8 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
         transaction.Rollback();
         return Step::Continue;
     }
-    try {
-        transaction.Commit();
-    } catch (const std::exception& e) {
-        unexpected(ErrorMessageOf(e), ctx);
-        log(ResultNotStoredLine(r));
+    if (!commit(transaction, r, ctx))
         return Step::EndPass;
-    }
-    ++outcome_.writtenBack;
-    window_.countRequest();
     if (!resultLine_.isEmpty())
         log(resultLine_);
     for (const QString& line : ctx.deferredLog)
@@ -497,21 +490,30 @@ TRequestQueuePass::Step TRequestQueuePass::writeBackFailedCheck(const QString& i
             englishMemo->append(FailedCheckReportLine(message));
         if (const auto failed = writeBack(QChar(RequestState::Error), QString(), id, r.checkStart))
             return writeBackFailed(*failed + r.idText, r, ctx);
-        try {
-            transaction.Commit();
-        } catch (const std::exception& e) {
-            unexpected(ErrorMessageOf(e), ctx);
-            log(ResultNotStoredLine(r));
+        if (!commit(transaction, r, ctx))
             return Step::EndPass;
-        }
     } catch (const std::exception& e) {
         QZamek_.Close();
         unexpected(ErrorMessageOf(e), ctx);
         return Step::EndPass;
     }
+    return Step::Continue;
+}
+
+bool TRequestQueuePass::commit(TRequestTransaction& transaction, const CheckRequest& r,
+                               DispatchContext& ctx)
+{
+    try {
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        // Rolled back: the request stays waiting, and the pass ends as after any unexpected error.
+        unexpected(ErrorMessageOf(e), ctx);
+        log(ResultNotStoredLine(r));
+        return false;
+    }
     ++outcome_.writtenBack;
     window_.countRequest();
-    return Step::Continue;
+    return true;
 }
 
 }  // namespace lumo

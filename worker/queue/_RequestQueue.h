@@ -28,6 +28,8 @@
 
 namespace lumo {
 
+class TRequestTransaction;
+
 // What the pass shows in and asks of its window.
 class TQueuePassWindow {
 public:
@@ -126,6 +128,9 @@ private:
     // was not stored, shown with the error panel, and the session is given up at the end of the
     // pass.
     Step writeBackFailed(const QString& text, const CheckRequest& r, DispatchContext& ctx);
+    // Commits the request and counts it. A commit that fails is logged as an unexpected error with
+    // the line that the result was not stored; false then.
+    bool commit(TRequestTransaction& transaction, const CheckRequest& r, DispatchContext& ctx);
     void failStatement(const QString& logText, const QString& message, ora::TOraQuery& q,
                        DispatchContext& ctx);
     void unexpected(const QString& message, DispatchContext& ctx);
