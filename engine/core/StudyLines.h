@@ -1,9 +1,12 @@
 #pragma once
 // The fixed-column text lines in which the engine passes study data around: exam records, subject
 // catalogue lines, remembered group results, group members and the machine-readable limit header.
-// Each is a value class with its exact columns; toLine() writes the line and fromLine() reads one.
+// Each is a value class; the fixed-column ones keep their columns in one layout table next to the
+// class, from which toLine() writes the line, fromLine() reads one and the column readers take
+// their columns.
 
 #include "engine/core/DaySerial.h"
+#include "engine/core/FixedLine.h"
 
 #include <QString>
 
@@ -11,10 +14,8 @@
 
 namespace lumo::engine {
 
-// One exam record, or one pair of records of a two-semester subject, as 45 characters.
-//   1-10 ZPOVINN  11 ZSPLCELK  12-14 ZBODYCELK (right-aligned)  15-18 ZSKR  19 ZSEM  20-21 ZTYP
-//   22-25 second year  26-27 ZROC  28-32 ZMARX  33 ZSPLSEM  34-43 date "dd.mm.yyyy"  44 ZUZNANEREQ
-//   45 ZVYSL
+// One exam record, or one pair of records of a two-semester subject, as 45 characters (columns in
+// ExamRecordLayout below).
 class ExamRecordLine {
 public:
     static constexpr int Width = 45;
@@ -39,23 +40,45 @@ public:
 
     QString toLine() const;
     static ExamRecordLine fromLine(const QString& line);
+    bool operator==(const ExamRecordLine&) const = default;
 };
 
-// Column readers of a line in the exam-record list (exam records and remembered group results).
+// clang-format off
+inline constexpr auto ExamRecordLayout = fixed::MakeLayout<ExamRecordLine>({
+    // field                                                      first width align
+    {fixed::Text{&ExamRecordLine::subject},                           1,  10, fixed::Left},
+    {fixed::Text{&ExamRecordLine::overall},                          11,   1, fixed::Left},
+    {fixed::Number{&ExamRecordLine::points},                         12,   3, fixed::Right},
+    {fixed::Text{&ExamRecordLine::year},                             15,   4, fixed::Left},
+    {fixed::Text{&ExamRecordLine::semester},                         19,   1, fixed::Left},
+    {fixed::Text{&ExamRecordLine::type},                             20,   2, fixed::Left},
+    {fixed::Text{&ExamRecordLine::secondYear},                       22,   4, fixed::Left},
+    {fixed::Text{&ExamRecordLine::studyYear},                        26,   2, fixed::Left},
+    {fixed::Text{&ExamRecordLine::recordNumber},                     28,   5, fixed::Left},
+    {fixed::Text{&ExamRecordLine::semesterFulfilment},               33,   1, fixed::Left},
+    {fixed::Date{&ExamRecordLine::date},                             34,  10, fixed::Left},
+    {fixed::Text{&ExamRecordLine::acceptedWithoutRequisites},        44,   1, fixed::Left},
+    {fixed::Text{&ExamRecordLine::result},                           45,   1, fixed::Left},
+});
+// clang-format on
+static_assert(ExamRecordLayout.valid() && ExamRecordLayout.fixedWidth() == ExamRecordLine::Width);
+
+// Column readers of a line in the exam-record list (exam records and remembered group results),
+// each reading the one column of its field in ExamRecordLayout.
 namespace ExamColumns {
-QString Code(const QString& line);          // 1-10, as stored (right-padded)
-QChar State(const QString& line);           // 11, upper-cased
-int Points(const QString& line);            // 12-14, 0 when not a number
-QString Year(const QString& line);          // 15-18, trimmed
-QString SecondYear(const QString& line);    // 22-25, trimmed
-QString RecordNumber(const QString& line);  // 28-32, trimmed
-QString DateField(const QString& line);     // 34-43, as stored
+QString Code(const QString& line);          // subject, as stored (right-padded)
+QChar State(const QString& line);           // overall, upper-cased
+int Points(const QString& line);            // points, 0 when not a number
+QString Year(const QString& line);          // year, trimmed
+QString SecondYear(const QString& line);    // secondYear, trimmed
+QString RecordNumber(const QString& line);  // recordNumber, trimmed
+QString DateField(const QString& line);     // date, as stored
 }  // namespace ExamColumns
 
-// A remembered result of a group or subject evaluation in the exam-record list, 44 characters:
-// the code (10), the state "S", "N" or "?", the points right-aligned in 3, 19 blanks, the date
-// "dd.mm.yyyy" or 10 blanks, 1 blank. One character shorter than an exam record, which is how the
-// two are told apart.
+// A remembered result of a group or subject evaluation in the exam-record list, 44 characters in
+// the columns of an exam record: the code, the state "S", "N" or "?", the points, blanks, the date
+// (or blanks) and a blank. One character shorter than an exam record, which is how the two are told
+// apart.
 class GroupResultRecord {
 public:
     static constexpr int Width = 44;
@@ -68,11 +91,34 @@ public:
     QString toLine() const;
     static GroupResultRecord fromLine(const QString& line);
     static bool isGroupResult(const QString& line) { return line.size() == Width; }
+    bool operator==(const GroupResultRecord&) const = default;
 };
 
-// One member of a group:
-//   1-2 member points (right-aligned, a wider value is not cut)  3-4 "> "  5-19 code (15)
-//   20-21 limit points (right-aligned)
+// clang-format off
+inline constexpr auto GroupResultLayout = fixed::MakeLayout<GroupResultRecord>({
+    // field                                                      first width align
+    {fixed::Text{&GroupResultRecord::code},                           1,  10, fixed::Left},
+    {fixed::Letter{&GroupResultRecord::state},                       11,   1, fixed::Left},
+    {fixed::Number{&GroupResultRecord::points},                      12,   3, fixed::Right},
+    {fixed::Blank,                                                   15,  19, fixed::Left},
+    {fixed::OptionalDate{&GroupResultRecord::date},                  34,  10, fixed::Left},
+    {fixed::Blank,                                                   44,   1, fixed::Left},
+});
+// clang-format on
+static_assert(GroupResultLayout.valid()
+              && GroupResultLayout.fixedWidth() == GroupResultRecord::Width);
+// The column readers of the exam-record list read remembered results too.
+static_assert(fixed::SameColumns<ExamRecordLayout, &ExamRecordLine::subject, GroupResultLayout,
+                                 &GroupResultRecord::code>()
+              && fixed::SameColumns<ExamRecordLayout, &ExamRecordLine::overall, GroupResultLayout,
+                                    &GroupResultRecord::state>()
+              && fixed::SameColumns<ExamRecordLayout, &ExamRecordLine::points, GroupResultLayout,
+                                    &GroupResultRecord::points>()
+              && fixed::SameColumns<ExamRecordLayout, &ExamRecordLine::date, GroupResultLayout,
+                                    &GroupResultRecord::date>());
+
+// One member of a group: its points, "> ", its code and its limit points (columns in
+// GroupMemberLayout below). Points are not cut: a wider value moves the later columns.
 class GroupMemberLine {
 public:
     QString code;
@@ -82,7 +128,22 @@ public:
     QString toLine() const;
     // Reads a written line; points of three or more digits (which move the columns) are read too.
     static GroupMemberLine fromLine(const QString& line);
+    bool operator==(const GroupMemberLine&) const = default;
 };
+
+// The code is at most ten characters (every code column of the study database is); the five
+// blanks after it keep the limit points in columns 20-21.
+// clang-format off
+inline constexpr auto GroupMemberLayout = fixed::MakeLayout<GroupMemberLine>({
+    // field                                                      first width align
+    {fixed::Number{&GroupMemberLine::points},                         1,   2, fixed::RightWhole},
+    {fixed::Fill{u"> "},                                              3,   2, fixed::Left},
+    {fixed::Text{&GroupMemberLine::code},                             5,  10, fixed::Left},
+    {fixed::Blank,                                                   15,   5, fixed::Left},
+    {fixed::Number{&GroupMemberLine::limitPoints},                   20,   2, fixed::RightWhole},
+});
+// clang-format on
+static_assert(GroupMemberLayout.valid() && GroupMemberLayout.fixedWidth() == 21);
 
 // Accessors of a member line as the other checks read it.
 QString MemberCode(const QString& line);
@@ -105,13 +166,8 @@ public:
     static std::optional<GroupLimitHeader> parse(const QString& line);
 };
 
-// One subject and semester with its POVINN attributes.
-//   1-10 code  11 blank  12-13 VTyp  14-16 V1Body  17-19 V2Body  20-22 VBody  23-25 V1EBody
-//   26-28 V2EBody  29-31 VEBody  32 semester  33 VSemZac  34 VSemPoc  35 PSkupina (PAtrRes5 at
-//   faculties in "*11140*")  36 PLzeOpakovat  37 PPapir  38 study-kind class  39-48 PBzp
-//   49-52 PBzpDny  53-59 PCisPr  60 PVyucovan  61 PZapProOpak  62-66 PFakulta  67-71 PPocMax
-//   72 PAtrPridBody  73 PSkupina  74 other semester already listed  75 has requisites
-//   76 requested with "@"  77 PAtrBezBodu  78.. the rest of the request line
+// One subject and semester with its POVINN attributes, 77 characters and the rest of the request
+// line (columns in SubjectCatalogueLayout below).
 class SubjectCatalogueLine {
 public:
     QString code;
@@ -149,6 +205,44 @@ public:
     // Column 78 on: the request line's columns 18-27 (padded to 10), 11-15 (padded to 5) and 17,
     // trimmed at the right.
     static QString RequestRest(const QString& requestLine);
+    bool operator==(const SubjectCatalogueLine&) const = default;
 };
+
+// clang-format off
+inline constexpr auto SubjectCatalogueLayout = fixed::MakeLayout<SubjectCatalogueLine>({
+    // field                                                      first width align
+    {fixed::Text{&SubjectCatalogueLine::code},                        1,  10, fixed::Left},
+    {fixed::Blank,                                                   11,   1, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::vTyp},                       12,   2, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::v1Body},                     14,   3, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::v2Body},                     17,   3, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::vBody},                      20,   3, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::v1EBody},                    23,   3, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::v2EBody},                    26,   3, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::vEBody},                     29,   3, fixed::Left},
+    {fixed::Letter{&SubjectCatalogueLine::semester},                 32,   1, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::vSemZac},                    33,   1, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::vSemPoc},                    34,   1, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::groupOrReserve},             35,   1, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::lzeOpakovat},                36,   1, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::papir},                      37,   1, fixed::Left},
+    {fixed::Letter{&SubjectCatalogueLine::kindClass},                38,   1, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::bzp},                        39,  10, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::bzpDny},                     49,   4, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::cisPr},                      53,   7, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::vyucovan},                   60,   1, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::zapProOpak},                 61,   1, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::fakulta},                    62,   5, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::pocMax},                     67,   5, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::atrPridBody},                72,   1, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::skupina},                    73,   1, fixed::Left},
+    {fixed::Flag{&SubjectCatalogueLine::otherSemesterListed, u'1', u'0'}, 74, 1, fixed::Left},
+    {fixed::Flag{&SubjectCatalogueLine::hasRequisites, u'1', u'0'},  75,   1, fixed::Left},
+    {fixed::Flag{&SubjectCatalogueLine::requestedWithMark, u'Y', u'N'}, 76, 1, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::atrBezBodu},                 77,   1, fixed::Left},
+    {fixed::Text{&SubjectCatalogueLine::requestRest},                78,   0, fixed::Left},
+});
+// clang-format on
+static_assert(SubjectCatalogueLayout.valid() && SubjectCatalogueLayout.fixedWidth() == 77);
 
 }  // namespace lumo::engine

@@ -1,6 +1,7 @@
 #include "foundation/catalog/_FlistTB.h"
 
 #include "foundation/params/_params.h"
+#include "foundation/session/_SessionGlobals.h"
 #include "foundation/signin/_Prava.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
@@ -8,6 +9,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,17 @@ QString text(const QVariantMap& row, const char* column)
 {
     const QVariant v = row.value(QString::fromLatin1(column));
     return v.isNull() ? QString() : v.toString();
+}
+
+// The lines of a text (LF or CR LF), without empty ones.
+QStringList textLines(const QString& text)
+{
+    QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    for (QString& l : lines)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    lines.removeAll(QString());
+    return lines;
 }
 
 }  // namespace
@@ -138,6 +151,54 @@ void ClearFilterState()
         st.JednotlivaPoleTrideni.clear();
         st.AktualniPocetPoliVTrideni = 0;
     }
+}
+
+TFilterObjectHooks& FilterObjectHooks()
+{
+    static TFilterObjectHooks hooks;
+    return hooks;
+}
+
+void CopyFilterStateToTables()
+{
+    const TFilterObjectHooks& hooks = FilterObjectHooks();
+    for (int key = 0; key < kMainTableCount; ++key) {
+        FilTrid& st = FilterState[static_cast<size_t>(key)];
+        const std::optional<TableFilterTexts> t =
+            hooks.Texts ? hooks.Texts(key) : std::optional<TableFilterTexts>();
+        if (!t) {
+            st = FilTrid{};
+            continue;
+        }
+        st.Zmeneno = t->changed;
+        st.AktualniSQLFiltr = textLines(t->sqlWhere);
+        st.AktualniTextFiltr = t->filterCaption;
+        // One line of the statement: the builder's closing line break is not part of it.
+        st.AktualniSQLTrideni = textLines(t->sqlOrderBy).join(u' ');
+        st.AktualniTextTrideni = t->sortCaption;
+        st.AktualniPocetPoliVTrideni = static_cast<quint8>(std::clamp(t->sortItemCount, 0, 255));
+        st.AktualniPolozkyTrideni = textLines(t->actualItems);
+        st.JednotlivaPoleTrideni = t->singleItems;
+    }
+}
+
+bool ShowFilterDialogForCurrentTable()
+{
+    const TFilterObjectHooks& hooks = FilterObjectHooks();
+    if (hooks.ShowDialog)
+        hooks.ShowDialog(FilterDialogTable);
+    return true;
+}
+
+void LoadTableFilters()
+{
+    ClearFilterState();
+    if (AppKind == u'K' || AppKind == u'F')
+        return;
+    if (const TFilterObjectHooks& hooks = FilterObjectHooks(); hooks.Load)
+        hooks.Load();
+    CopyFilterStateToTables();
+    SavedFilterState = FilterState;
 }
 
 void FillFilterItem(TPolozka_Row& row, const QVariantMap& definition, bool isGroup,

@@ -12,6 +12,8 @@
 #include <QVariantMap>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 namespace lumo {
 
@@ -90,6 +92,47 @@ QString SortCaptionOfTable(int key);
 QString OwnerCondition(int key);
 // Empties the state of all 89 main tables.
 void ClearFilterState();
+
+// --- the filter and sort objects -------------------------------------------------------------------
+//
+// The user's saved filters and sort orders are objects of the forms, a layer above the catalogue.
+// The catalogue reaches them only through these hooks, which the forms install
+// (InstallFilterObjects); without them no table has a filter.
+
+// The texts of one main table's filter and sort order.
+struct TableFilterTexts {
+    bool changed = false;   // the filter was changed
+    QString sqlWhere;       // the filter as SQL, one or more lines
+    QString filterCaption;  // its caption
+    QString sqlOrderBy;     // the sort order as the list after "order by"
+    QString sortCaption;    // its caption
+    int sortItemCount = 0;  // the number of sort items
+    QString actualItems;    // one fixed-column line per sort item
+    QString singleItems;    // the sort fields joined by ","
+};
+
+struct TFilterObjectHooks {
+    // Loads the signed-in user's saved filters and sort orders.
+    std::function<void()> Load;
+    // The texts of a main table (0..88); none while the objects do not exist.
+    std::function<std::optional<TableFilterTexts>(int key)> Texts;
+    // Opens the filter-and-sort dialog for the table; true when the user confirmed a change.
+    std::function<bool(int key)> ShowDialog;
+};
+TFilterObjectHooks& FilterObjectHooks();
+
+// The table whose filter the filter dialog edits.
+inline int FilterDialogTable = tbNic;
+
+// Fills the 89 states from the filter and sort objects: the changed flag, the filter's SQL lines
+// and caption, the sort order, its caption, its number of items, its item lines and its fields. A
+// table for which the objects give nothing (none exist) gets an empty state.
+void CopyFilterStateToTables();
+// Opens the filter dialog for FilterDialogTable (when the objects are installed); true.
+bool ShowFilterDialogForCurrentTable();
+// The sign-in's step for the saved filters: the states are emptied, and for identities other than
+// "K" and "F" the objects are loaded, copied into the states, and the states kept as the saved copy.
+void LoadTableFilters();
 
 // A filter definition row (column name in upper case -> value; a null QVariant for NULL) into an
 // item of the filter tree.

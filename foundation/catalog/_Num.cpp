@@ -346,6 +346,16 @@ CodeListColumnNames CodeListColumns(const QString& list)
     return cols;
 }
 
+QString CodeListTable(const QString& list) { return ListTable(list); }
+
+QString CodeListFacultyCondition(const QString& list, const QString& faculty)
+{
+    if (MultiFaculty && !faculty.isEmpty() && CodeListHasFaculty(list.toUpper())
+        && !IsSharedRoomList(list))
+        return FacultyCondition(faculty);
+    return {};
+}
+
 bool CodeListHasFaculty(const QString& list)
 {
     const QString name = list.toUpper();
@@ -363,7 +373,13 @@ bool IsInumCodeList(const QString& list)
         return CachedCodeLists.at(static_cast<std::size_t>(c)).IsInum;
     if (const int o = OnDemandIndex(name); o >= 0)
         return OnDemandCodeLists.at(static_cast<std::size_t>(o)).IsInum;
-    return TableHasColumn(name, kFacultyColumn);
+    // A list outside the catalogue is kept in the shared code table when that table has rows of it
+    // (whether the list's own table has a faculty column says nothing about where it is kept).
+    if (name.isEmpty())
+        return false;
+    Lookup l;
+    return l.Open({u"select INUM from INUM"_s, u"where INUM = "_s + DialectLiteral(name)})
+           && l.HasRow();
 }
 
 bool IsPlainCachedList(const QString& list)
@@ -541,8 +557,9 @@ bool CodeExists(const QString& list, const QString& code, const QString& faculty
         sql << u"and (DDO is null or DDO >= "_s
                    + SqlDateTime(QDateTime(validOn.date(), QTime(0, 0))) + u')';
     }
-    if (MultiFaculty && !fac.isEmpty() && CodeListHasFaculty(name) && !IsSharedRoomList(list))
-        sql << FacultyCondition(fac);
+    if (const QString facultyCondition = CodeListFacultyCondition(list, fac);
+        !facultyCondition.isEmpty())
+        sql << facultyCondition;
     if (!extraCondition.isEmpty())
         sql << u"and ("_s + extraCondition + u')';
     Lookup l;

@@ -116,8 +116,16 @@ struct CodeListColumnNames {
     QString english;  // "ANazev"; "ANazevMistn" for RN_MISTNOST
 };
 CodeListColumnNames CodeListColumns(const QString& list);
+// The list's table as it may stand in a statement (upper case): a list of the catalogue that has the
+// form of an identifier, or a table of the program's table catalogue; empty when it may not stand
+// there.
+QString CodeListTable(const QString& list);
+// "and Nvl(FAKULTA, <faculty>) = <faculty>" when the rows of the list are kept per faculty in a
+// multi-faculty installation (rows without a faculty count for every faculty); empty otherwise.
+QString CodeListFacultyCondition(const QString& list, const QString& faculty);
 
 bool CodeListHasFaculty(const QString& list);
+// A list of the catalogue: its record's flag (never set); another list: INUM holds rows of it.
 bool IsInumCodeList(const QString& list);
 // Cached and not J-type.
 bool IsPlainCachedList(const QString& list);

@@ -2,6 +2,7 @@
 
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
+#include "foundation/routines/_Validate.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
@@ -10,8 +11,6 @@
 #include "foundation/sql/_SqlDialect.h"
 
 #include "platform/db/OraSession.h"
-
-#include <QRegularExpression>
 
 #include <memory>
 #include <optional>
@@ -53,18 +52,6 @@ void reportTo(QStringList* errors, bool toMessageBox, const QString& text)
 }  // namespace
 
 // --- the mail queue ------------------------------------------------------------------------------
-
-bool PlainEmailAddress(const QString& address)
-{
-    static const QRegularExpression re(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s.]+$"_s);
-    return re.match(address.trimmed()).hasMatch();
-}
-
-std::function<bool(const QString&)>& MailAddressCheck()
-{
-    static std::function<bool(const QString&)> check = PlainEmailAddress;
-    return check;
-}
 
 QString SaveMailText(const QString& subject, const QString& text, bool reportErrors,
                      bool inTransaction, QStringList* errors)
@@ -113,9 +100,9 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
     const bool toSomebody =
         !r.toId.isEmpty() || !r.toStudyId.isEmpty() || !r.toWebId.isEmpty() || !r.toUId.isEmpty();
     const QString toAddress = toSomebody ? QString() : r.toAddress;
-    const auto& valid = MailAddressCheck();
-    const bool sender = !r.fromId.isEmpty() || (valid && valid(r.fromAddress));
-    const bool recipient = !r.toId.isEmpty() || (valid && valid(r.toAddress));
+    const auto valid = [](const QString& address) { return CheckEmailField(address, false, true); };
+    const bool sender = !r.fromId.isEmpty() || valid(r.fromAddress);
+    const bool recipient = !r.toId.isEmpty() || valid(r.toAddress);
     const bool ids = wholeNumber(r.mailId).has_value() && isIdOrEmpty(r.fromId)
                      && isIdOrEmpty(r.toId) && isIdOrEmpty(r.toStudyId) && isIdOrEmpty(r.toWebId)
                      && isIdOrEmpty(r.toUId) && isIdOrEmpty(UserOident);

@@ -212,6 +212,22 @@ bool CheckRegexp(const QString& value, const QString& checkName, bool showMessag
     return *matched || fail(failureText);
 }
 
+bool CheckEmailField(const QString& value, bool showMessage, bool required, QWidget* focusControl)
+{
+    const QString address = value.trimmed();
+    if (address.isEmpty()) {
+        if (!required)
+            return true;
+        if (showMessage) {
+            ShowMessageBox(QString::fromUtf16(kEmailRequired));
+            FocusControl(focusControl);
+        }
+        return false;
+    }
+    return CheckRegexp(address, QString::fromUtf16(kEmailCheckName), showMessage, required,
+                       QString::fromUtf16(kEmailRequired), focusControl);
+}
+
 // --- the database's name check --------------------------------------------------------------------
 
 bool CheckLettersDb(const QString& text, int number, const QString& extra, QString& result)

@@ -328,6 +328,8 @@ bool LoadUserSettings()
     }
     holder.bookmarks = settings.bookmarks;
     RoleMemoId = memoId;
+    // The saved filters belong to the role's settings id; this worker ("K") loads none.
+    LoadTableFilters();
     return true;
 }
 

@@ -38,9 +38,31 @@ QString idEquals(const QString& id, bool quote)
 
 }  // namespace
 
-QString DialectLiteral(const QString& value)
+QString DialectLiteral(const QString& value) { return QuotedLiteral(value, u'"'); }
+
+QString QuotedLiteralBody(const QString& value, QChar quote, const QString& atWord)
 {
-    return u'"' + ShieldLiteralText(EscapeText(value, QString(), u'"', false)) + u'"';
+    const auto body = [quote](const QString& part) {
+        QString e = EscapeText(part, QString(), u'"', false);
+        if (quote == u'\'')
+            e = EscapeText(e, QString(), u'\'', false);
+        return ShieldLiteralText(e);
+    };
+    if (atWord.isEmpty())
+        return body(value);
+    QString out;
+    const QStringList parts = value.split(u'@');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += atWord;
+        out += body(parts.at(i));
+    }
+    return out;
+}
+
+QString QuotedLiteral(const QString& value, QChar quote, const QString& atWord)
+{
+    return quote + QuotedLiteralBody(value, quote, atWord) + quote;
 }
 
 QString EscapeText(const QString& text, const QString& atWord, QChar quoteChar, bool undo)

@@ -24,6 +24,15 @@ QString EscapeText(const QString& text, const QString& atWord, QChar quoteChar, 
 // The value as a dialect literal, also when it is empty: double quotes around it, its double quotes
 // doubled, shielded.
 QString DialectLiteral(const QString& value);
+// The value as a literal between Quote characters (a double or a single quote), so that PrepareSql
+// yields exactly the value: the quote characters that the dialect reads inside such a literal are
+// doubled (inside double quotes the double quote; inside single quotes both quotes), and the rest is
+// shielded. With AtWord, every "@" of the value is written as AtWord, unshielded: for texts that keep
+// "@" for markers of their own and turn the word back into "@" once the markers are resolved
+// (PrepareSql turns "ZAVINAC" into "@" as well).
+QString QuotedLiteral(const QString& value, QChar quote, const QString& atWord = {});
+// The same without the enclosing quotes: for a value put inside a literal that a text already opens.
+QString QuotedLiteralBody(const QString& value, QChar quote, const QString& atWord = {});
 
 // "NULL" for an empty value (or the one-character text of code 0); with Quote the value as a
 // dialect literal; without Quote the value unchanged (the caller vouches that it is a number or an

@@ -1,6 +1,7 @@
 // One statement's round trip through the data-access layer against the same statement through raw
 // libpq, on the same server. Run with LUMO_PG_DIR naming a running test cluster (scripts/testdb).
 
+#include "platform/bench/bench_db.h"
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
 #include "tests/support/TestDb.h"
@@ -13,41 +14,20 @@
 
 namespace {
 
-constexpr const char* kLogin = "ora_bench";
-constexpr const char* kPassword = "ora-bench-pw";
-
-struct Bench {
-    Bench() : db("ora_bench")
-    {
-        db.createLogin(kLogin, kPassword);
-        db.exec(
-            "SET ROLE stdowner;"
-            " CREATE TABLE stdowner.bench_t (id integer PRIMARY KEY, name varchar(30), qty integer);"
-            " INSERT INTO stdowner.bench_t SELECT i, 'name ' || i, 0 FROM generate_series(1, 1000) i;"
-            " RESET ROLE");
-    }
-    lumo::test::TestDb db;
-};
-
-Bench& bench()
+benchdb::BenchDb& bench()
 {
-    static Bench b;
+    static benchdb::BenchDb b(
+        "ora_bench", "ora_bench",
+        "CREATE TABLE stdowner.bench_t (id integer PRIMARY KEY, name varchar(30), qty integer);"
+        " INSERT INTO stdowner.bench_t SELECT i, 'name ' || i, 0 FROM generate_series(1, 1000) i");
     return b;
 }
 
-std::unique_ptr<ora::TOraSession> session()
-{
-    auto s = std::make_unique<ora::TOraSession>();
-    s->SetUsername(QString::fromLatin1(kLogin).toUpper());
-    s->SetPassword(QString::fromLatin1(kPassword));
-    s->SetServer(QString::fromStdString(bench().db.service()));
-    s->Connect();
-    return s;
-}
+std::unique_ptr<ora::TOraSession> session() { return bench().session(); }
 
 lumo::test::PgConn raw()
 {
-    lumo::test::PgConn c(PQconnectdb(bench().db.conninfo(kLogin, kPassword).c_str()));
+    lumo::test::PgConn c(PQconnectdb(bench().conninfo().c_str()));
     if (PQstatus(c.get()) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(c.get()));
     lumo::test::TestDb::run(c.get(),

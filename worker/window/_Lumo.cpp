@@ -110,12 +110,6 @@ bool connected()
 
 }  // namespace
 
-TWorkLoopServices& WorkLoopServices()
-{
-    static TWorkLoopServices services;
-    return services;
-}
-
 bool IsTestEnvironment()
 {
     bool doku = false;
@@ -144,6 +138,20 @@ public:
     void processEvents() override { QApplication::processEvents(); }
     void disconnectWithLog(const QString& text) override { w_.DisconnectWithLog(text); }
     QString intervalText() override { return w_.EInterval->text(); }
+
+private:
+    TFMainLumo& w_;
+};
+
+// What the merge jobs show in the window.
+class TFMainLumo::MergeWindow : public TMergeJobsWindow {
+public:
+    explicit MergeWindow(TFMainLumo& w) : w_(w) {}
+    void showError(const QString& message) override
+    {
+        w_.LErr->setText(ErrorLabelText(QDateTime::currentDateTime(), message));
+    }
+    void processEvents() override { QApplication::processEvents(); }
 
 private:
     TFMainLumo& w_;
@@ -353,6 +361,8 @@ void TFMainLumo::FormCreate()
     pass_->czechMemoTail = CzechMemoTail.get();
     pass_->englishMemoTail = EnglishMemoTail.get();
     pass_->notBuiltReported = &notBuiltReported_;
+    mergeWindow_ = std::make_unique<MergeWindow>(*this);
+    merge_ = std::make_unique<TMergeJobs>(*QK, *QZ, *Q, *mergeWindow_);
 
     LTed->clear();
     LErr->clear();
@@ -464,6 +474,12 @@ void TFMainLumo::ProcessRequestQueue()
     pass_->Run();
 }
 
+void TFMainLumo::RunMergeJobs()
+{
+    if (merge_)
+        merge_->RunMergeJobs();
+}
+
 void TFMainLumo::showFailure(const QString& message)
 {
     LErr->setText(ErrorLabelText(QDateTime::currentDateTime(), message));
@@ -541,10 +557,8 @@ void TFMainLumo::tickWork()
                                      QDateTime::currentDateTime()))
                     RefreshFacultyParams();
                 ProcessRequestQueue();
-                if (connected() && CheckMode == QLatin1String("1")) {
-                    if (const auto& merge = WorkLoopServices().runMergeJobs)
-                        merge();
-                }
+                if (connected() && CheckMode == QLatin1String("1"))
+                    RunMergeJobs();
             } catch (const std::exception& e) {
                 const QString message = ErrorMessageOf(e);
                 disconnectQuietly(QString::fromUtf16(kLogWorkFailed) + message);

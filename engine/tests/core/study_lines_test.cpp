@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 using namespace lumo::engine;
 
 namespace {
@@ -87,6 +90,25 @@ TEST(DaySerialTest, DateListEntries)
 }
 
 // ---------------------------------------------------------------------------------------------
+
+// Each case's record is written and read back; what comes back is what the line keeps of it, and a
+// line of the layout's width (and the open end's characters) is written.
+template <class Line>
+struct RoundTrip {
+    Line written;
+    Line kept;
+};
+
+template <class Line>
+void ExpectRoundTrips(std::initializer_list<RoundTrip<Line>> cases,
+                      qsizetype (*width)(const Line& kept))
+{
+    for (const RoundTrip<Line>& c : cases) {
+        const QString line = c.written.toLine();
+        EXPECT_TRUE(Line::fromLine(line) == c.kept) << line.toStdString();
+        EXPECT_EQ(line.size(), width(c.kept)) << line.toStdString();
+    }
+}
 
 ExamRecordLine Record(const QString& subject, const QString& overall, int points,
                       const QString& year, const QString& semester, const QString& type,
@@ -168,6 +190,31 @@ TEST(ExamRecordLineTest, ReadsItsColumnsBack)
     EXPECT_EQ(ExamColumns::DateField(line), QStringLiteral("01.09.2023"));
 }
 
+TEST(ExamRecordLineTest, RoundTripAtTheEdges)
+{
+    const DaySerial last = DaySerialOf(QDate(9999, 12, 31));
+    ExpectRoundTrips<ExamRecordLine>(
+        {
+            // nothing at all: every column blank, day 0
+            {ExamRecordLine{}, ExamRecordLine{}},
+            // every column full
+            {Record(Q("ŘÍZENÍ0123"), "S", 999, "2023", "2", "ZK", "2024", "12", "99999", "S", last,
+                    "A", Q("Č")),
+             Record(Q("ŘÍZENÍ0123"), "S", 999, "2023", "2", "ZK", "2024", "12", "99999", "S", last,
+                    "A", Q("Č"))},
+            // one character too many everywhere, points past both ends of three columns
+            {Record("ABCDEFGHIJK", "SN", 1000, "20234", "12", "ZKX", "20245", "123", "123456", "SS",
+                    -1, "AB", "12"),
+             Record("ABCDEFGHIJ", "S", 999, "2023", "1", "ZK", "2024", "12", "12345", "S", -1, "A",
+                    "1")},
+            {Record(" A B ", " ", -100, " 23 ", " ", " Z", "  ", " 1", " 7 ", " ", 1, " ", " "),
+             Record("A B", "", -99, "23", "", "Z", "", "1", "7", "", 1, "", "")},
+            {Record("X", "N", -99, "", "", "", "", "", "", "", 0, "", ""),
+             Record("X", "N", -99, "", "", "", "", "", "", "", 0, "", "")},
+        },
+        [](const ExamRecordLine&) -> qsizetype { return ExamRecordLine::Width; });
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TEST(GroupResultRecordTest, ExactColumns)
@@ -195,6 +242,22 @@ TEST(GroupResultRecordTest, ExactColumns)
     EXPECT_FALSE(GroupResultRecord::isGroupResult(ExamRecordLine{}.toLine()));
 }
 
+TEST(GroupResultRecordTest, RoundTripAtTheEdges)
+{
+    const DaySerial last = DaySerialOf(QDate(9999, 12, 31));
+    ExpectRoundTrips<GroupResultRecord>(
+        {
+            {GroupResultRecord{}, GroupResultRecord{}},
+            {{Q("ŘÍZENÍ0123"), u'?', 999, last}, {Q("ŘÍZENÍ0123"), u'?', 999, last}},
+            {{QStringLiteral("ABCDEFGHIJK"), u'S', 1000, 0},
+             {QStringLiteral("ABCDEFGHIJ"), u'S', 999, 0}},
+            {{QStringLiteral(" 1 "), u' ', -100, std::nullopt},
+             {QStringLiteral("1"), u' ', -99, std::nullopt}},
+            {{QString(), u'N', -99, -1}, {QString(), u'N', -99, -1}},
+        },
+        [](const GroupResultRecord&) -> qsizetype { return GroupResultRecord::Width; });
+}
+
 TEST(GroupMemberLineTest, ExactColumnsAndAccessors)
 {
     struct Case {
@@ -218,6 +281,28 @@ TEST(GroupMemberLineTest, ExactColumnsAndAccessors)
     EXPECT_EQ(LineCode(Q("ABCDEFGHIJKLM")), QStringLiteral("ABCDEFGHIJ"));
 }
 
+TEST(GroupMemberLineTest, RoundTripAtTheEdges)
+{
+    ExpectRoundTrips<GroupMemberLine>(
+        {
+            {GroupMemberLine{}, GroupMemberLine{}},
+            {{Q("ŘÍZENÍ0123"), 99, 99}, {Q("ŘÍZENÍ0123"), 99, 99}},
+            {{QStringLiteral("X"), -9, -1}, {QStringLiteral("X"), -9, -1}},
+            // wider values are kept whole and move the later columns
+            {{QStringLiteral("ABC"), 100, -10}, {QStringLiteral("ABC"), 100, -10}},
+            {{QStringLiteral("ABC"), -10, 12345}, {QStringLiteral("ABC"), -10, 12345}},
+            // a code is at most ten characters
+            {{QStringLiteral("ABCDEFGHIJK"), 1, 1}, {QStringLiteral("ABCDEFGHIJ"), 1, 1}},
+            {{QStringLiteral(" A "), 0, 0}, {QStringLiteral("A"), 0, 0}},
+        },
+        [](const GroupMemberLine& m) -> qsizetype {
+            const auto digits = [](int n) {
+                return std::max<qsizetype>(QString::number(n).size(), 2);
+            };
+            return digits(m.points) + 2 + 15 + digits(m.limitPoints);
+        });
+}
+
 TEST(GroupLimitHeaderTest, WritesAndParses)
 {
     struct Case {
@@ -228,6 +313,10 @@ TEST(GroupLimitHeaderTest, WritesAndParses)
         {{0, u'B', 30, std::nullopt}, "!@# B30"},
         {{1, u'P', -3, 1}, "    !@# P3 1"},
         {{2, u'K', 12, 0}, "        !@# K12 0"},
+        {{0, u'P', 0, std::nullopt}, "!@# P0"},
+        {{0, u'B', 99999, 0}, "!@# B99999 0"},
+        {{14, u'B', 7, 123456},
+         "                                                        !@# B7 123456"},
     };
     for (const Case& c : cases) {
         const QString line = c.header.toLine();
@@ -312,6 +401,41 @@ TEST(SubjectCatalogueLineTest, LongValuesAreCutToTheirColumns)
     EXPECT_EQ(line.left(10), QStringLiteral("ABCDEFGHIJ"));
     EXPECT_EQ(line.mid(38, 10), QStringLiteral("0123456789"));
     EXPECT_EQ(line.mid(52, 7), QStringLiteral("1234567"));
+}
+
+TEST(SubjectCatalogueLineTest, RoundTripAtTheEdges)
+{
+    // Every column full; the open end keeps its blanks: they are columns of the request line.
+    const QString fullLine = Q("ŘÍZENÍ0123") + u' ' + Q("PR") + Q("999-99100") + Q("300300600")
+                             + Q("232MTTD") + Q("BOZP000001") + Q("9999") + Q("1234567") + Q("VT")
+                             + Q("11140") + Q("99999") + Q("TV") + Q("11Y") + Q("T")
+                             + Q("  ŽLUŤ     1     2  ");
+    const SubjectCatalogueLine full = SubjectCatalogueLine::fromLine(fullLine);
+    EXPECT_EQ(full.toLine(), fullLine);
+    EXPECT_EQ(full.requestRest, Q("  ŽLUŤ     1     2  "));
+    SubjectCatalogueLine tooLong = full;
+    tooLong.code += u'X';
+    tooLong.vTyp += u'X';
+    tooLong.v1Body += u'X';
+    tooLong.vSemZac += u'X';
+    tooLong.bzp += u'X';
+    tooLong.cisPr += u'X';
+    tooLong.pocMax += u'X';
+    tooLong.atrBezBodu += u'X';
+    SubjectCatalogueLine padded;
+    padded.code = QStringLiteral(" A ");
+    padded.bzp = QStringLiteral("  B");
+    padded.semester = u' ';
+    SubjectCatalogueLine trimmed;
+    trimmed.code = QStringLiteral("A");
+    trimmed.bzp = QStringLiteral("B");
+    trimmed.semester = u' ';
+    ExpectRoundTrips<SubjectCatalogueLine>(
+        {{SubjectCatalogueLine{}, SubjectCatalogueLine{}},
+         {full, full},
+         {tooLong, full},
+         {padded, trimmed}},
+        [](const SubjectCatalogueLine& s) -> qsizetype { return 77 + s.requestRest.size(); });
 }
 
 TEST(SubjectCatalogueLineTest, KindClass)

@@ -3,6 +3,7 @@
 
 #include "foundation/catalog/_FlistTB.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_SessionGlobals.h"
 #include "foundation/signin/_Prava.h"
 #include "foundation/sql/_SqlDialect.h"
 #include "tests/support/QtPrinters.h"
@@ -213,6 +214,112 @@ TEST_F(FilterStateTest, ClearFilterStateEmptiesEveryMainTable)
         EXPECT_TRUE(st.AktualniPolozkyTrideni.isEmpty());
         EXPECT_TRUE(st.JednotlivaPoleTrideni.isEmpty());
     }
+}
+
+namespace {
+
+// Hooks standing in for the filter objects of the forms; every test puts the empty hooks back.
+class FilterObjectHooksTest : public FilterStateTest {
+protected:
+    void TearDown() override
+    {
+        FilterObjectHooks() = TFilterObjectHooks{};
+        SavedFilterState = {};
+        AppKind = u' ';
+        FilterDialogTable = tbNic;
+        FilterStateTest::TearDown();
+    }
+    static TableFilterTexts textsOf(int key)
+    {
+        TableFilterTexts t;
+        t.changed = key == tbPOVINN;
+        t.sqlWhere = u"((PFAKULTA = \"11210\")\r\n AND PSKUPINA is null\n)"_s;
+        t.filterCaption = u"Fakulta"_s;
+        t.sqlOrderBy = u"POVINN DESC\n"_s;
+        t.sortCaption = u"Kód"_s;
+        t.sortItemCount = 300;
+        t.actualItems = u"Kód line 1\nKód line 2"_s;
+        t.singleItems = u"POVINN"_s;
+        return t;
+    }
+};
+
+}  // namespace
+
+TEST_F(FilterObjectHooksTest, WithoutFilterObjectsEveryStateIsEmpty)
+{
+    FilterState[tbSTUD].AktualniSQLFiltr = {u"x"_s};
+    CopyFilterStateToTables();
+    EXPECT_TRUE(FilterState[tbSTUD].AktualniSQLFiltr.isEmpty());
+
+    FilterObjectHooks().Texts = [](int) { return std::optional<TableFilterTexts>(); };
+    FilterState[tbSTUD].AktualniTextFiltr = u"x"_s;
+    CopyFilterStateToTables();
+    EXPECT_TRUE(FilterState[tbSTUD].AktualniTextFiltr.isEmpty());
+}
+
+TEST_F(FilterObjectHooksTest, CopyFilterStateToTablesTakesEveryTextOfEveryTable)
+{
+    QList<int> asked;
+    FilterObjectHooks().Texts = [&](int key) {
+        asked << key;
+        return std::optional<TableFilterTexts>(textsOf(key));
+    };
+    CopyFilterStateToTables();
+    EXPECT_EQ(asked.size(), kMainTableCount);
+    EXPECT_EQ(asked.last(), kMainTableCount - 1);
+    const FilTrid& st = FilterState[tbPOVINN];
+    EXPECT_TRUE(st.Zmeneno);
+    EXPECT_FALSE(FilterState[tbSTUD].Zmeneno);
+    EXPECT_EQ(st.AktualniSQLFiltr,
+              (QStringList{u"((PFAKULTA = \"11210\")"_s, u" AND PSKUPINA is null"_s, u")"_s}));
+    EXPECT_EQ(st.AktualniTextFiltr, u"Fakulta"_s);
+    EXPECT_EQ(st.AktualniSQLTrideni, u"POVINN DESC"_s);
+    EXPECT_EQ(st.AktualniTextTrideni, u"Kód"_s);
+    EXPECT_EQ(st.AktualniPocetPoliVTrideni, 255);
+    EXPECT_EQ(st.AktualniPolozkyTrideni, (QStringList{u"Kód line 1"_s, u"Kód line 2"_s}));
+    EXPECT_EQ(st.JednotlivaPoleTrideni, u"POVINN"_s);
+
+    QStringList sql{u"select povinn from povinn"_s};
+    ASSERT_TRUE(ApplyTableFilter(sql, tbPOVINN));
+    EXPECT_EQ(sql,
+              (QStringList{u"SELECT POVINN FROM POVINN"_s, u"WHERE"_s, u"((PFAKULTA = '11210')"_s,
+                           u" AND PSKUPINA IS NULL"_s, u")"_s, u"ORDER BY "_s, u"POVINN DESC"_s}));
+}
+
+TEST_F(FilterObjectHooksTest, TheWorkerLoadsNoSavedFilters)
+{
+    int loads = 0;
+    FilterObjectHooks().Load = [&] { ++loads; };
+    FilterObjectHooks().Texts = [](int key) {
+        return std::optional<TableFilterTexts>(textsOf(key));
+    };
+    for (const QChar kind : {u'K', u'F'}) {
+        AppKind = kind;
+        FilterState[tbSTUD].AktualniTextFiltr = u"old"_s;
+        LoadTableFilters();
+        EXPECT_EQ(loads, 0);
+        EXPECT_TRUE(FilterState[tbSTUD].AktualniTextFiltr.isEmpty());
+        EXPECT_TRUE(FilterState[tbPOVINN].AktualniSQLFiltr.isEmpty());
+    }
+    AppKind = u'S';
+    LoadTableFilters();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(FilterState[tbPOVINN].AktualniTextFiltr, u"Fakulta"_s);
+    EXPECT_EQ(SavedFilterState[tbPOVINN].AktualniSQLFiltr, FilterState[tbPOVINN].AktualniSQLFiltr);
+}
+
+TEST_F(FilterObjectHooksTest, TheFilterDialogOpensForTheDialogTable)
+{
+    EXPECT_TRUE(ShowFilterDialogForCurrentTable());  // nothing installed
+    QList<int> opened;
+    FilterObjectHooks().ShowDialog = [&](int key) {
+        opened << key;
+        return false;
+    };
+    FilterDialogTable = tbPOVINN;
+    EXPECT_TRUE(ShowFilterDialogForCurrentTable());
+    EXPECT_EQ(opened, QList<int>{tbPOVINN});
 }
 
 TEST(TableCatalogueFilterItems, QualifyPlaceholders)

@@ -74,3 +74,35 @@ TEST(SqlBuildDb, HostileValuesRoundTripThroughTheServer)
     }
     EXPECT_EQ(db.exec("select count(*) from hodnoty"), std::to_string(id));
 }
+
+TEST(SqlBuildDb, SingleQuotedAndAtWordLiteralsRoundTripThroughTheServer)
+{
+    test::TestDb db("builders_quoted");
+    db.exec("create temporary table hodnoty (id integer, a text)");
+    const QString hostile[] = {
+        u"#JA"_s, u"ZAVINAC"_s, u"x@y"_s,    u"@"_s,      u"@@ZAVINAC@"_s,   u"\""_s,  u"'"_s,
+        u"''"_s,  u"\"\"''"_s,  u"a\"b'c"_s, u"\"@R\""_s, u"x' or '1'='1"_s, u"~'~"_s, u"ř\nž"_s,
+    };
+    int id = 0;
+    for (const QString& v : hostile) {
+        SCOPED_TRACE(v.toStdString());
+        db.exec(preparedText(u"insert into hodnoty (id, a) values ("_s + QString::number(++id)
+                             + u", "_s + QuotedLiteral(v, u'\'') + u")"_s));
+        EXPECT_EQ(db.exec("select a from hodnoty where id = " + std::to_string(id)),
+                  v.toStdString());
+        const std::string idText = std::to_string(id);
+        // Every form of the literal is the value, also with "@" written as the word.
+        for (const QString& literal :
+             {QuotedLiteral(v, u'\''), QuotedLiteral(v, u'"'),
+              QuotedLiteral(v, u'\'', u"ZAVINAC"_s), QuotedLiteral(v, u'"', u"ZAVINAC"_s),
+              u"'<"_s + QuotedLiteralBody(v, u'\'', u"ZAVINAC"_s) + u">'"_s,
+              u"\"<"_s + QuotedLiteralBody(v, u'"', u"ZAVINAC"_s) + u">\""_s}) {
+            const bool wrapped = literal.startsWith(u"'<"_s) || literal.startsWith(u"\"<"_s);
+            const QString column = wrapped ? u"'<' || a || '>'"_s : u"a"_s;
+            EXPECT_EQ(db.exec(preparedText(u"select id from hodnoty where "_s + column + u" = "_s
+                                           + literal)),
+                      idText)
+                << literal.toStdString();
+        }
+    }
+}

@@ -84,6 +84,25 @@ TEST(SqlBuildLiterals, SqlValueAndSqlEqualsValue)
     EXPECT_EQ(prepared(u"a"_s + SqlEqualsValue(u"O'Neil \"Jr\""_s)), u"A = 'O''Neil \"Jr\"'"_s);
 }
 
+TEST(SqlBuildLiterals, QuotedLiteral)
+{
+    struct Case {
+        QString got, want;
+    } cases[] = {
+        {QuotedLiteral(u"a\"b"_s, u'"'), DialectLiteral(u"a\"b"_s)},
+        {QuotedLiteral(u"a'b\"c"_s, u'\''), u"'a''b\"\"c'"_s},
+        {QuotedLiteral(QString(), u'\''), u"''"_s},
+        {QuotedLiteral(u"x@y@"_s, u'\'', u"ZAVINAC"_s), u"'xZAVINACyZAVINAC'"_s},
+        {QuotedLiteralBody(u"a'b"_s, u'"'), u"a'b"_s},
+        {QuotedLiteralBody(u"x@y"_s, u'"'), u"x@y"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want);
+    // The value's own word and macros stay the value's; only the "@" written as the word turns back.
+    EXPECT_EQ(prepared(u"a = "_s + QuotedLiteral(u"ZAVINAC@#JA"_s, u'\'', u"ZAVINAC"_s)),
+              u"A = 'ZAVINAC@#JA'"_s);
+}
+
 TEST(SqlBuildDates, ZeroDatesAreNull)
 {
     EXPECT_EQ(SqlDateTime(ZeroDateTime()), u"Null"_s);
