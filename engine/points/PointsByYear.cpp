@@ -205,7 +205,7 @@ void BuildReEnrolmentQuery(QStringList& lines, const TParamsF& params, const ReE
     lines
         << u"AND (0 = (Select Count(*)"_s << u"from PZAPIS y"_s
         << QStringLiteral(
-               R"(where y.PZSIDENT = k.ZIDENT and y.PZPOVINN = k.ZPOVINN and y.PZSKR > k.ZSKR2 and pzverse = "1"))");
+               R"(where y.PZSIDENT = k.ZIDENT and y.PZPOVINN = k.ZPOVINN and y.PZSKR > k.ZSKR2 and pzverse = "1")))");
     if (InStarList(CurrentFaculty, u"*11220*"_s))
         lines << u"AND k.ZSKR = k.ZSKR2"_s;
 
