@@ -136,18 +136,19 @@ TEST_F(FeesDbTest, WithoutAStudyNoDateAndAFailureRow)
 
     QStringList czech, english;
     ReportFeeFailure(r, ReportPair{&czech, &english});
-    EXPECT_EQ(czech, QStringList{u"Poplatek za studium se nepodařilo vypočítat: Výpočet vzniku: "
-                                 u"funkce neobdržela očekávaný parametr ID studia"_s});
-    EXPECT_EQ(english, QStringList{u"The study fee could not be computed: Výpočet vzniku: the "
-                                   u"study is missing"_s});
+    EXPECT_EQ(czech, (QStringList{u"Poplatek za studium se nepodařilo vypočítat: Výpočet vzniku: "
+                                  u"funkce neobdržela očekávaný parametr ID studia"_s}));
+    EXPECT_EQ(english, (QStringList{u"The study fee could not be computed: Výpočet vzniku: the "
+                                    u"study is missing"_s}));
 }
 
 TEST_F(FeesDbTest, AStudyWithoutItsStandardLengthIsNotComputed)
 {
     const StudyFeeResult r = ComputeStudyFee(*session, 8002, Site(u"11000"_s));
     EXPECT_FALSE(r.computed);
-    EXPECT_EQ(db->exec("SELECT polozka || ': ' || chyba FROM stdowner.popchyby WHERE idstud = '8002'"),
-              "maxDelka: nenalezena stand. délka studia");
+    EXPECT_EQ(
+        db->exec("SELECT polozka || ': ' || chyba FROM stdowner.popchyby WHERE idstud = '8002'"),
+        "maxDelka: nenalezena stand. délka studia");
 }
 
 TEST_F(FeesDbTest, AFailureThatCannotBeWrittenIsSaidInTheLog)
