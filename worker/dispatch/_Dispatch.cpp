@@ -3,6 +3,9 @@
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
 #include "worker/app/_LumoStart.h"
+#include "worker/checks/_CheckSession.h"
+#include "worker/checks/_LastExamTerm.h"
+#include "worker/checks/_RecomputeFulfilled.h"
 
 #include "engine/averages/Averages.h"
 
@@ -247,6 +250,12 @@ CheckRoutines BuiltCheckRoutines()
         out.state = honours.state;
         out.average = honours.average;
         return out;
+    };
+    routines.CheckRecomputeFulfilled = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckRecomputeFulfilled(CheckSession(), request, context);
+    };
+    routines.CheckLastExamTerm = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckLastExamTerm(CheckSession(), request, context);
     };
     return routines;
 }
