@@ -62,159 +62,55 @@ TEST_F(LastExamTermRequest, ThePlansBlockTypeIsStoredOnTheRecordOfTheYearAndSeme
 {
     struct Case {
         const char* name;
-        const char* plan;        // "NULL": the study has none
-        ExamRow record;          // the study's one exam record (its study is filled in)
-        const char* recordYear;  // the year it was enrolled in, when earlier than its end
-        const char* subject;     // the request's
-        const char* year;
-        const char* semester;
+        const char* plan;     // "NULL": the study has none
+        const char* record;   // the study's one exam record: subject, year of its end, semester
+                              // and, when earlier, the year it was enrolled in
+        const char* request;  // the request's subject, year and semester
         const char* state;
         const char* blockType;  // the record's ZPPVV afterwards ("-" none)
         bool missingLines;      // the report says there is no record
     };
     const std::vector<Case> cases = {
-        {"the plan's block type",
-         "PL1",
-         {0, 1, "SUBA", "2024", "1", "Z", "S", "S"},
-         nullptr,
-         "SUBA",
-         "2024",
-         "1",
-         "K",
-         "A",
+        {"the plan's block type", "PL1", "SUBA 2024 1", "SUBA 2024 1", "K", "A", false},
+        {"the first type in block-type order", "PL1", "SUBB 2024 2", "SUBB 2024 2", "K", "B",
          false},
-        {"the first type in block-type order",
-         "PL1",
-         {0, 1, "SUBB", "2024", "2", "Z", "S", "S"},
-         nullptr,
-         "SUBB",
-         "2024",
-         "2",
-         "K",
-         "B",
+        {"a block without a type comes after the others", "PL1", "SUBN 2024 1", "SUBN 2024 1", "K",
+         "C", false},
+        {"only blocks without a type, the old plan not valid in the year", "PL1", "SUBX 2024 1",
+         "SUBX 2024 1", "K", "D", false},
+        {"the old plan in its own years", "PL1", "SUBX 2018 1", "SUBX 2018 1", "K", "C", false},
+        {"a hidden member is not in the plan", "PL1", "SUBH 2024 1", "SUBH 2024 1", "K", "D",
          false},
-        {"a block without a type comes after the others",
-         "PL1",
-         {0, 1, "SUBN", "2024", "1", "Z", "S", "S"},
-         nullptr,
-         "SUBN",
-         "2024",
-         "1",
-         "K",
-         "C",
-         false},
-        {"only blocks without a type, the old plan not valid in the year",
-         "PL1",
-         {0, 1, "SUBX", "2024", "1", "Z", "S", "S"},
-         nullptr,
-         "SUBX",
-         "2024",
-         "1",
-         "K",
-         "D",
-         false},
-        {"the old plan in its own years",
-         "PL1",
-         {0, 1, "SUBX", "2018", "1", "Z", "S", "S"},
-         nullptr,
-         "SUBX",
-         "2018",
-         "1",
-         "K",
-         "C",
-         false},
-        {"a hidden member is not in the plan",
-         "PL1",
-         {0, 1, "SUBH", "2024", "1", "Z", "S", "S"},
-         nullptr,
-         "SUBH",
-         "2024",
-         "1",
-         "K",
-         "D",
-         false},
-        {"a subject the plan does not hold",
-         "PL1",
-         {0, 1, "JINY", "2024", "1", "Z", "S", "S"},
-         nullptr,
-         "JINY",
-         "2024",
-         "1",
-         "K",
-         "D",
-         false},
-        {"a study without a plan",
-         "NULL",
-         {0, 1, "SUBA", "2024", "1", "Z", "S", "S"},
-         nullptr,
-         "SUBA",
-         "2024",
-         "1",
-         "K",
-         "D",
-         false},
-        {"the record of the year its last term falls in",
-         "PL1",
-         {0, 1, "SUBA", "2024", "1", "Z", "S", "S"},
-         "2023",
-         "SUBA",
-         "2024",
-         "1",
-         "K",
-         "A",
-         false},
-        {"no record of the semester",
-         "PL1",
-         {0, 1, "SUBA", "2024", "2", "Z", "S", "S"},
-         nullptr,
-         "SUBA",
-         "2024",
-         "1",
-         "E",
-         "-",
-         true},
-        {"no record of the year",
-         "PL1",
-         {0, 1, "SUBA", "2023", "1", "Z", "S", "S"},
-         nullptr,
-         "SUBA",
-         "2024",
-         "1",
-         "E",
-         "-",
-         true},
-        {"a subject code that is SQL stays a value",
-         "NULL",
-         {0, 1, "SUBA", "2024", "1", "Z", "S", "S"},
-         nullptr,
-         "A'or'1'='1",
-         "2024",
-         "1",
-         "E",
-         "-",
-         true},
-        {"a year that is not a number cannot be read from the plan",
-         "PL1",
-         {0, 1, "SUBA", "2024", "1", "Z", "S", "S"},
-         nullptr,
-         "SUBA",
-         "20x4",
-         "1",
-         "E",
-         "-",
-         false},
+        {"a subject the plan does not hold", "PL1", "JINY 2024 1", "JINY 2024 1", "K", "D", false},
+        {"a study without a plan", "NULL", "SUBA 2024 1", "SUBA 2024 1", "K", "D", false},
+        {"the record of the year its last term falls in", "PL1", "SUBA 2024 1 2023", "SUBA 2024 1",
+         "K", "A", false},
+        {"no record of the semester", "PL1", "SUBA 2024 2", "SUBA 2024 1", "E", "-", true},
+        {"no record of the year", "PL1", "SUBA 2023 1", "SUBA 2024 1", "E", "-", true},
+        {"a subject code that is SQL stays a value", "NULL", "SUBA 2024 1", "A'or'1'='1 2024 1",
+         "E", "-", true},
+        {"a year that is not a number cannot be read from the plan", "PL1", "SUBA 2024 1",
+         "SUBA 20x4 1", "E", "-", false},
+    };
+    const auto fields = [](const char* text) {
+        QStringList f = QString::fromUtf8(text).split(u' ');
+        f.resize(4);
+        return f;
     };
     int id = 0;
     for (const Case& c : cases) {
         const int study = ++id;
         AddStudy(*db, study, "55110", "S", "NULL", std::string("splan = ") + Quoted(c.plan));
-        ExamRow record = c.record;
-        record.study = study;
-        AddExamRow(*db, record);
-        if (c.recordYear)
-            db->exec(std::string("UPDATE stdowner.zkous SET zskr = ") + Quoted(c.recordYear)
+        const QStringList record = fields(c.record);
+        const std::string subject = record[0].toStdString(), year = record[1].toStdString(),
+                          semester = record[2].toStdString();
+        AddExamRow(*db, {study, 1, subject.c_str(), year.c_str(), semester.c_str(), "Z", "S", "S"});
+        if (!record[3].isEmpty())
+            db->exec("UPDATE stdowner.zkous SET zskr = " + Quoted(record[3].toStdString())
                      + " WHERE zident = " + std::to_string(study));
-        addRequest(id, study, c.subject, c.year, c.semester);
+        const QStringList request = fields(c.request);
+        addRequest(id, study, request[0].toStdString(), request[1].toStdString(),
+                   request[2].toStdString());
     }
     rig->pass->Run();
 
@@ -224,6 +120,7 @@ TEST_F(LastExamTermRequest, ThePlansBlockTypeIsStoredOnTheRecordOfTheYearAndSeme
         SCOPED_TRACE(c.name);
         const int study = ++id;
         const QString idText = RequestIdText(QString::number(id));
+        const QStringList request = fields(c.request);
         EXPECT_EQ(StateOf(*db, id), c.state);
         EXPECT_EQ(examColumn(study, 1, "zppvv"), c.blockType);
         const bool written = std::string(c.state) == "K";
@@ -231,9 +128,9 @@ TEST_F(LastExamTermRequest, ThePlansBlockTypeIsStoredOnTheRecordOfTheYearAndSeme
         EXPECT_EQ(examColumn(study, 1, "zdt") != "-", written);
 
         CheckRequest r;
-        r.PKPOVINN = QString::fromUtf8(c.subject);
-        r.PKSKR = QString::fromUtf8(c.year);
-        r.PKSEM = QChar(QLatin1Char(c.semester[0]));
+        r.PKPOVINN = request[0];
+        r.PKSKR = request[1];
+        r.PKSEM = request[2].at(0);
         // The block type named is the one that was not stored.
         const QChar wanted = std::string(c.plan) == "NULL" ? QChar(u'D') : QChar(u'A');
         const auto report = [&](const QString& line) {
@@ -245,8 +142,8 @@ TEST_F(LastExamTermRequest, ThePlansBlockTypeIsStoredOnTheRecordOfTheYearAndSeme
         const QString plan = std::string(c.plan) == "NULL" ? QString() : QString(c.plan);
         EXPECT_EQ(lines.count("Kontrola k poslednímu termínu zkoušky pro STUDIUM.SIDENT = "
                               + QString::number(study) + idText + " - Plán: " + plan
-                              + " - Ak. rok: " + c.year + " - Sem.: " + c.semester
-                              + " - Předm.: " + QString::fromUtf8(c.subject)),
+                              + " - Ak. rok: " + request[1] + " - Sem.: " + request[2]
+                              + " - Předm.: " + request[0]),
                   1)
             << lines.join('\n').toStdString();
         EXPECT_EQ(lines.count("Změna ZKOUS: ZPPVV" + idText), written ? 1 : 0);
