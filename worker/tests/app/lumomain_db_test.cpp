@@ -6,6 +6,7 @@
 #include "worker/tests/PassTestSupport.h"
 
 #include "worker/app/_LumoMain.h"
+#include "worker/mail/_Mailovani.h"
 #include "worker/window/_Lumo.h"
 
 #include "platform/registry/Registry.h"
@@ -61,6 +62,11 @@ protected:
         QElapsedTimer clock;
         QTimer poll;
         o.beforeEventLoop = [&](TFMainLumo&) {
+            // the e-mail data module lives for the run, on the data module's session
+            EXPECT_NE(Maily, nullptr);
+            if (Maily) {
+                EXPECT_EQ(Maily->osMaily.Session(), DbSession);
+            }
             clock.start();
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 const QStringList lines = LogTexts(LogFileName);
@@ -71,8 +77,10 @@ protected:
             });
             poll.start(50);
         };
-        return LumoMain(
+        const int status = LumoMain(
             *app, {tmp.path() + "/lumo", "LUMO", alias(), logDir(), "", "", "", "1", "T", mode}, o);
+        EXPECT_EQ(Maily, nullptr);
+        return status;
     }
 };
 
