@@ -3,7 +3,6 @@
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
 #include "worker/app/_LumoStart.h"
-#include "worker/checks/_CheckSession.h"
 #include "worker/checks/_LastExamTerm.h"
 #include "worker/checks/_RecomputeFulfilled.h"
 
@@ -256,10 +255,10 @@ CheckRoutines BuiltCheckRoutines()
         return out;
     };
     routines.CheckRecomputeFulfilled = [](const CheckRequest& request, DispatchContext& context) {
-        return CheckRecomputeFulfilled(CheckSession(), request, context);
+        return CheckRecomputeFulfilled(RequireProgramSession(), request, context);
     };
     routines.CheckLastExamTerm = [](const CheckRequest& request, DispatchContext& context) {
-        return CheckLastExamTerm(CheckSession(), request, context);
+        return CheckLastExamTerm(RequireProgramSession(), request, context);
     };
     return routines;
 }

@@ -3,7 +3,6 @@
 // "E" with the reason when there is no such record, and the bounded wait for a record another
 // session holds.
 
-#include "worker/checks/_CheckSession.h"
 #include "worker/checks/_LastExamTerm.h"
 #include "worker/tests/checks/CheckTestSupport.h"
 
@@ -169,7 +168,7 @@ TEST_F(LastExamTermRequest, ARecordAnotherSessionHoldsEndsTheRequestInErrorAfter
     OtherSession office(*db);
     office.hold("UPDATE stdowner.zkous SET zvysl = '1' WHERE zident = 1");
     rig->pass->routines.CheckLastExamTerm = [](const CheckRequest& r, DispatchContext& ctx) {
-        return CheckLastExamTerm(CheckSession(), r, ctx, 300);
+        return CheckLastExamTerm(RequireProgramSession(), r, ctx, 300);
     };
     rig->pass->Run();
     office.release();

@@ -2,7 +2,6 @@
 // records recomputed and committed with the request, the bounded wait for records another session
 // holds, and a recompute that fails half way keeping none of its writes.
 
-#include "worker/checks/_CheckSession.h"
 #include "worker/checks/_LockWait.h"
 #include "worker/checks/_RecomputeFulfilled.h"
 #include "worker/tests/checks/CheckTestSupport.h"
@@ -57,7 +56,7 @@ protected:
     {
         rig->pass->routines.CheckRecomputeFulfilled = [ms](const CheckRequest& r,
                                                            DispatchContext& ctx) {
-            return CheckRecomputeFulfilled(CheckSession(), r, ctx, ms);
+            return CheckRecomputeFulfilled(RequireProgramSession(), r, ctx, ms);
         };
     }
     std::string overall(int study, int marx) { return examColumn(study, marx, "zsplcelk"); }
