@@ -22,6 +22,8 @@ namespace lumo::engine {
 // Opens (a select) or executes a query through RunQuery; a database failure is dumped, reported and
 // gives false.
 bool RunStatement(ora::TOraQuery& query, bool open);
+// The text of a field of the query's current row (empty for null).
+QString FieldText(const ora::TOraQuery& query, const char* name);
 
 class PgGroupSource : public GroupSource {
 public:

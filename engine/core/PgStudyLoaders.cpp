@@ -12,6 +12,11 @@
 
 namespace lumo::engine {
 
+QString FieldText(const ora::TOraQuery& query, const char* name)
+{
+    return query.FieldByName(QString::fromLatin1(name)).AsString();
+}
+
 namespace {
 
 std::optional<int> OptInt(const ora::TOraField& f)
@@ -19,11 +24,6 @@ std::optional<int> OptInt(const ora::TOraField& f)
     if (f.IsNull())
         return std::nullopt;
     return static_cast<int>(f.AsLargeInt());
-}
-
-QString Text(const ora::TOraQuery& q, const char* name)
-{
-    return q.FieldByName(QString::fromLatin1(name)).AsString();
 }
 
 QDateTime DateOrNull(const ora::TOraQuery& q, const char* name)
@@ -69,20 +69,20 @@ bool LoadExamRecords(ora::TOraSession& session, int studyId, QStringList& target
     rows.reserve(static_cast<size_t>(q.RecordCount()));
     for (q.First(); !q.Eof(); q.Next()) {
         ExamRow r;
-        r.zpovinn = Text(q, "ZPOVINN");
-        r.zskr = Text(q, "ZSKR");
-        r.zsem = Text(q, "ZSEM");
-        r.ztyp = Text(q, "ZTYP");
-        r.zsplcelk = Text(q, "ZSPLCELK");
+        r.zpovinn = FieldText(q, "ZPOVINN");
+        r.zskr = FieldText(q, "ZSKR");
+        r.zsem = FieldText(q, "ZSEM");
+        r.ztyp = FieldText(q, "ZTYP");
+        r.zsplcelk = FieldText(q, "ZSPLCELK");
         r.zbodycelk = OptInt(q.FieldByName(QStringLiteral("ZBODYCELK")));
-        r.zroc = Text(q, "ZROC");
-        r.zmarx = Text(q, "ZMARX");
-        r.zsplsem = Text(q, "ZSPLSEM");
-        r.zskr2 = Text(q, "ZSKR2");
+        r.zroc = FieldText(q, "ZROC");
+        r.zmarx = FieldText(q, "ZMARX");
+        r.zsplsem = FieldText(q, "ZSPLSEM");
+        r.zskr2 = FieldText(q, "ZSKR2");
         r.zdatum = DateOrNull(q, "ZDATUM");
-        r.zuznanereq = Text(q, "ZUZNANEREQ");
+        r.zuznanereq = FieldText(q, "ZUZNANEREQ");
         r.zdzapis = DateOrNull(q, "ZDZAPIS");
-        r.zvysl = Text(q, "ZVYSL");
+        r.zvysl = FieldText(q, "ZVYSL");
         rows.push_back(std::move(r));
     }
     target = BuildExamRecordLines(rows);
@@ -94,33 +94,33 @@ namespace {
 SubjectRow ReadSubjectRow(const ora::TOraQuery& q, bool withRequisiteCount)
 {
     SubjectRow r;
-    r.povinn = Text(q, "POVINN");
-    r.pnazev = Text(q, "PNAZEV");
-    r.pcispr = Text(q, "PCISPR");
-    r.vtyp = Text(q, "VTYP");
+    r.povinn = FieldText(q, "POVINN");
+    r.pnazev = FieldText(q, "PNAZEV");
+    r.pcispr = FieldText(q, "PCISPR");
+    r.vtyp = FieldText(q, "VTYP");
     r.v1body = OptInt(q.FieldByName(QStringLiteral("V1BODY")));
     r.v2body = OptInt(q.FieldByName(QStringLiteral("V2BODY")));
     r.vbody = OptInt(q.FieldByName(QStringLiteral("VBODY")));
     r.v1ebody = OptInt(q.FieldByName(QStringLiteral("V1EBODY")));
     r.v2ebody = OptInt(q.FieldByName(QStringLiteral("V2EBODY")));
     r.vebody = OptInt(q.FieldByName(QStringLiteral("VEBODY")));
-    r.vsemzac = Text(q, "VSEMZAC");
-    r.vsempoc = Text(q, "VSEMPOC");
-    r.patrres5 = Text(q, "PATRRES5");
-    r.plzeopakovat = Text(q, "PLZEOPAKOVAT");
-    r.ppapir = Text(q, "PPAPIR");
-    r.pjenpgs = Text(q, "PJENPGS");
-    r.pbzp = Text(q, "PBZP");
+    r.vsemzac = FieldText(q, "VSEMZAC");
+    r.vsempoc = FieldText(q, "VSEMPOC");
+    r.patrres5 = FieldText(q, "PATRRES5");
+    r.plzeopakovat = FieldText(q, "PLZEOPAKOVAT");
+    r.ppapir = FieldText(q, "PPAPIR");
+    r.pjenpgs = FieldText(q, "PJENPGS");
+    r.pbzp = FieldText(q, "PBZP");
     r.pbzpdny = OptInt(q.FieldByName(QStringLiteral("PBZPDNY")));
-    r.pvyucovan = Text(q, "PVYUCOVAN");
-    r.pzapproopak = Text(q, "PZAPPROOPAK");
-    r.vsemsmi = Text(q, "VSEMSMI");
-    r.pskupina = Text(q, "PSKUPINA");
-    r.pfakulta = Text(q, "PFAKULTA");
+    r.pvyucovan = FieldText(q, "PVYUCOVAN");
+    r.pzapproopak = FieldText(q, "PZAPPROOPAK");
+    r.vsemsmi = FieldText(q, "VSEMSMI");
+    r.pskupina = FieldText(q, "PSKUPINA");
+    r.pfakulta = FieldText(q, "PFAKULTA");
     r.ppocmax = OptInt(q.FieldByName(QStringLiteral("PPOCMAX")));
-    r.patrpridbody = Text(q, "PATRPRIDBODY");
-    r.patrbezbodu = Text(q, "PATRBEZBODU");
-    r.pjenczv = Text(q, "PJENCZV");
+    r.patrpridbody = FieldText(q, "PATRPRIDBODY");
+    r.patrbezbodu = FieldText(q, "PATRBEZBODU");
+    r.pjenczv = FieldText(q, "PJENCZV");
     if (withRequisiteCount)
         r.pocReq = OptInt(q.FieldByName(QStringLiteral("POCREQ")));
     return r;
@@ -243,7 +243,7 @@ bool LoadPlanStateExamSubjects(ora::TOraSession& session, const QString& plan, i
         return true;
     }
     for (q.First(); !q.Eof(); q.Next())
-        result.append(Text(q, "P_POVINN"));
+        result.append(FieldText(q, "P_POVINN"));
     return true;
 }
 
@@ -258,7 +258,7 @@ bool SecondSemesterUnsettled(ora::TOraSession& session, const QString& studyId,
     if (!RunStatement(q, true) || q.IsEmpty())
         return false;
     q.First();
-    return Text(q, "ZSPLSEM") == u"U";
+    return FieldText(q, "ZSPLSEM") == u"U";
 }
 
 }  // namespace lumo::engine

@@ -2,6 +2,7 @@
 
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
+#include "foundation/routines/_Validate.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
@@ -11,8 +12,6 @@
 
 #include "platform/db/OraSession.h"
 
-#include <QRegularExpression>
-
 #include <memory>
 #include <optional>
 
@@ -21,15 +20,6 @@ using namespace Qt::StringLiterals;
 namespace lumo {
 
 namespace {
-
-ora::TOraSession* connSession() { return Conn ? &Conn->DB : nullptr; }
-
-void setDialect(ora::TOraQuery& q, QStringList lines)
-{
-    PrepareSql(lines);
-    q.Close();
-    q.SQL() = lines;
-}
 
 QString errorText(const std::exception& e)
 {
@@ -63,18 +53,6 @@ void reportTo(QStringList* errors, bool toMessageBox, const QString& text)
 
 // --- the mail queue ------------------------------------------------------------------------------
 
-bool PlainEmailAddress(const QString& address)
-{
-    static const QRegularExpression re(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s.]+$"_s);
-    return re.match(address.trimmed()).hasMatch();
-}
-
-std::function<bool(const QString&)>& MailAddressCheck()
-{
-    static std::function<bool(const QString&)> check = PlainEmailAddress;
-    return check;
-}
-
 QString SaveMailText(const QString& subject, const QString& text, bool reportErrors,
                      bool inTransaction, QStringList* errors)
 {
@@ -85,10 +63,10 @@ QString SaveMailText(const QString& subject, const QString& text, bool reportErr
     if (id == -1)
         return none;
 
-    ::TOraQuery q(connSession());
+    ::TOraQuery q(ProgramSession());
     bool ownTransaction = false;
     try {
-        setDialect(q, {u"select * from JOB_MAIL_TEXT where MAIL=-1"_s});
+        SetDialectSql(q, {u"select * from JOB_MAIL_TEXT where MAIL=-1"_s});
         q.Open();
         if (!inTransaction) {
             q.Session()->StartTransaction();
@@ -122,9 +100,9 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
     const bool toSomebody =
         !r.toId.isEmpty() || !r.toStudyId.isEmpty() || !r.toWebId.isEmpty() || !r.toUId.isEmpty();
     const QString toAddress = toSomebody ? QString() : r.toAddress;
-    const auto& valid = MailAddressCheck();
-    const bool sender = !r.fromId.isEmpty() || (valid && valid(r.fromAddress));
-    const bool recipient = !r.toId.isEmpty() || (valid && valid(r.toAddress));
+    const auto valid = [](const QString& address) { return CheckEmailField(address, false, true); };
+    const bool sender = !r.fromId.isEmpty() || valid(r.fromAddress);
+    const bool recipient = !r.toId.isEmpty() || valid(r.toAddress);
     const bool ids = wholeNumber(r.mailId).has_value() && isIdOrEmpty(r.fromId)
                      && isIdOrEmpty(r.toId) && isIdOrEmpty(r.toStudyId) && isIdOrEmpty(r.toWebId)
                      && isIdOrEmpty(r.toUId) && isIdOrEmpty(UserOident);
@@ -134,7 +112,7 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
         return false;
     }
 
-    ::TOraQuery q(connSession());
+    ::TOraQuery q(ProgramSession());
     try {
         const auto id = [](const QString& v) { return SqlValue(v.trimmed()); };
         const QString priority = QString::number(r.priorityOffset + 3);
@@ -151,7 +129,7 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
                 + SqlValue(r.cancellable ? u"T"_s : QString()) + u","_s,
             u"  "_s + id(UserOident) + u')',
         };
-        setDialect(q, sql);
+        SetDialectSql(q, sql);
         if (IsDeveloperLogin())
             DumpSql(q, QString::fromUtf16(kMailDumpName), u"txt"_s);
         if (HasUnpreparedLines(q.SQL()))
@@ -199,7 +177,7 @@ bool CanMergePersons(ora::TOraQuery* query, const QString& keptId, const QString
 
     std::unique_ptr<::TOraQuery> own;
     if (!query) {
-        own = std::make_unique<::TOraQuery>(connSession());
+        own = std::make_unique<::TOraQuery>(ProgramSession());
         query = own.get();
     }
     static const MergeCheck checks[] = {
@@ -220,7 +198,7 @@ bool CanMergePersons(ora::TOraQuery* query, const QString& keptId, const QString
         if (withJob)
             where += u" and JID <> :JID"_s;
         where += u" and ("_s + QString::fromUtf16(check.condition) + u')';
-        setDialect(*query, {where});
+        SetDialectSql(*query, {where});
         const auto bind = [&](const QString& name, qint64 value) {
             if (ora::TOraParam* p = query->FindParam(name)) {
                 p->SetDataType(ora::DataType::Integer);

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace ora {
 class TOraQuery;
 }
@@ -21,12 +19,6 @@ inline constexpr char16_t kMailValueMissing[] =
     u"Někerá hodnota chybí nebo není správně vyplněna...";
 inline constexpr char16_t kMailRecipientFailed[] = u"Nepodařilo se vložit adresáta: ";
 inline constexpr char16_t kMailDumpName[] = u"SendMailN2_stav";
-
-// The check of an e-mail address a recipient row needs (required: an empty address fails). It
-// starts as PlainEmailAddress; the input checks replace it with the installation's named check.
-std::function<bool(const QString& address)>& MailAddressCheck();
-// One "@" with a local part before it and a domain with a dot after it, no blanks.
-bool PlainEmailAddress(const QString& address);
 
 // Stores a mail body: the next value of JOB_MAIL_GEN (its failure to the message box with
 // ReportErrors, else to Errors), then the row MAIL, TEXT, SUBJECT, inside a transaction of its own
@@ -54,7 +46,7 @@ struct TMailRecipient {
 
 // Adds the JOB_MAIL row of the recipient, DTPRIJATO the server's time with its time of day. The
 // sender must be FromId or a valid address FromAddress, the recipient ToId or a valid address
-// ToAddress, and every id a whole number; otherwise Errors receives "Někerá hodnota chybí nebo
+// ToAddress (valid: CheckEmailField, required, without messages), and every id a whole number; otherwise Errors receives "Někerá hodnota chybí nebo
 // není správně vyplněna..." and nothing is written. A failed insert adds "Nepodařilo se vložit
 // adresáta: " + ToAddress + " (" + the message + ")". True when the row was written.
 bool AddMailRecipient(const TMailRecipient& recipient, QStringList* errors);

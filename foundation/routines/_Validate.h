@@ -83,6 +83,14 @@ std::optional<bool> RegexpMatches(const QString& pattern, const QString& letters
 bool CheckRegexp(const QString& value, const QString& checkName, bool showMessage, bool required,
                  const QString& requiredMessage, QWidget* focusControl = nullptr);
 
+// The e-mail address Value (trimmed) against the installation's named check "email". An empty
+// value fails only when Required, with ShowMessage reported as "E-mail musí být vyplněn" (and
+// FocusControl focused); it needs no pattern.
+inline constexpr char16_t kEmailCheckName[] = u"email";
+inline constexpr char16_t kEmailRequired[] = u"E-mail musí být vyplněn";
+bool CheckEmailField(const QString& value, bool showMessage, bool required,
+                     QWidget* focusControl = nullptr);
+
 // --- the database's name check --------------------------------------------------------------------
 
 inline constexpr char16_t kCheckLettersFailed[] = u"Chyba při kontrole povolených znaků: ";

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace lumo {
 
@@ -39,12 +40,50 @@ QLabel* label(QWidget* parent, const char* name, const QString& text = {})
     return l;
 }
 
+// The length limit of an edit binds what a person types, and only that: a text that the program
+// sets (from the command line, the settings, the work loop's write-backs) is kept whole through
+// SetProgramText, so that the work loop's own rules judge the value that was given. A person's
+// edit that makes the text longer than the limit is refused; one that shortens it is taken.
+class TypedLengthLimit : public QValidator {
+public:
+    TypedLengthLimit(QLineEdit* edit, int maxLength) : QValidator(edit), max_(maxLength)
+    {
+        // The length before an edit; the validator sees the text as the edit would leave it.
+        connect(edit, &QLineEdit::textChanged, this,
+                [this](const QString& text) { shown_ = text.size(); });
+    }
+    State validate(QString& input, int&) const override
+    {
+        if (programText_)
+            return Acceptable;
+        return input.size() > max_ && input.size() > shown_ ? Invalid : Acceptable;
+    }
+    // Sets a text of the program's own, whatever its length.
+    static void set(QLineEdit* edit, const QString& text)
+    {
+        auto* limit = dynamic_cast<const TypedLengthLimit*>(edit->validator());
+        if (limit)
+            limit->programText_ = true;
+        edit->setText(text);
+        if (limit)
+            limit->programText_ = false;
+    }
+
+private:
+    qsizetype max_;
+    qsizetype shown_ = 0;
+    mutable bool programText_ = false;
+};
+
+void SetProgramText(QLineEdit* edit, const QString& text) { TypedLengthLimit::set(edit, text); }
+
 QLineEdit* edit(QWidget* parent, const char* name, const QString& text, int maxLength)
 {
-    auto* e = new QLineEdit(text, parent);
+    auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     if (maxLength > 0)
-        e->setMaxLength(maxLength);
+        e->setValidator(new TypedLengthLimit(e, maxLength));
+    SetProgramText(e, text);
     e->setFixedWidth(48);
     return e;
 }
@@ -64,15 +103,13 @@ void colour(QWidget* w, const char* rgb)
     w->setPalette(p);
 }
 
-bool connected() { return DbSession && DbSession->Connected(); }
+bool connected()
+{
+    const ora::TOraSession* session = ProgramSession();
+    return session && session->Connected();
+}
 
 }  // namespace
-
-TWorkLoopServices& WorkLoopServices()
-{
-    static TWorkLoopServices services;
-    return services;
-}
 
 // What the queue pass shows in the window.
 class TFMainLumo::PassWindow : public TQueuePassWindow {
@@ -93,6 +130,20 @@ public:
     void processEvents() override { QApplication::processEvents(); }
     void disconnectWithLog(const QString& text) override { w_.DisconnectWithLog(text); }
     QString intervalText() override { return w_.EInterval->text(); }
+
+private:
+    TFMainLumo& w_;
+};
+
+// What the merge jobs show in the window.
+class TFMainLumo::MergeWindow : public TMergeJobsWindow {
+public:
+    explicit MergeWindow(TFMainLumo& w) : w_(w) {}
+    void showError(const QString& message) override
+    {
+        w_.LErr->setText(ErrorLabelText(QDateTime::currentDateTime(), message));
+    }
+    void processEvents() override { QApplication::processEvents(); }
 
 private:
     TFMainLumo& w_;
@@ -235,7 +286,7 @@ void TFMainLumo::buildComponents()
     LumiBudik.setSingleShot(false);
     connect(&LumiBudik, &QTimer::timeout, this, [this] { LumiBudikTimer(); });
 
-    ora::TOraSession* s = Conn ? &Conn->DB : nullptr;
+    ora::TOraSession* s = ProgramSession();
     Q = std::make_unique<::TOraQuery>(s);
     QK = std::make_unique<::TOraQuery>(s);
     QZ = std::make_unique<::TOraQuery>(s);
@@ -250,11 +301,11 @@ WorkerFields TFMainLumo::fields() const
 
 void TFMainLumo::setFields(const WorkerFields& f)
 {
-    EHStop->setText(f.EHStop);
-    EMStop->setText(f.EMStop);
-    EJakDlouho->setText(f.EJakDlouho);
-    EInterval->setText(f.EInterval);
-    eObnovaParams->setText(f.eObnovaParams);
+    SetProgramText(EHStop, f.EHStop);
+    SetProgramText(EMStop, f.EMStop);
+    SetProgramText(EJakDlouho, f.EJakDlouho);
+    SetProgramText(EInterval, f.EInterval);
+    SetProgramText(eObnovaParams, f.eObnovaParams);
     ChBAutomat->setChecked(f.ChBAutomat);
 }
 
@@ -303,6 +354,8 @@ void TFMainLumo::FormCreate()
     pass_->czechMemoTail = CzechMemoTail.get();
     pass_->englishMemoTail = EnglishMemoTail.get();
     pass_->notBuiltReported = &notBuiltReported_;
+    mergeWindow_ = std::make_unique<MergeWindow>(*this);
+    merge_ = std::make_unique<TMergeJobs>(*QK, *QZ, *Q, *mergeWindow_);
 
     LTed->clear();
     LErr->clear();
@@ -334,9 +387,9 @@ bool TFMainLumo::event(QEvent* e)
 
 void TFMainLumo::FormActivate()
 {
-    const bool connected = DbSession && DbSession->Connected();
-    PErr->setVisible(!connected);
-    if (!connected)
+    const bool isConnected = connected();
+    PErr->setVisible(!isConnected);
+    if (!isConnected)
         WriteLogLine(LogFileName, QStringLiteral("Odpojeno od databáze..."));
     if (ChBAutomat->isChecked())
         BCyklujClick();
@@ -357,9 +410,9 @@ void TFMainLumo::BCyklujClick()
     PStop->setEnabled(false);
 
     const StartPlan plan = PlanStart(fields(), QDate::currentDate(), serverNow);
-    EJakDlouho->setText(plan.EJakDlouho);
-    EHStop->setText(plan.EHStop);
-    EMStop->setText(plan.EMStop);
+    SetProgramText(EJakDlouho, plan.EJakDlouho);
+    SetProgramText(EHStop, plan.EHStop);
+    SetProgramText(EMStop, plan.EMStop);
     pause = plan.pause;
     if (plan.refused) {
         refuseStart(plan.reason);
@@ -401,8 +454,8 @@ void TFMainLumo::DisconnectWithLog(const QString& text)
         if (q)
             q->Close();
     LogSessionLogout();
-    if (DbSession)
-        DbSession->Disconnect();
+    if (ora::TOraSession* session = ProgramSession())
+        session->Disconnect();
     WriteLogLine(LogFileName, text);
 }
 
@@ -412,6 +465,12 @@ void TFMainLumo::ProcessRequestQueue()
         return;
     pass_->routines = routines;
     pass_->Run();
+}
+
+void TFMainLumo::RunMergeJobs()
+{
+    if (merge_)
+        merge_->RunMergeJobs();
 }
 
 void TFMainLumo::showFailure(const QString& message)
@@ -491,10 +550,8 @@ void TFMainLumo::tickWork()
                                      QDateTime::currentDateTime()))
                     RefreshFacultyParams();
                 ProcessRequestQueue();
-                if (connected() && CheckMode == QLatin1String("1")) {
-                    if (const auto& merge = WorkLoopServices().runMergeJobs)
-                        merge();
-                }
+                if (connected() && CheckMode == QLatin1String("1"))
+                    RunMergeJobs();
             } catch (const std::exception& e) {
                 const QString message = ErrorMessageOf(e);
                 disconnectQuietly(QString::fromUtf16(kLogWorkFailed) + message);
@@ -506,9 +563,7 @@ void TFMainLumo::tickWork()
             }
         } else {
             try {
-                if (!DbSession)
-                    throw ora::EDatabaseError(QStringLiteral("No database session"));
-                DbSession->Connect();
+                RequireProgramSession().Connect();
                 WriteLogLine(LogFileName, QString::fromUtf16(kLogReconnected));
                 LogSessionLogin();
                 PErr->hide();
@@ -522,7 +577,7 @@ void TFMainLumo::tickWork()
         // 4. The next tick.
         if (connected()) {
             const NextTick next = NextTickInterval(true, EInterval->text());
-            EInterval->setText(next.intervalText);
+            SetProgramText(EInterval, next.intervalText);
             LumiBudik.setInterval(next.ms);
         } else {
             LumiBudik.setInterval(disconnectedTickMs);

@@ -6,6 +6,7 @@
 #include "foundation/session/_OraQuery.h"
 #include "worker/app/_LumoStart.h"
 #include "worker/dispatch/_Dispatch.h"
+#include "worker/merge/_MergeJobs.h"
 #include "worker/queue/_RequestQueue.h"
 #include "worker/window/_LoopTiming.h"
 
@@ -42,14 +43,6 @@ inline std::unique_ptr<QStringList> EnrolCheckConditions;
 inline std::unique_ptr<QStringList> HistoryErrors;
 
 inline constexpr char16_t kMainTitle[] = u"Lumorad";
-
-// The services of other units that the work loop calls, each from one place. A service that is
-// not set is skipped.
-struct TWorkLoopServices {
-    // The merge jobs after a pass in check mode "1".
-    std::function<void()> runMergeJobs;
-};
-TWorkLoopServices& WorkLoopServices();
 
 class TFMainLumo : public TQuorelForm {
     Q_OBJECT
@@ -117,6 +110,8 @@ public:
     void DisconnectWithLog(const QString& text);
     // One pass over the request queue.
     void ProcessRequestQueue();
+    // The merge jobs (after a pass in check mode "1").
+    void RunMergeJobs();
     // True while a tick runs.
     bool inTick() const { return ticking_; }
 
@@ -137,6 +132,7 @@ protected:
 
 private:
     class PassWindow;
+    class MergeWindow;
 
     void buildComponents();
     void FormCreate();
@@ -151,6 +147,8 @@ private:
     bool closePending_ = false;
     std::unique_ptr<PassWindow> passWindow_;
     std::unique_ptr<TRequestQueuePass> pass_;
+    std::unique_ptr<MergeWindow> mergeWindow_;
+    std::unique_ptr<TMergeJobs> merge_;
     // Requests of types this build does not process, reported once per run.
     QSet<QString> notBuiltReported_;
 };

@@ -33,6 +33,15 @@ class ProcMailDb : public DbTest<ProcMailDb> {
 public:
     static constexpr DbSuite kSuite{"proc_mail", kLogin, kPassword};
 
+    static void SetUpTestSuite()
+    {
+        DbTest::SetUpTestSuite();
+        // the installation's address check: the domain must end in two letters or more
+        db->exec(
+            "insert into stdowner.regexp_kontroly (rkod, rexpr, rexprmatch, rpopischyby) values"
+            " ('EMAIL', '^[^@\\s]+@[^@\\s]+\\.[a-z]{2,}$', 'i', 'Chybný e-mail.')");
+    }
+
 protected:
     void SetUp() override
     {
@@ -202,6 +211,8 @@ TEST_F(ProcMailDb, ARecipientWithoutAValidAddressOrIdIsRefused)
          u""},
         {"no sender", u"", u"", u"student@demo.example", u"", u""},
         {"an invalid sender address", u"spravce@", u"", u"student@demo.example", u"", u""},
+        {"an address the installation's check refuses", u"spravce@demo.example", u"",
+         u"student@demo.e1", u"", u""},
         {"a study id is no recipient", u"spravce@demo.example", u"", u"", u"", u"3001"},
         {"an id that is no number", u"spravce@demo.example", u"", u"", u"2001 or 1=1", u""},
     };

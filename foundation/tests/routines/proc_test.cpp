@@ -1,11 +1,9 @@
 // The rules of the program-wide procedures that need no database: the joining of value lists, zoom
-// steps, form placement, command-line and developer switches, versions, folders and file writing,
-// and the plain e-mail address check.
+// steps, form placement, command-line and developer switches, versions, folders and file writing.
 
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
 #include "foundation/routines/_PROC_db.h"
-#include "foundation/routines/_PROC_mail.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/util/_PROC_env.h"
@@ -315,18 +313,6 @@ TEST(Version, FileVersionText)
     EXPECT_EQ(FileVersionTextOf(u"beta"_s), QString());
     static const QRegularExpression four(u"^\\d+\\.\\d+\\.\\d+\\.\\d+$"_s);
     EXPECT_TRUE(four.match(FileVersionText()).hasMatch()) << FileVersionText().toStdString();
-}
-
-TEST(Mail, PlainEmailAddress)
-{
-    EXPECT_TRUE(PlainEmailAddress(u"jana.novakova@demo.example"_s));
-    EXPECT_TRUE(PlainEmailAddress(u" a@b.cz "_s));
-    EXPECT_FALSE(PlainEmailAddress(QString()));
-    EXPECT_FALSE(PlainEmailAddress(u"jana"_s));
-    EXPECT_FALSE(PlainEmailAddress(u"jana@demo"_s));
-    EXPECT_FALSE(PlainEmailAddress(u"jana@@demo.example"_s));
-    EXPECT_FALSE(PlainEmailAddress(u"ja na@demo.example"_s));
-    EXPECT_FALSE(PlainEmailAddress(u"jana@demo."_s));
 }
 
 // --- folders and files ---------------------------------------------------------------------------

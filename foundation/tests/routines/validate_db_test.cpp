@@ -60,7 +60,8 @@ insert into stdowner.regexp_kontroly (rkod, rexpr, rexprmatch, rpopischyby) valu
   ('TECKA_N', 'a.c', 'n', 'Jen a?c.'),
   ('mala', '^x$', null, 'Jen x.'),
   ('ROZBITY', '^(abc$', null, 'Nikdy.'),
-  ('PRAZDNY', null, null, 'Nikdy.');
+  ('PRAZDNY', null, null, 'Nikdy.'),
+  ('EMAIL', '^[^@\s]+@([a-z0-9-]+\.)*demo\.example$', 'i', 'E-mail musí být na doméně demo.example.');
 )");
     }
 
@@ -345,6 +346,46 @@ TEST_F(ValidateDb, AnUnreadableTableOfChecksIsFalseAndReported)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(u"Nelze otevřít tabulku s kontrolami"_s))
         << lines[0].toStdString();
+}
+
+TEST_F(ValidateDb, AnEmailAddressIsCheckedByTheInstallationsNamedPattern)
+{
+    const struct {
+        QString value;
+        bool required;
+        bool passes;
+    } cases[] = {
+        {u"jana.novakova@demo.example"_s, true, true},
+        {u" a@fakulta.demo.example "_s, true, true},  // trimmed
+        {u"Jana@DEMO.example"_s, true, true},         // the pattern ignores case
+        {u"jana@jinde.example"_s, true, false},  // well formed, but not what the pattern allows
+        {u"jana"_s, true, false},
+        {u"jana@@demo.example"_s, true, false},
+        {u"ja na@demo.example"_s, true, false},
+        {u"jana@demo."_s, false, false},
+        {QString(), false, true},
+        {u"   "_s, false, true},
+        {QString(), true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckEmailField(c.value, false, c.required), c.passes)
+            << "'" << c.value.toStdString() << "' required " << c.required;
+    EXPECT_TRUE(log().isEmpty());
+
+    QLineEdit edit;
+    EXPECT_FALSE(CheckEmailField(u"jana@jinde.example"_s, true, true, &edit));
+    EXPECT_FALSE(CheckEmailField(u" "_s, true, true, &edit));
+    EXPECT_EQ(log(), (QStringList{u"E-mail musí být na doméně demo.example."_s,
+                                  u"E-mail musí být vyplněn"_s}));
+    EXPECT_TRUE(edit.isVisible());
+}
+
+TEST_F(ValidateDb, AnEmptyEmailNeedsNoPatternButAnAddressDoes)
+{
+    db->exec("update stdowner.regexp_kontroly set rkod = 'EMAIL_PRYC' where rkod = 'EMAIL'");
+    EXPECT_TRUE(CheckEmailField(QString(), false, false));
+    EXPECT_FALSE(CheckEmailField(u"jana@demo.example"_s, false, true));
+    db->exec("update stdowner.regexp_kontroly set rkod = 'EMAIL' where rkod = 'EMAIL_PRYC'");
 }
 
 // --- the database's name check --------------------------------------------------------------------

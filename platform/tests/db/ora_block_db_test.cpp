@@ -27,8 +27,12 @@ protected:
     static void SetUpTestSuite()
     {
         OraDbTest::SetUpTestSuite();
-        // a package is a schema of its name
+        // a package is a schema of its name; the study database's own mail package gives way to
+        // this test's, which only logs what it was handed
         admin(
+            "DROP SCHEMA IF EXISTS pkg_mailovani2 CASCADE;"
+            "DROP FUNCTION IF EXISTS stdowner.t_string_exp(VARIADIC anycompatiblearray), stdowner.t_string_exp();"
+            "DROP DOMAIN IF EXISTS stdowner.\"t_string_exp$\" CASCADE;"
             "CREATE SCHEMA ora_pkg AUTHORIZATION stdowner; GRANT USAGE ON SCHEMA ora_pkg TO lumo_users;"
             "CREATE SCHEMA pkg_mailovani2 AUTHORIZATION stdowner; GRANT USAGE ON SCHEMA pkg_mailovani2 TO lumo_users");
         // the mail package as the mail module calls it, logging what it was handed

@@ -6,6 +6,7 @@
 #include "worker/tests/PassTestSupport.h"
 
 #include "tests/support/QtPrinters.h"
+#include "worker/tests/ChildProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -111,29 +112,16 @@ protected:
     }
     void TearDown() override
     {
-        for (pid_t p : children) {
-            ::kill(p, SIGKILL);
-            ::waitpid(p, nullptr, 0);
-        }
+        children.killAll();
         DbTest::TearDown();
     }
 
     pid_t start(const InstanceOptions& o)
     {
-        const pid_t pid = ::fork();
-        if (pid == 0)
-            runInstance(*db, o);
-        children.push_back(pid);
-        return pid;
+        return children.start([&] { runInstance(*db, o); });
     }
     // The exit status of the instance (-1 when it did not end normally).
-    int wait(pid_t pid)
-    {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        std::erase(children, pid);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int wait(pid_t pid) { return children.wait(pid); }
     void addRequests(int count)
     {
         AddStudy(*db, 1, "55110", "S");
@@ -156,7 +144,7 @@ protected:
         return true;
     }
 
-    std::vector<pid_t> children;
+    ChildProcesses children;
 };
 
 TEST_F(MultiInstance, ThreeInstancesWriteEveryRequestBackExactlyOnce)

@@ -124,6 +124,9 @@ LANGUAGE sql AS $$ INSERT INTO stdowner.work_log VALUES (p_text) $$;
 CREATE PROCEDURE stdowner.p_record(p_num numeric, p_text varchar)
 LANGUAGE sql AS $$ INSERT INTO stdowner.call_log (what, a, b) VALUES ('record', p_num::text, p_text) $$;
 
+DROP SCHEMA IF EXISTS pkg_mailovani2 CASCADE;
+DROP FUNCTION IF EXISTS stdowner.t_string_exp(VARIADIC anycompatiblearray), stdowner.t_string_exp();
+DROP DOMAIN IF EXISTS stdowner."t_string_exp$" CASCADE;
 CREATE SCHEMA pkg_mailovani2;
 SELECT compat.plsql_collection_type('pkg_mailovani2', 't_tagy', 'varchar');
 SELECT compat.plsql_collection_type('pkg_mailovani2', 't_tagy_hodnoty', 'varchar');
