@@ -42,6 +42,8 @@ TZpravaObr::TZpravaObr(QWidget* parent) : TQuorelForm(parent)
     LMess->setObjectName(QStringLiteral("LMess"));
     LMess->setWordWrap(true);
     LMess->setTextFormat(Qt::PlainText);
+    // sized to the text, but a short text is not wrapped into a narrow column
+    LMess->setMinimumWidth(320);
     RichEdit1 = new QTextBrowser(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setOpenExternalLinks(true);

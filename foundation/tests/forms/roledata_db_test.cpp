@@ -427,4 +427,40 @@ TEST_F(RoleDataDb, TheBoundEditsValueAndTheMemosLimit)
     ds.SetDataSet(nullptr);
 }
 
+TEST_F(RoleDataDb, TheOtherGridTellsWhetherOnlyTheCurrentRowIsSelected)
+{
+    ::TOraQuery q(&conn->DB);
+    q.SetSQLText(u"select ID, NAZEV from FM_ROWS order by ID"_s);
+    ui::TDataSource ds;
+    ds.SetDataSet(&q);
+    {
+        TQuorelForm form(nullptr, Qt::Window);
+        form.setObjectName(u"FVyber"_s);
+        auto* grid = new ::TCRDBGrid(&form);
+        grid->setObjectName(u"gVyber"_s);
+        grid->SetOptions(::TCRDBGrid::DefaultOptions | ui::GridOption::MultiSelect);
+        EXPECT_FALSE(grid->CurrentRowSelected()) << "no dataset";
+        grid->SetDataSource(&ds);
+        EXPECT_FALSE(grid->CurrentRowSelected()) << "closed";
+        q.Open();
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_TRUE(grid->CurrentRowSelected()) << "none selected";
+        grid->ClearSelectedRows();
+        grid->SelectRow(grid->CurrentRow(), true);
+        EXPECT_TRUE(grid->CurrentRowSelected());
+        grid->SelectRow(2, true);
+        EXPECT_FALSE(grid->CurrentRowSelected()) << "two selected";
+        grid->SelectRow(grid->CurrentRow(), false);
+        EXPECT_FALSE(grid->CurrentRowSelected()) << "another row selected";
+
+        const QRect cell = grid->visualRect(grid->Model().index(1, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        const QPoint at = grid->viewport()->mapTo(grid, cell.center());
+        EXPECT_EQ(QPoint(grid->mouseDownX(), grid->mouseDownY()), at);
+        grid->SetDataSource(nullptr);
+    }
+    ds.SetDataSet(nullptr);
+}
+
 }  // namespace

@@ -58,13 +58,7 @@ TEST_F(Shots, EveryWindowOfTheBuildIsRenderedTheMainWindowFirst)
     QStringList failed;
     QSize mainSize;
     LumoStartOptions o;
-    o.runLogin = [] {
-        DbSession->SetUsername("LUMO_DEMO");
-        DbSession->SetPassword("lumo-demo-heslo");  // the demo's own account
-        DbSession->Connect();
-        LoginUser = "LUMO_DEMO";
-        return true;
-    };
+    o.runLogin = SignInAsDemoWorker;
     QStringList names;
     o.beforeEventLoop = [&](TFMainLumo& w) {
         for (const TShotWindow& shot : ShotWindows(w))
