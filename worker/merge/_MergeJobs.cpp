@@ -6,12 +6,12 @@
 #include "foundation/routines/_PROC_mail.h"
 #include "foundation/routines/_Validate.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuildDb.h"
 #include "foundation/sql/_SqlDialect.h"
-#include "worker/queue/_DirectSql.h"
 #include "worker/queue/_QueuePass.h"
 
 #include "platform/db/OraQuery.h"

@@ -5,12 +5,12 @@
 #include "foundation/routines/_PROC_db.h"
 #include "foundation/routines/_PROC_mail.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
 #include "foundation/util/_StrUtil.h"
-#include "worker/queue/_DirectSql.h"
 
 #include "platform/db/OraSession.h"
 #include "platform/db/OraStoredProc.h"
