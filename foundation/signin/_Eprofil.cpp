@@ -1,6 +1,7 @@
 #include "foundation/signin/_Eprofil.h"
 
 #include "foundation/messages/_Message.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
@@ -27,13 +28,6 @@ bool RunProfileStatement(ora::TOraQuery& q, QStringList sql, bool exec, const QS
 {
     SetDialectSql(q, std::move(sql));
     return RunQuery(q, exec, true, title);
-}
-
-QString ErrorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const ora::EDatabaseError*>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
 }
 
 }  // namespace
@@ -74,7 +68,8 @@ bool TExeProfil::NactiZDB(ora::TOraQuery* query, qint32 idxx, const QString& mod
                     pairs_.append({query->FieldByName(u"KLIC"_s).AsString(),
                                    query->FieldByName(u"HODNOTA"_s).AsString()});
             } catch (const std::exception& e) {
-                ShowMessageBox(QString::fromUtf16(kProfileLoadError) + u"\r\n"_s + ErrorText(e));
+                ShowMessageBox(QString::fromUtf16(kProfileLoadError) + u"\r\n"_s
+                               + ErrorMessageOf(e));
                 ok = false;
             }
             query->Close();
@@ -97,7 +92,7 @@ bool TExeProfil::UlozDoDB(ora::TOraQuery* query)
         try {
             session->StartTransaction();
         } catch (const std::exception& e) {
-            ShowMessageBox(QString::fromUtf16(kProfileDeleteError) + u"\r\n"_s + ErrorText(e));
+            ShowMessageBox(QString::fromUtf16(kProfileDeleteError) + u"\r\n"_s + ErrorMessageOf(e));
             return false;
         }
     }
@@ -128,7 +123,7 @@ bool TExeProfil::UlozDoDB(ora::TOraQuery* query)
         try {
             session->Commit();
         } catch (const std::exception& e) {
-            ShowMessageBox(QString::fromUtf16(kProfileSaveError) + u"\r\n"_s + ErrorText(e));
+            ShowMessageBox(QString::fromUtf16(kProfileSaveError) + u"\r\n"_s + ErrorMessageOf(e));
             return fail();
         }
     }
