@@ -4,12 +4,12 @@
 #include "foundation/params/_params.h"
 #include "foundation/params/_params_load.h"
 #include "foundation/session/_Conn.h"
-#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/session/_SessionRec.h"
 #include "foundation/signin/_Verze.h"
+#include "worker/queue/_DirectSql.h"
 
 #include "platform/registry/Registry.h"
 #include "platform/sys/SysInfo.h"
