@@ -459,20 +459,20 @@ public:
 
 TEST_F(StudyDataDbTest, AnErrorEscapingTheRecomputeRollsItsOwnTransactionBack)
 {
-    Record(104, 1, "1", "RA", "2020", "Z", "S", "N", "2021-01-10");  // passed, not yet fulfilled
+    Record(106, 1, "1", "RA", "2020", "Z", "S", "N", "2021-01-10");  // passed, not yet fulfilled
     BrokenLinks plan(*session);
     GroupEngine groups(plan);
     QStringList fulfilled;
-    EXPECT_THROW(RecomputeFulfilled(*session, groups, "104", true, false, &fulfilled, nullptr,
+    EXPECT_THROW(RecomputeFulfilled(*session, groups, "106", true, false, &fulfilled, nullptr,
                                     nullptr, ora::ZeroDateTime()),
                  std::runtime_error);
     EXPECT_FALSE(session->InTransaction());
-    EXPECT_EQ(Overall(104, 1), "N");  // the first step's update is gone with the transaction
+    EXPECT_EQ(Overall(106, 1), "N");  // the first step's update is gone with the transaction
     // The session takes the next recompute at once.
-    Record(105, 1, "1", "B", "2020", "Z", "S", "N", "2021-01-10");
-    ASSERT_TRUE(RecomputeFulfilled(*session, "105", true, false, &fulfilled, nullptr, nullptr,
+    Record(107, 1, "1", "B", "2020", "Z", "S", "N", "2021-01-10");
+    ASSERT_TRUE(RecomputeFulfilled(*session, "107", true, false, &fulfilled, nullptr, nullptr,
                                    ora::ZeroDateTime()));
-    EXPECT_EQ(Overall(105, 1), "S");
+    EXPECT_EQ(Overall(107, 1), "S");
 }
 
 TEST_F(StudyDataDbTest, RecomputeInTheCallersTransaction)
