@@ -4,6 +4,8 @@
 #include "foundation/session/_InitSession.h"
 #include "foundation/util/_StrUtil.h"
 #include "worker/app/_LumoStart.h"
+#include "worker/checks/_LastExamTerm.h"
+#include "worker/checks/_RecomputeFulfilled.h"
 #include "worker/checks/_ScholarshipAverageCheck.h"
 #include "worker/checks/_StudyFeesCheck.h"
 
@@ -265,8 +267,14 @@ CheckRoutines BuiltCheckRoutines()
     routines.CheckScholarshipAverage = [](const CheckRequest& request, DispatchContext& context) {
         return CheckScholarshipAverage(RequireProgramSession(), request, context);
     };
+    routines.CheckRecomputeFulfilled = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckRecomputeFulfilled(RequireProgramSession(), request, context);
+    };
     routines.CheckStudyFees = [](const CheckRequest& request, DispatchContext& context) {
         return CheckStudyFees(RequireProgramSession(), request, context);
+    };
+    routines.CheckLastExamTerm = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckLastExamTerm(RequireProgramSession(), request, context);
     };
     return routines;
 }

@@ -3,7 +3,8 @@
 // it ends without an average.
 
 #include "worker/checks/_ScholarshipAverageCheck.h"
-#include "worker/tests/checks/RequestTypeTestSupport.h"
+#include "worker/queue/_QueuePass.h"
+#include "worker/tests/checks/CheckTestSupport.h"
 
 #include "foundation/params/_params_load.h"
 #include "tests/support/QtPrinters.h"
@@ -40,15 +41,15 @@ SELECT 'P' || n, '2000', '9999', '11110' FROM generate_series(1, 5) n;
 
 }  // namespace
 
-class ScholarshipRequest : public RequestTypeDbTest<ScholarshipRequest> {
+class ScholarshipRequest : public CheckRequestDbTest<ScholarshipRequest> {
 public:
     static constexpr DbSuite kSuite{"check_b", kLogin, kPassword};
 
 protected:
     void SetUp() override
     {
-        RequestTypeDbTest::SetUp();
-        db->exec("DELETE FROM stdowner.zkous; DELETE FROM stdowner.hist");
+        CheckRequestDbTest::SetUp();
+        db->exec("DELETE FROM stdowner.hist");
         db->exec(kFaculties);
         MultiFaculty = true;
         ASSERT_TRUE(LoadFacultyParams());
@@ -56,7 +57,7 @@ protected:
     void TearDown() override
     {
         ResetFacultyParams();
-        RequestTypeDbTest::TearDown();
+        CheckRequestDbTest::TearDown();
     }
 
     // A study of the faculty in its second year since 20.9.2024, the first since 20.9.2023 (an
@@ -217,8 +218,8 @@ TEST_F(ScholarshipRequest, TheAverageOfTheYearBeforeTheDecisiveDaysYearOrWhyTher
         const int study = ++id;
         const QString idText = RequestIdText(QString::number(id));
         EXPECT_EQ(StateOf(*db, id), c.result);
-        EXPECT_EQ(requestColumn(id, "pkmemo"), Stored(c.czech));
-        EXPECT_EQ(requestColumn(id, "pkamemo"), Stored(c.english));
+        EXPECT_EQ(requestColumn(id, "pkmemo"), ReportText(c.czech).toStdString());
+        EXPECT_EQ(requestColumn(id, "pkamemo"), ReportText(c.english).toStdString());
         EXPECT_EQ(lines.count("Kontrola B pro STUDIUM.SIDENT = " + QString::number(study) + idText),
                   1)
             << lines.join('\n').toStdString();

@@ -3,7 +3,8 @@
 // reason in both reports and its failure row stored with the request.
 
 #include "worker/checks/_StudyFeesCheck.h"
-#include "worker/tests/checks/RequestTypeTestSupport.h"
+#include "worker/queue/_QueuePass.h"
+#include "worker/tests/checks/CheckTestSupport.h"
 
 #include "engine/fees/_PoplatkyProc.h"
 #include "tests/support/QtPrinters.h"
@@ -44,20 +45,20 @@ INSERT INTO stdowner.osoba2rodic (id, oident, platny, rodod, roddo) VALUES
 
 }  // namespace
 
-class StudyFeesRequest : public RequestTypeDbTest<StudyFeesRequest> {
+class StudyFeesRequest : public CheckRequestDbTest<StudyFeesRequest> {
 public:
     static constexpr DbSuite kSuite{"check_f", kLogin, kPassword};
 
     static void SetUpTestSuite()
     {
-        RequestTypeDbTest::SetUpTestSuite();
+        CheckRequestDbTest::SetUpTestSuite();
         db->exec(kRegister);
     }
 
 protected:
     void SetUp() override
     {
-        RequestTypeDbTest::SetUp();
+        CheckRequestDbTest::SetUp();
         db->exec("DELETE FROM stdowner.popchyby");
         engine::ProgramFeeErrorContext().lastSid.clear();
         DaysBeforeLimit = 97;
@@ -173,8 +174,8 @@ TEST_F(StudyFeesRequest, TheFeeAndTheDayItArisesOrWhyThereIsNone)
         ++id;
         const int study = c.sident ? c.sident : 9999;
         EXPECT_EQ(StateOf(*db, id), c.state);
-        EXPECT_EQ(requestColumn(id, "pkmemo"), Stored(c.czech));
-        EXPECT_EQ(requestColumn(id, "pkamemo"), Stored(c.english));
+        EXPECT_EQ(requestColumn(id, "pkmemo"), ReportText(c.czech).toStdString());
+        EXPECT_EQ(requestColumn(id, "pkamemo"), ReportText(c.english).toStdString());
         // The reason of an "E" stands in the result line in place of the fee.
         EXPECT_EQ(lines.count("Výsledek kontroly poplatků za studium"
                               + RequestIdText(QString::number(id)) + ": " + c.state + ", "
