@@ -5,6 +5,7 @@
 #include "worker/app/_LumoStart.h"
 
 #include "engine/averages/Averages.h"
+#include "engine/points/FeeTypeText.h"
 
 #include <stdexcept>
 
@@ -371,7 +372,7 @@ DispatchResult DispatchCheckRequest(const CheckRequest& r, const CheckRoutines& 
         const auto caption = [&](int mode) {
             return ctx.feeTypeText
                        ? ctx.feeTypeText(outcome.fee.feeType, outcome.fee.secondCode, mode)
-                       : QStringLiteral("???");
+                       : engine::FeeTypeText(outcome.fee.feeType, outcome.fee.secondCode, mode);
         };
         const QString czech = caption(2);
         const FeeReportLines lines =

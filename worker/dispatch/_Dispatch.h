@@ -141,7 +141,7 @@ struct DispatchContext {
     std::function<void(const QString&)> log;
     // Shows a failure in the window (LErr: local time, three blanks, the text).
     std::function<void(const QString&)> showError;
-    // The caption of a fee type (mode 2 Czech, 6 English); "???" when not given.
+    // The caption of a fee type (mode 2 Czech, 6 English); engine::FeeTypeText when not given.
     std::function<QString(const QString& code, const QString& secondCode, int mode)> feeTypeText;
     QDate today;
     QStringList featureSwitches;

@@ -4,7 +4,10 @@
 #include "foundation/session/_InitSession.h"
 #include "worker/dispatch/_Dispatch.h"
 
+#include "tests/support/GlobalsScope.h"
 #include "tests/support/QtPrinters.h"
+
+#include "foundation/params/_params.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,8 @@
 
 using namespace lumo;
 using engine::CheckResult;
+using lumo::test::GlobalsScope;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -597,18 +602,45 @@ TEST(Dispatch, FeeCheckRunsWithoutAStudyAndWritesItsReport)
                                    "Poplatek za další studium vznikne dne 01.09.2024"});
 }
 
-TEST(Dispatch, FeeCaptionWithoutALookupIsUnknown)
+TEST(Dispatch, FeeCaptionWithoutALookupComesFromTheFeeTypes)
 {
-    Recorder rec;
-    CheckRoutines t;
-    t.CheckStudyFees = [](const CheckRequest&, DispatchContext&) {
-        RoutineOutcome o;
-        o.state = u'E';
-        o.fee.feeDate = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-        return o;
+    GlobalsScope globals;
+    globals.keep(InstallationCode);
+    InstallationCode = QStringLiteral("11000");
+    struct Case {
+        const char* type;
+        const char* second;
+        const char* czech;
+        const char* english;
     };
-    DispatchCheckRequest(requestOf(u'F'), t, rec.ctx);
-    EXPECT_EQ(rec.czech, QStringList{"Poplatek za ??? vznikl dne 30.12.1899"});
-    EXPECT_EQ(rec.log.value(0), "Výsledek kontroly poplatků za studium (ID žádosti 7): E, Poplatek "
-                                "za ??? vznikl dne 30.12.1899");
+    const Case cases[] = {
+        // a computation that failed has no type: the captions of the other fees
+        {"", "", "ostatní poplatky", "other fees"},
+        {"SDE", "A", "delší stud. (bez započtení neúsp. stud. před 1.7.2001)",
+         "longer study, unsuccessful studies before July 1, 2001 not counted"},
+        {"SX", "N", "???", "???"},
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        CheckRoutines t;
+        t.CheckStudyFees = [&c](const CheckRequest&, DispatchContext&) {
+            RoutineOutcome o;
+            o.state = u'E';
+            o.fee.feeDate = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+            o.fee.feeType = QString::fromUtf8(c.type);
+            o.fee.secondCode = QString::fromUtf8(c.second);
+            return o;
+        };
+        DispatchCheckRequest(requestOf(u'F'), t, rec.ctx);
+        const QString czech = QString::fromUtf8(c.czech);
+        EXPECT_EQ(rec.czech, QStringList{u"Poplatek za "_s + czech + u" vznikl dne 30.12.1899"_s})
+            << c.type;
+        EXPECT_EQ(rec.english, QStringList{u"Result of the check of study fees: The fee for "_s
+                                           + QString::fromUtf8(c.english) + u" from 30.12.1899"_s})
+            << c.type;
+        EXPECT_EQ(rec.log.value(0), u"Výsledek kontroly poplatků za studium (ID žádosti 7): E, "_s
+                                    u"Poplatek za "_s
+                                        + czech + u" vznikl dne 30.12.1899"_s)
+            << c.type;
+    }
 }
