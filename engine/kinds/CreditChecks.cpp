@@ -3,7 +3,7 @@
 #include "engine/averages/Averages.h"
 #include "engine/core/EngineText.h"
 
-#include "platform/db/OraValue.h"
+#include "foundation/util/_StrUtil.h"
 
 namespace lumo::engine {
 
@@ -24,6 +24,14 @@ bool AllDigits(const QString& text)
 }
 
 QString N(int n) { return QString::number(n); }
+
+// A percentage as the format settings in force write a number.
+QString PercentText(double percent)
+{
+    QString text = QString::number(percent, 'g', 15);
+    text.replace(u'.', DecimalSeparator());
+    return text;
+}
 
 }  // namespace
 
@@ -224,7 +232,7 @@ CreditGrading CheckCreditsCore(const CreditCheckInput& in, bool installation2200
                u"Total number of "_s + wordEn + u' ' + unitEn + u": "_s + N(gathered)
                    + explanationEn);
     if (capped) {
-        const QString p = ora::FloatToText(percent.value);
+        const QString p = PercentText(percent.value);
         report.add(u"Maximální povolený podíl V: "_s + p + u"% (= "_s + N(cap) + u')',
                    u"Maximum allowed percentage of optional subjects: "_s + p + u"% (= "_s + N(cap)
                        + u')');

@@ -139,9 +139,9 @@ CreditGrading CheckCreditsCore(const CreditCheckInput& in, bool installation2200
 // percentage is read when the cap applies; the credits registered up to the term's year when the
 // limit applies. The lines go to the report.
 KindOutcome CheckCredits(ora::TOraSession& session, CreditCheckInput in, int studyId,
-                                const QString& evaluatedPlan, std::optional<double> checkPercent,
-                                double facultyPercent, quint16 pointsMode, const QDateTime& cutOff,
-                                const ReportPair& report);
+                         const QString& evaluatedPlan, std::optional<double> checkPercent,
+                         double facultyPercent, quint16 pointsMode, const QDateTime& cutOff,
+                         const ReportPair& report);
 
 // --- compulsory subjects of earlier years -----------------------------------------------------------
 
@@ -154,20 +154,18 @@ std::optional<bool> PlanChecksEarlierCompulsory(ora::TOraSession& session, const
 // Lists the compulsory subjects of the plan (its block "A" without interchangeable subjects) that
 // are not fulfilled in the parts before the term (up to the winter semester of the term's year when
 // the plan checks that too); "S" without any, "N" with them or for a term without a year.
-KindOutcome CheckEarlierCompulsory(ora::TOraSession& session, int academicYear,
-                                                const QString& plan, const ReportPair& report,
-                                                int studyId, const QString& term,
-                                                const ResultTexts& texts);
+KindOutcome CheckEarlierCompulsory(ora::TOraSession& session, int academicYear, const QString& plan,
+                                   const ReportPair& report, int studyId, const QString& term,
+                                   const ResultTexts& texts);
 
 // --- credits in a foreign language ----------------------------------------------------------------
 
 // The credits of the fulfilled plan subjects (blocks "A" and "B") taught in the language, up to the
 // cut-off; "S" when they reach the required number.
 KindOutcome CheckForeignLanguageCredits(ora::TOraSession& session, int academicYear,
-                                                   const QString& plan, const QDateTime& cutOff,
-                                                   const ReportPair& report, int required,
-                                                   int studyId, const QString& languageCode,
-                                                   const ResultTexts& texts);
+                                        const QString& plan, const QDateTime& cutOff,
+                                        const ReportPair& report, int required, int studyId,
+                                        const QString& languageCode, const ResultTexts& texts);
 
 // The failure of a sum of points that could not be read.
 CheckFailure PointsSumFailure();

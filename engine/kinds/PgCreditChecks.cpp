@@ -120,9 +120,9 @@ std::optional<OptionalPercent> OptionalCreditsPercent(ora::TOraSession& session,
 }
 
 KindOutcome CheckCredits(ora::TOraSession& session, CreditCheckInput in, int studyId,
-                                const QString& evaluatedPlan, std::optional<double> checkPercent,
-                                double facultyPercent, quint16 pointsMode, const QDateTime& cutOff,
-                                const ReportPair& report)
+                         const QString& evaluatedPlan, std::optional<double> checkPercent,
+                         double facultyPercent, quint16 pointsMode, const QDateTime& cutOff,
+                         const ReportPair& report)
 {
     KindOutcome out;
     out.result = CheckResult::NotFulfilled;
@@ -197,10 +197,9 @@ std::optional<bool> PlanChecksEarlierCompulsory(ora::TOraSession& session, const
     return !q.Eof() && NumberOr(FieldText(q, "POCET"), 0) > 0;
 }
 
-KindOutcome CheckEarlierCompulsory(ora::TOraSession& session, int academicYear,
-                                                const QString& plan, const ReportPair& report,
-                                                int studyId, const QString& term,
-                                                const ResultTexts& texts)
+KindOutcome CheckEarlierCompulsory(ora::TOraSession& session, int academicYear, const QString& plan,
+                                   const ReportPair& report, int studyId, const QString& term,
+                                   const ResultTexts& texts)
 {
     KindOutcome out;
     out.result = CheckResult::NotFulfilled;
@@ -264,10 +263,9 @@ KindOutcome CheckEarlierCompulsory(ora::TOraSession& session, int academicYear,
 }
 
 KindOutcome CheckForeignLanguageCredits(ora::TOraSession& session, int academicYear,
-                                                   const QString& plan, const QDateTime& cutOff,
-                                                   const ReportPair& report, int required,
-                                                   int studyId, const QString& languageCode,
-                                                   const ResultTexts& texts)
+                                        const QString& plan, const QDateTime& cutOff,
+                                        const ReportPair& report, int required, int studyId,
+                                        const QString& languageCode, const ResultTexts& texts)
 {
     KindOutcome out;
     out.result = CheckResult::NotFulfilled;

@@ -186,9 +186,9 @@ KindOutcome CheckSubjectItems(GroupEngine& groups, ItemNames& names, const Subje
     flags.useInterchangeable = call.useInterchangeable;
     bool fulfilled = false;
     try {
-        fulfilled = groups.EvaluateGroupLimit(call.code, QString::number(call.year), records,
-                                              call.studyId, &dates, count, points, 0, nullptr,
-                                              &groupReport, flags);
+        fulfilled =
+            groups.EvaluateGroupLimit(call.code, QString::number(call.year), records, call.studyId,
+                                      &dates, count, points, 0, nullptr, &groupReport, flags);
     } catch (const std::exception&) {
         return Failed(GroupEvaluationFailure(call.code));
     }
@@ -272,9 +272,9 @@ KindOutcome CheckLargeGroupMembers(ora::TOraSession& session, GroupEngine& group
             return Failed(AttributesFailure(call.code));
         }
         if (opening == LargeGroupOpening::Failed)
-            return Failed({u"Nepodařilo se otevřít dotaz na předměty velké skupiny "_s + call.code,
-                           u"The subjects of the large group "_s + call.code
-                               + u" could not be read"_s});
+            return Failed(
+                {u"Nepodařilo se otevřít dotaz na předměty velké skupiny "_s + call.code,
+                 u"The subjects of the large group "_s + call.code + u" could not be read"_s});
         if (opening == LargeGroupOpening::Members)
             for (q.First(); !q.Eof(); q.Next())
                 members << FieldText(q, "POVINN").trimmed();
@@ -289,9 +289,9 @@ KindOutcome CheckLargeGroupMembers(ora::TOraSession& session, GroupEngine& group
         int points = 0;
         bool fulfilled = false;
         try {
-            fulfilled = groups.EvaluateGroupLimit(member, QString::number(call.year), work,
-                                                  call.studyId, nullptr, count, points, 1, nullptr,
-                                                  nullptr, flags);
+            fulfilled =
+                groups.EvaluateGroupLimit(member, QString::number(call.year), work, call.studyId,
+                                          nullptr, count, points, 1, nullptr, nullptr, flags);
         } catch (const std::exception&) {
             return Failed(GroupEvaluationFailure(member));
         }

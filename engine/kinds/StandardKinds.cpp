@@ -52,9 +52,8 @@ KindOutcome CreditKind(ora::TOraSession& session, KindCall& call, const TParamsF
     credit.planSubjects = call.set.lists.compulsory + call.set.lists.elective;
     credit.subjectPoints = points->lines;
     credit.pointsDate = points->date;
-    KindOutcome out =
-        CheckCredits(session, credit, in.studyId, in.plan, PercentOfText(line.hodn4),
-                     params.pmProcKred, params.pmBody, in.cutOff, call.set.result());
+    KindOutcome out = CheckCredits(session, credit, in.studyId, in.plan, PercentOfText(line.hodn4),
+                                   params.pmProcKred, params.pmBody, in.cutOff, call.set.result());
     if (out.failure)
         return out;
     out.date = points->date;
@@ -131,8 +130,8 @@ KindTable StandardKinds(ora::TOraSession& session, GroupEngine& groups)
         });
     });
     kinds.add(u'B', [&session, withParams](KindCall& call) {
-        return withParams(call,
-                          [&](const TParamsF& params) { return CreditKind(session, call, params); });
+        return withParams(
+            call, [&](const TParamsF& params) { return CreditKind(session, call, params); });
     });
     kinds.add(u'J', [&session](KindCall& call) {
         const CheckSetInput& in = call.set.input;
@@ -146,8 +145,8 @@ KindTable StandardKinds(ora::TOraSession& session, GroupEngine& groups)
         });
     kinds.add(u'R', [](KindCall& call) {
         KindOutcome out;
-        out.result = CheckYearCompleted(call.set.input.studyYear, Value(call.line.hodn1),
-                                        call.set.result());
+        out.result =
+            CheckYearCompleted(call.set.input.studyYear, Value(call.line.hodn1), call.set.result());
         return out;
     });
     kinds.add(u'V', [&session](KindCall& call) {
@@ -164,8 +163,8 @@ KindTable StandardKinds(ora::TOraSession& session, GroupEngine& groups)
     kinds.add(u'W', std::move(members));
     for (QChar letter : {u'X', u'Y'})
         kinds.add(letter, [](KindCall& call) {
-            AddCheckNotes(call.letter, call.line.pozn, call.line.apozn,
-                          call.set.lists.englishNotes, call.set.lists.czechNotes);
+            AddCheckNotes(call.letter, call.line.pozn, call.line.apozn, call.set.lists.englishNotes,
+                          call.set.lists.czechNotes);
             return KindOutcome{};
         });
     return kinds;

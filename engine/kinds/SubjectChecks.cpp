@@ -50,8 +50,7 @@ void HeaderLines(const QString& line, const GroupLimitHeader& header, int points
 {
     const int limit = header.limit;
     const int obtained = header.sum.value_or(pointsReached);
-    QString czech =
-        Indentation(line) + u"     získáno: %1 (má mít %2)"_s.arg(obtained).arg(limit);
+    QString czech = Indentation(line) + u"     získáno: %1 (má mít %2)"_s.arg(obtained).arg(limit);
     QString english = u"     %1  obtained (should have %2)"_s.arg(obtained).arg(limit);
     switch (header.type.unicode()) {
     case u'B':
