@@ -24,7 +24,12 @@ namespace {
 
 bool Installation22000() { return InstallationCode == u"22000"; }
 
-QString Dashes(const QString& heading) { return QString(heading.size(), u'-'); }
+// A heading and a line of "-" as long under it, in each language.
+void Heading(const QString& czech, const QString& english, const ReportPair& report)
+{
+    report.add(czech, english);
+    report.add(QString(czech.size(), u'-'), QString(english.size(), u'-'));
+}
 
 // SumPointsByYear, whose database errors are thrown.
 std::optional<PointsSum> PointsOfStudy(ora::TOraSession& session, quint16 pointsMode,
@@ -224,10 +229,8 @@ KindOutcome CheckEarlierCompulsory(ora::TOraSession& session, int academicYear, 
             limit = 2 * year - 1;
     }
 
-    const QString headingCz = u"Povinné předměty nesplněné v předchozích úsecích studia"_s;
-    const QString headingEn = u"Compulsory courses not completed before this year/semester"_s;
-    report.add(headingCz, headingEn);
-    report.add(Dashes(headingCz), Dashes(headingEn));
+    Heading(u"Povinné předměty nesplněné v předchozích úsecích studia"_s,
+            u"Compulsory courses not completed before this year/semester"_s, report);
 
     ora::TOraQuery q(&session);
     q.SQL() = QStringList{
@@ -270,12 +273,10 @@ KindOutcome CheckForeignLanguageCredits(ora::TOraSession& session, int academicY
     KindOutcome out;
     out.result = CheckResult::NotFulfilled;
     const QString list = u"JAZYK"_s;
-    const QString headingCz =
-        u"Kredity z P+PV předmětů v cizím jazyce ("_s + CodeText(list, languageCode) + u')';
-    const QString headingEn = u"Credids for M+E subjects in foreign language ("_s
-                              + CodeTextEnglish(list, languageCode) + u')';
-    report.add(headingCz, headingEn);
-    report.add(Dashes(headingCz), Dashes(headingEn));
+    Heading(u"Kredity z P+PV předmětů v cizím jazyce ("_s + CodeText(list, languageCode) + u')',
+            u"Credids for M+E subjects in foreign language ("_s
+                + CodeTextEnglish(list, languageCode) + u')',
+            report);
 
     ora::TOraQuery q(&session);
     q.SQL() = QStringList{

@@ -12,6 +12,7 @@
 #include "engine/kinds/CreditChecks.h"
 #include "engine/kinds/StandardKinds.h"
 
+#include "engine/tests/kinds/ReportText.h"
 #include "foundation/catalog/_Num.h"
 #include "foundation/params/_params.h"
 #include "platform/db/OraSession.h"
@@ -23,20 +24,12 @@
 #include <memory>
 
 using namespace lumo::engine;
+using lumo::engine::test::Lines;
+using lumo::engine::test::Q;
 using lumo::test::DbSuite;
 using lumo::test::DbTest;
 
 namespace {
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QStringList Lines(std::initializer_list<const char*> lines)
-{
-    QStringList out;
-    for (const char* l : lines)
-        out << Q(l);
-    return out;
-}
 
 constexpr const char* kLogin = "kinds_tester";
 constexpr const char* kPassword = "kinds-tester-pw";

@@ -6,23 +6,16 @@
 #include "engine/core/StudyLines.h"
 #include "engine/kinds/SubjectChecks.h"
 
+#include "engine/tests/kinds/ReportText.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 using namespace lumo::engine;
+using lumo::engine::test::Lines;
+using lumo::engine::test::Q;
 
 namespace {
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QStringList Lines(std::initializer_list<const char*> lines)
-{
-    QStringList out;
-    for (const char* l : lines)
-        out << Q(l);
-    return out;
-}
 
 class Names : public ItemNames {
 public:
