@@ -414,14 +414,15 @@ bool ComputeFeeStart(TStudP& s, const QString& sid, FeeSource& source, FeeErrorL
             g = k;
             s.dni = periods.total(4);
         }
-    }
-    if (s.typ != u"SDEABS") {
-        l = CeilDays(m) - periods.total(3);
-        if (g > l) {
-            s.typ = u"SDA"_s;
-            s.typ306 = u"N"_s;
-            s.dni = periods.total(3);
-            s.delka = m;
+        // Another study: the standard length of the completed studies decides.
+        if (s.typ != u"SDEABS") {
+            l = CeilDays(m) - periods.total(3);
+            if (g > l) {
+                s.typ = u"SDA"_s;
+                s.typ306 = u"N"_s;
+                s.dni = periods.total(3);
+                s.delka = m;
+            }
         }
     }
 

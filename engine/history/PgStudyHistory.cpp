@@ -45,6 +45,14 @@ void RunOrThrow(ora::TOraQuery& query, bool exec)
     }
 }
 
+void OpenPreparedOrThrow(ora::TOraQuery& query, QStringList sql)
+{
+    PrepareSql(sql);
+    query.Close();
+    query.SQL() = sql;
+    RunOrThrow(query, false);
+}
+
 std::optional<StudyRow> PgHistorySource::study(int sident)
 {
     ora::TOraQuery q(&session_);

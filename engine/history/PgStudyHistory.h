@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace ora {
 class TOraQuery;
@@ -20,6 +21,9 @@ namespace lumo::engine {
 // writes the statement's error dump and is thrown again, so that the caller has the database's
 // message for its own report.
 void RunOrThrow(ora::TOraQuery& query, bool exec);
+// Closes the query, puts in the statement of the program's dialect prepared (PrepareSql) and opens
+// it by RunOrThrow; a statement with a line that could not be prepared is not run and throws.
+void OpenPreparedOrThrow(ora::TOraQuery& query, QStringList sql);
 
 // Reads STUD, the valid HIST rows of the study and the person's OSOBA2RODIC rows on the session.
 class PgHistorySource : public HistorySource {

@@ -23,14 +23,6 @@ constexpr int kCodeWidth = 10;
 const QString kLargeGroupFailed =
     QStringLiteral("Nepodařilo se otevřít dotaz na předměty velké skupiny...");
 
-void OpenPrepared(ora::TOraQuery& query, QStringList sql)
-{
-    PrepareSql(sql);
-    query.Close();
-    query.SQL() = sql;
-    RunOrThrow(query, false);
-}
-
 QString ListCode(const QString& entry) { return entry.left(kCodeWidth).trimmed(); }
 
 bool Holds(const QStringList& list, const QString& code)
@@ -95,7 +87,7 @@ std::optional<QStringList> LargeGroupMembers(ora::TOraSession& session, const QS
 LargeGroupOpening OpenLargeGroupMembers(ora::TOraQuery& query, const QString& groupCode, int year,
                                         const ReportPair* report)
 {
-    OpenPrepared(query, LargeGroupAttributeStatement(groupCode, year));
+    OpenPreparedOrThrow(query, LargeGroupAttributeStatement(groupCode, year));
     QList<GroupAttribute> attributes;
     for (query.First(); !query.Eof(); query.Next())
         attributes.append({query.FieldByName(u"FAKULTA"_s).AsString(),
@@ -113,7 +105,7 @@ LargeGroupOpening OpenLargeGroupMembers(ora::TOraQuery& query, const QString& gr
     }
 
     try {
-        OpenPrepared(query, LargeGroupMembersStatement(attributes, year));
+        OpenPreparedOrThrow(query, LargeGroupMembersStatement(attributes, year));
     } catch (const std::exception&) {
         query.Close();
         ShowMessageBox(kLargeGroupFailed);

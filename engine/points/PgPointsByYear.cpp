@@ -7,25 +7,11 @@
 #include "foundation/catalog/_FlistTB.h"
 #include "foundation/params/_params.h"
 #include "foundation/signin/_Prava.h"
-#include "foundation/sql/_SqlDialect.h"
 #include "platform/db/OraQuery.h"
 
 namespace lumo::engine {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The statement as the database takes it; a line that could not be prepared stops it.
-void OpenPrepared(ora::TOraQuery& query, QStringList sql)
-{
-    PrepareSql(sql);
-    query.Close();
-    query.SQL() = sql;
-    RunOrThrow(query, false);
-}
-
-}  // namespace
 
 PointsSum SumPointsByYear(quint16 countMode, quint16 period, int selection, int sident,
                           ora::TOraQuery& query, const QString& extraCondition, int requiredPoints,
@@ -56,7 +42,7 @@ PointsSum SumPointsByYear(quint16 countMode, quint16 period, int selection, int 
         query.Close();
     }
 
-    OpenPrepared(query, PointsByYearStatement(spec));
+    OpenPreparedOrThrow(query, PointsByYearStatement(spec));
     PointsAccumulator sum(requiredPoints);
     for (query.First(); !query.Eof(); query.Next())
         sum.add(query.FieldByName(u"ZBODY"_s).AsString(),

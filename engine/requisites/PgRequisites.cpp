@@ -192,7 +192,10 @@ bool RecomputeFulfilled(ora::TOraSession& session, GroupEngine& groups, const QS
         if (!writing && hasCutOff)
             q.ParamByName(QStringLiteral("CUTOFF")).SetAsDateTime(cutOff);
         ok = RunStatement(q, true);
-        for (q.First(); ok && !q.Eof(); q.Next()) {
+        // A failed statement leaves the query closed, with no rows to walk.
+        if (ok)
+            q.First();
+        for (; ok && !q.Eof(); q.Next()) {
             const QString marx = q.FieldByName(QStringLiteral("ZMARX")).AsString();
             if (q.FieldByName(QStringLiteral("ZSPLSEM")).AsString() == u"U") {
                 const bool twoSemesters =

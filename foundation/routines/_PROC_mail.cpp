@@ -21,15 +21,6 @@ namespace lumo {
 
 namespace {
 
-ora::TOraSession* connSession() { return Conn ? &Conn->DB : nullptr; }
-
-void setDialect(ora::TOraQuery& q, QStringList lines)
-{
-    PrepareSql(lines);
-    q.Close();
-    q.SQL() = lines;
-}
-
 QString errorText(const std::exception& e)
 {
     if (const auto* d = dynamic_cast<const ora::EDatabaseError*>(&e))
@@ -72,10 +63,10 @@ QString SaveMailText(const QString& subject, const QString& text, bool reportErr
     if (id == -1)
         return none;
 
-    ::TOraQuery q(connSession());
+    ::TOraQuery q(ProgramSession());
     bool ownTransaction = false;
     try {
-        setDialect(q, {u"select * from JOB_MAIL_TEXT where MAIL=-1"_s});
+        SetDialectSql(q, {u"select * from JOB_MAIL_TEXT where MAIL=-1"_s});
         q.Open();
         if (!inTransaction) {
             q.Session()->StartTransaction();
@@ -121,7 +112,7 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
         return false;
     }
 
-    ::TOraQuery q(connSession());
+    ::TOraQuery q(ProgramSession());
     try {
         const auto id = [](const QString& v) { return SqlValue(v.trimmed()); };
         const QString priority = QString::number(r.priorityOffset + 3);
@@ -138,7 +129,7 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
                 + SqlValue(r.cancellable ? u"T"_s : QString()) + u","_s,
             u"  "_s + id(UserOident) + u')',
         };
-        setDialect(q, sql);
+        SetDialectSql(q, sql);
         if (IsDeveloperLogin())
             DumpSql(q, QString::fromUtf16(kMailDumpName), u"txt"_s);
         if (HasUnpreparedLines(q.SQL()))
@@ -186,7 +177,7 @@ bool CanMergePersons(ora::TOraQuery* query, const QString& keptId, const QString
 
     std::unique_ptr<::TOraQuery> own;
     if (!query) {
-        own = std::make_unique<::TOraQuery>(connSession());
+        own = std::make_unique<::TOraQuery>(ProgramSession());
         query = own.get();
     }
     static const MergeCheck checks[] = {
@@ -207,7 +198,7 @@ bool CanMergePersons(ora::TOraQuery* query, const QString& keptId, const QString
         if (withJob)
             where += u" and JID <> :JID"_s;
         where += u" and ("_s + QString::fromUtf16(check.condition) + u')';
-        setDialect(*query, {where});
+        SetDialectSql(*query, {where});
         const auto bind = [&](const QString& name, qint64 value) {
             if (ora::TOraParam* p = query->FindParam(name)) {
                 p->SetDataType(ora::DataType::Integer);

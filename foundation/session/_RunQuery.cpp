@@ -86,15 +86,6 @@ bool endsWithSemicolon(const QStringList& lines)
     return false;
 }
 
-ora::TOraSession* connSession() { return Conn ? &Conn->DB : nullptr; }
-
-ora::TOraSession& dbSession()
-{
-    if (!DbSession)
-        throw ora::EDatabaseError(u"No database session"_s);
-    return *DbSession;
-}
-
 }  // namespace
 
 // --- the script --------------------------------------------------------------------------------------
@@ -199,6 +190,14 @@ bool SaveScriptFile(const QString& path, const QStringList& lines, QString* erro
 
 // --- execution ---------------------------------------------------------------------------------------
 
+bool SetDialectSql(ora::TOraQuery& query, QStringList lines)
+{
+    query.Close();
+    const bool prepared = PrepareSql(lines);
+    query.SQL() = lines;
+    return prepared;
+}
+
 bool RunQuery(ora::TOraQuery& dataSet, bool exec, bool reportError, const QString& title,
               int arrayCount)
 {
@@ -258,7 +257,7 @@ void DumpSql(ora::TOraQuery& query, const QString& name, const QString& extensio
     if (script.isEmpty())
         return;
     QStringList lines{
-        u"-- sever: "_s + (DbSession ? DbSession->Server() : QString()),
+        u"-- sever: "_s + (ProgramSession() ? ProgramSession()->Server() : QString()),
         u"-- login: "_s + DbLogin,
         u"-- uzivatel: "_s + LoginUser,
         u"-- role: "_s + QString::number(RoleId),
@@ -354,7 +353,7 @@ int NextSequence(ora::TOraQuery* query, const QString& sequenceName, QStringList
 {
     std::unique_ptr<::TOraQuery> temporary;
     if (!query) {
-        temporary = std::make_unique<::TOraQuery>(connSession());
+        temporary = std::make_unique<::TOraQuery>(ProgramSession());
         query = temporary.get();
     }
     int result = -1;
@@ -378,17 +377,17 @@ int NextSequence(ora::TOraQuery* query, const QString& sequenceName, QStringList
 
 QDateTime ServerNow()
 {
-    ::TOraQuery q(connSession());
+    ::TOraQuery q(ProgramSession());
     q.SetSQLText(u"select sysdate from dual"_s);
     q.Open();
     return q.Fields(0).AsDateTime();
 }
 
-void SessionStartTransaction() { dbSession().StartTransaction(); }
+void SessionStartTransaction() { RequireProgramSession().StartTransaction(); }
 
-void SessionCommit() { dbSession().Commit(); }
+void SessionCommit() { RequireProgramSession().Commit(); }
 
-void SessionRollback() { dbSession().Rollback(); }
+void SessionRollback() { RequireProgramSession().Rollback(); }
 
 bool IsLostConnectionError(const QString& errorText)
 {
@@ -396,12 +395,17 @@ bool IsLostConnectionError(const QString& errorText)
                                           "connection is not connected", "(ztrata spojeni)"};
     const QString lower = errorText.toLower();
     for (const char* m : markers) {
-        if (lower.contains(QLatin1String(m))) {
-            ConnectionLost = true;
+        if (lower.contains(QLatin1String(m)))
             return true;
-        }
     }
     return false;
+}
+
+bool IsLostConnection(const std::exception& error)
+{
+    if (const auto* d = dynamic_cast<const ora::EDatabaseError*>(&error))
+        return d->connectionLost();
+    return IsLostConnectionError(QString::fromUtf8(error.what()));
 }
 
 }  // namespace lumo

@@ -25,9 +25,7 @@ QString OwnerCondition(qint32 idxx, const QString& modul)
 // Prepares the lines and runs them on the query (closed first, its text replaced).
 bool RunProfileStatement(ora::TOraQuery& q, QStringList sql, bool exec, const QString& title)
 {
-    q.Close();
-    PrepareSql(sql);
-    q.SQL() = sql;
+    SetDialectSql(q, std::move(sql));
     return RunQuery(q, exec, true, title);
 }
 

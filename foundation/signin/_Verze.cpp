@@ -275,10 +275,8 @@ std::optional<ParinstVersion>
 LoadParinstVersion(ora::TOraSession& session, QChar identity,
                    const std::function<void(const QString&)>& writeLog)
 {
-    QStringList sql = ParinstVersionSql();
-    PrepareSql(sql);
     ora::TOraQuery q(&session);
-    q.SQL() = sql;
+    SetDialectSql(q, ParinstVersionSql());
     // The worker reports nothing but its own log line; the others see the failure as a message.
     if (!RunQuery(q, false, identity != u'K', kParinstLoadError.toString())) {
         // The log line's suffix: the same "; " WriteLogLine puts between a text and its suffix.

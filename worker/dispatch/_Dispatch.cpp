@@ -3,6 +3,8 @@
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
 #include "worker/app/_LumoStart.h"
+#include "worker/checks/_LastExamTerm.h"
+#include "worker/checks/_RecomputeFulfilled.h"
 
 #include "engine/averages/Averages.h"
 #include "engine/points/FeeTypeText.h"
@@ -211,6 +213,12 @@ QString NotBuiltLine(const CheckRequest& r)
            + QStringLiteral(" není v této verzi k dispozici, žádost zůstává čekající");
 }
 
+QString ResultNotStoredLine(const CheckRequest& r)
+{
+    return QStringLiteral("Výsledek žádosti nebyl uložen") + r.idText
+           + QStringLiteral(", žádost zůstává čekající");
+}
+
 QString FeeSentence(const QString& czechCaption, const QDateTime& feeDate, const QDate& today)
 {
     const bool future = feeDate.date() >= today;
@@ -240,14 +248,18 @@ CheckRoutines BuiltCheckRoutines()
     CheckRoutines routines;
     routines.CheckHonoursAverage = [](const CheckRequest& request, DispatchContext& context) {
         RoutineOutcome out;
-        if (!DbSession)
-            throw std::runtime_error("no database session");
         const auto honours = engine::CheckHonoursAverage(
-            *DbSession, engine::HonoursRequest{request.PKSIDENT, request.SFAK},
+            RequireProgramSession(), engine::HonoursRequest{request.PKSIDENT, request.SFAK},
             engine::ReportPair{context.czechMemo, context.englishMemo});
         out.state = honours.state;
         out.average = honours.average;
         return out;
+    };
+    routines.CheckRecomputeFulfilled = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckRecomputeFulfilled(RequireProgramSession(), request, context);
+    };
+    routines.CheckLastExamTerm = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckLastExamTerm(RequireProgramSession(), request, context);
     };
     return routines;
 }
@@ -321,6 +333,12 @@ DispatchResult DispatchCheckRequest(const CheckRequest& r, const CheckRoutines& 
         if (ctx.log)
             ctx.log(line);
     };
+    const auto logResult = [&ctx, &log](const QString& line) {
+        if (ctx.logResult)
+            ctx.logResult(line);
+        else
+            log(line);
+    };
     const auto failed = [&ctx](const std::optional<QString>& error) {
         if (!error)
             return;
@@ -344,7 +362,7 @@ DispatchResult DispatchCheckRequest(const CheckRequest& r, const CheckRoutines& 
     if (r.noStudy && !RunsWithoutStudy(kind)) {
         const QChar state(RequestState::NotPerformed);
         log(DescriptionLine(r));
-        log(ResultLine(r, state, 0));
+        logResult(ResultLine(r, state, 0));
         return {state, {}};
     }
 
@@ -383,7 +401,7 @@ DispatchResult DispatchCheckRequest(const CheckRequest& r, const CheckRoutines& 
         feeSentence = FeeSentence(czech, outcome.fee.feeDate, ctx.today);
     }
 
-    log(ResultLine(r, outcome.state, outcome.average, feeSentence));
+    logResult(ResultLine(r, outcome.state, outcome.average, feeSentence));
     return {outcome.state, outcome.resultText};
 }
 

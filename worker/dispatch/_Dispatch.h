@@ -91,6 +91,9 @@ QString ResultLine(const CheckRequest& r, QChar state, int average = 0,
 
 // The line logged for a request whose type this build does not process yet.
 QString NotBuiltLine(const CheckRequest& r);
+// The line logged for a request whose result was not stored (its write-back or its commit
+// failed): it stays waiting and is taken again.
+QString ResultNotStoredLine(const CheckRequest& r);
 
 // --- type F ---------------------------------------------------------------------------------------
 
@@ -139,6 +142,9 @@ struct DispatchContext {
 
     // Writes one line to the log at once.
     std::function<void(const QString&)> log;
+    // Takes the result line. The queue pass logs it once the request's result is committed;
+    // without it the line goes to log like every other.
+    std::function<void(const QString&)> logResult;
     // Shows a failure in the window (LErr: local time, three blanks, the text).
     std::function<void(const QString&)> showError;
     // The caption of a fee type (mode 2 Czech, 6 English); engine::FeeTypeText when not given.

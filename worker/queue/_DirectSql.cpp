@@ -8,13 +8,6 @@
 
 namespace lumo {
 
-namespace {
-
-// The layer's own text for a lost connection, so that IsLostConnectionError knows it.
-const QString kNotConnected = QStringLiteral("ORA-03135: connection lost contact (not connected)");
-
-}  // namespace
-
 QString ErrorMessageOf(const std::exception& e)
 {
     if (const auto* d = dynamic_cast<const ora::EDatabaseError*>(&e))
@@ -29,7 +22,8 @@ void RunDirect(ora::TOraQuery& query, bool exec)
             throw ora::EDatabaseError(QString::fromUtf16(kUnpreparedStatement));
         ora::TOraSession* session = query.Session();
         if (!session || !session->Connected())
-            throw ora::EDatabaseError(kNotConnected);
+            throw ora::EDatabaseError::LostConnection(QString::fromUtf16(ora::kLostConnectionText)
+                                                      + QStringLiteral(" (not connected)"));
         if (exec)
             query.Execute();
         else

@@ -464,6 +464,21 @@ TEST_F(StudyDataDbTest, RecomputeInTheCallersTransaction)
     EXPECT_EQ(Overall(103, 2, "2"), "S");
 }
 
+TEST_F(StudyDataDbTest, ARecomputeWhoseStatementFailsRollsItsOwnTransactionBack)
+{
+    Record(104, 1, "1", "B", "2020", "Z", "S", "N", "2021-01-10");
+    // The requisites cannot be read: the recompute fails after its updates.
+    Exec("ALTER TABLE stdowner.preq RENAME TO preq_away");
+    QStringList fulfilled;
+    const bool ok = RecomputeFulfilled(*session, "104", true, false, &fulfilled, nullptr, nullptr,
+                                       ora::ZeroDateTime());
+    Exec("ALTER TABLE stdowner.preq_away RENAME TO preq");
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(session->InTransaction());
+    EXPECT_EQ(Overall(104, 1), "N");
+    EXPECT_TRUE(LogTexts().contains(Q("Selhalo ZSPLCELK !!!")));
+}
+
 TEST_F(StudyDataDbTest, RecomputeArguments)
 {
     EXPECT_TRUE(RecomputeFulfilled(*session, "100", false, false, nullptr, nullptr, nullptr,

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -309,6 +310,116 @@ TEST_F(OraSession, ALostConnectionRaisesOra03135FiresTheEventOnceAndDisconnects)
     EXPECT_TRUE(s->Connected());
     EXPECT_EQ(lost.size(), 1u);
     EXPECT_EQ(ids(), "2");
+}
+
+TEST_F(OraSession, ALostConnectionCarriesItsFlagWhereverTheLayerFindsIt)
+{
+    // Each case loses the backend and then makes the layer find it out with one call.
+    struct Case {
+        const char* name;
+        bool inTransaction;  // and the loss takes the program's transaction with it
+        std::function<void(TOraSession&)> call;
+    };
+    const Case cases[] = {
+        {"a select", false, [](TOraSession& s) { query(s, "select id from ora_txn")->Open(); }},
+        {"an update", false, [](TOraSession& s) { insert(s, 2); }},
+        {"an update in a transaction", true, [](TOraSession& s) { insert(s, 2); }},
+        {"an array execution", true,
+         [](TOraSession& s) {
+             auto q = query(s, "insert into ora_txn (id, note) values (:ID, 'x')");
+             q->ParamByName("ID").SetDataType(DataType::Integer);
+             q->ParamByName("ID").SetLength(2);
+             q->ParamByName("ID").SetItemValue(0, 3);
+             q->ParamByName("ID").SetItemValue(1, 4);
+             q->Execute(2, 0);
+         }},
+        {"a block", true,
+         [](TOraSession& s) {
+             query(s, "begin dbms_output.put_line('a'); dbms_output.put_line('b'); end;")
+                 ->Execute();
+         }},
+        {"the commit", true, [](TOraSession& s) { s.Commit(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = connect();
+        if (c.inTransaction) {
+            s->StartTransaction();
+            insert(*s, 1);
+        }
+        terminate(*s);
+        try {
+            c.call(*s);
+            ADD_FAILURE() << "no error on a terminated backend";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.connectionLost()) << e.what();
+            // The text is the one the program has always printed.
+            EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-03135: connection lost contact")))
+                << e.what();
+        }
+        EXPECT_FALSE(s->Connected());
+        if (c.inTransaction) {
+            // Whatever follows inside the lost transaction is refused as the same loss.
+            try {
+                insert(*s, 9);
+                ADD_FAILURE() << "ran inside the lost transaction";
+            } catch (const EDatabaseError& e) {
+                EXPECT_TRUE(e.connectionLost()) << e.what();
+            }
+            s->Rollback();
+        }
+        EXPECT_EQ(count(), "0");
+    }
+
+    // A rollback that finds the connection gone reports the loss too.
+    auto s = connect();
+    s->StartTransaction();
+    insert(*s, 1);
+    terminate(*s);
+    try {
+        s->Rollback();
+        ADD_FAILURE() << "no error on a terminated backend";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.what();
+    }
+    EXPECT_EQ(count(), "0");
+}
+
+TEST_F(OraSession, APlainErrorDoesNotCarryTheLostFlag)
+{
+    auto s = connect();
+    insert(*s, 1);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a syntax error", [&] { query(*s, "selec id from ora_txn")->Open(); }},
+        {"a missing table", [&] { query(*s, "select id from ora_nothing_here")->Open(); }},
+        {"a duplicate key in a transaction",
+         [&] {
+             s->StartTransaction();
+             insert(*s, 1);
+         }},
+        {"a division by zero", [&] { query(*s, "select 1 / 0 from dual")->Open(); }},
+        {"a wrong password",
+         [&] {
+             TOraSession other;
+             other.SetUsername(QString::fromStdString(login).toUpper());
+             other.SetPassword(QStringLiteral("not-the-password"));
+             other.SetServer(QString::fromStdString(db->service()));
+             other.Options().LocalFailover = true;
+             other.Connect();
+         }},
+    };
+    for (const auto& [name, call] : cases) {
+        SCOPED_TRACE(name);
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_FALSE(e.connectionLost()) << e.what();
+        }
+    }
+    EXPECT_TRUE(s->Connected());
+    s->Rollback();
+    EXPECT_EQ(ids(), "1");
 }
 
 TEST_F(OraSession, ALostTransactionIsEndedByCommitWithAnErrorOrByDisconnect)
