@@ -3,6 +3,7 @@
 #include "foundation/messages/_Message.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_SessionGlobals.h"
+#include "foundation/util/_PROC_ui.h"
 #include "foundation/util/_StrUtil.h"
 
 #include <QApplication>
@@ -23,14 +24,6 @@ namespace lumo {
 
 namespace {
 
-QFont CourierNew()
-{
-    QFont f(u"Courier New"_s);
-    f.setStyleHint(QFont::Monospace);
-    f.setFixedPitch(true);
-    return f;
-}
-
 std::unique_ptr<TFVyberUR>& ListFormSlot()
 {
     static std::unique_ptr<TFVyberUR> form;
@@ -46,7 +39,7 @@ TFVyberUR::TFVyberUR(QWidget* parent) : TFVyberURBase(parent), controller_(*this
 
     LBURo = new QListWidget(this);
     LBURo->setObjectName(u"LBURo"_s);
-    QFont listFont = CourierNew();
+    QFont listFont = CourierNewFont();
     listFont.setPixelSize(11);
     LBURo->setFont(listFont);
     LBURo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -58,7 +51,7 @@ TFVyberUR::TFVyberUR(QWidget* parent) : TFVyberURBase(parent), controller_(*this
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     if (IsDeveloperLogin())
-        Memo->setFont(CourierNew());
+        Memo->setFont(CourierNewFont());
 
     PanelDole = new QWidget(this);
     PanelDole->setObjectName(u"PanelDole"_s);

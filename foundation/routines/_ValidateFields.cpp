@@ -24,17 +24,6 @@ const QString kCrLf = u"\r\n"_s;
 
 QString Quoted(const QString& text) { return u'"' + text + u'"'; }
 
-bool IsAsciiDigits(QStringView text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 // -1, 0 or 1 as the digit text A is below, equal to or above B (any length, leading zeros
 // ignored).
 int CompareDigits(QStringView a, QStringView b)

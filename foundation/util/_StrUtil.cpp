@@ -401,6 +401,17 @@ QString LoginToDbUser(const QString& login)
     return user + u'/' + domain;
 }
 
+bool IsAsciiDigits(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
 void ShellOpen(const QString& path) { plat::openDocument(path); }
 
 TListFileKind ListFileKind(int kind)

@@ -24,6 +24,10 @@ inline constexpr char16_t kWordChars[] =
 
 bool IsWordChar(QChar c);
 
+// True for a text of one or more ASCII digits "0" to "9" and nothing else (no sign, no blank, no
+// digit of another script).
+bool IsAsciiDigits(QStringView text);
+
 // --- access, filling and cutting ---------------------------------------------------------------
 
 // The character at the 1-based Index; the character of code 0 below 1 or beyond the end.
