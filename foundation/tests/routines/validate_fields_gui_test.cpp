@@ -213,7 +213,8 @@ TEST_F(PlainFields, EmailDomainAgainstTheFacultysParameter)
     ASSERT_TRUE(focused(other));
     edit->setText(u"novak@mail.uni.example"_s);
     EXPECT_FALSE(CheckEmailDomain(2, edit, nullptr, u"E-mail"_s, u"55110"_s));
-    EXPECT_TRUE(log().value(1).startsWith(u"UPOZORNĚNÍ  Doména použitá"_s)) << log().value(1).toStdString();
+    EXPECT_TRUE(log().value(1).startsWith(u"UPOZORNĚNÍ  Doména použitá"_s))
+        << log().value(1).toStdString();
     EXPECT_TRUE(focused(edit));
 
     AlternativeMailDomain.clear();
