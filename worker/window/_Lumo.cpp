@@ -9,6 +9,7 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/session/_SessionRec.h"
 #include "foundation/signin/_Verze.h"
+#include "foundation/util/_PROC_env.h"
 #include "worker/queue/_DirectSql.h"
 
 #include "platform/registry/Registry.h"
@@ -109,15 +110,6 @@ bool connected()
 }
 
 }  // namespace
-
-bool IsTestEnvironment()
-{
-    bool doku = false;
-    for (const QString& a : ProgramArgs)
-        doku = doku || a.compare(QLatin1String("DOKU"), Qt::CaseInsensitive) == 0;
-    const bool documentationMode = doku && IsDeveloperLogin();
-    return (TestInstallation || (IsDeveloperLogin() && DebugMode)) && !documentationMode;
-}
 
 // What the queue pass shows in the window.
 class TFMainLumo::PassWindow : public TQueuePassWindow {
