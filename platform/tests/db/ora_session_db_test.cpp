@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <chrono>
@@ -558,16 +557,12 @@ TEST_F(OraSession, ForUpdateWaitsForTheOtherSession)
     std::atomic<bool> done{false};
     std::string seen;
     std::string error;
-    qint64 waitedMs = 0;
     std::thread other([&] {
         try {
             auto b = connect();
             b->StartTransaction();
-            QElapsedTimer t;
-            t.start();
             auto q = query(*b, "select note from ora_txn where id = 1 for update");
             q->Open();
-            waitedMs = t.elapsed();
             seen = q->FieldByName("NOTE").AsString().toStdString();
             b->Rollback();
         } catch (const std::exception& e) {
@@ -575,12 +570,22 @@ TEST_F(OraSession, ForUpdateWaitsForTheOtherSession)
         }
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The other session is seen by the server as waiting for a's row lock (no clock involved: a
+    // slow connect must not make the wait look short).
+    auto watcher = connect();
+    bool waiting = false;
+    for (int i = 0; i < 200 && !waiting && !done.load(); ++i) {
+        auto w = query(*watcher, "select count(*) from pg_locks where not granted");
+        w->Open();
+        waiting = w->Fields(0).AsInteger() > 0;
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(waiting);
     EXPECT_FALSE(done.load());  // still waiting for a's lock
     a->Commit();
     other.join();
     EXPECT_EQ(error, "");
-    EXPECT_GE(waitedMs, 250);
     EXPECT_EQ(seen, "a");  // it reads the committed row once the lock is free
 }
 
