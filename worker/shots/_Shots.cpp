@@ -1,5 +1,6 @@
 #include "worker/shots/_Shots.h"
 
+#include "foundation/listwin/_VyberUR_form.h"
 #include "foundation/messages/_Zprava.h"
 #include "foundation/messages/_ZpravaObr.h"
 #include "foundation/signin/_login_form.h"
@@ -90,6 +91,29 @@ std::vector<TShotWindow> ShotWindows(TFMainLumo& mainWindow)
     windows.push_back(
         pictureMessage(u"ZpravaObr_chyba"_s, u"Chyba UlozRoleData: spojení ztraceno"_s, pkError));
     windows.push_back(pictureMessage(u"ZpravaObr_ok"_s, u"Hotovo."_s, pkOk));
+    // the list window as a pick list and as a report, filled the way ShowListChoice fills it
+    for (const bool report : {false, true}) {
+        windows.push_back({report ? u"FVyberUR_report"_s : u"FVyberUR"_s,
+                           [report](const TShotWindow::Shoot& shoot) {
+                               TFVyberUR w;
+                               const QStringList lines{u"M101 Malá skupina předmětů A"_s,
+                                                       u"M102 Malá skupina předmětů B"_s,
+                                                       u"M103 Malá skupina předmětů C"_s};
+                               w.setCaption(report ? u"Výsledek kontroly"_s
+                                                   : u"Výběr ze seznamu"_s);
+                               w.setSize(480, 260);
+                               w.setPrintVisible(true);
+                               w.setReportMode(report);
+                               if (report) {
+                                   w.setMemoLines(lines);
+                               } else {
+                                   w.setListLines(lines);
+                                   w.setSelectedIndex(0);
+                               }
+                               w.setOkEnabled(!report);
+                               showKept(w, shoot);
+                           }});
+    }
     return windows;
 }
 
