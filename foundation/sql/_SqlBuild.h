@@ -77,6 +77,14 @@ void AddSearchCondition(const QString& column, const QString& value, QString& jo
                         QChar matchKind, bool exact);
 // Trimmed; unless Exact also upper-cased and without diacritics.
 QString NormalizeSearchText(const QString& value, bool exact);
+// The column as the search compares it: unchanged with Exact, else upper-cased and without
+// diacritics (at installation 67900 the accented letters translated into plain ones).
+QString SearchColumnExpression(const QString& column, bool exact);
+// The value as a LIKE pattern that matches exactly the value: every "\", "%" and "_" of it escaped
+// with "\". For a condition written with kLikeEscape after the bound pattern.
+QString LikePatternText(const QString& value);
+// The escape clause of the conditions whose pattern LikePatternText built (dialect text).
+inline constexpr char16_t kLikeEscape[] = u" escape \"\\\"";
 
 // The accented letters and, at the same positions, their plain letters: the search at installation
 // 67900 translates one into the other.

@@ -1,0 +1,36 @@
+#pragma once
+// The parts of the subject editors' rules that both editors run: the chain that stops at the first
+// failure, and the numbers of the two semesters. Used by the rules' own units only.
+
+#include "forms/subjects/_epredm.h"
+
+namespace lumo::subject_rules {
+
+// The rules run one after the other: each one's text goes back into its control, the first failure
+// ends the chain.
+class RuleChain {
+public:
+    explicit RuleChain(TSubjectVerdict& verdict) : v_(verdict) {}
+
+    bool Failed() const { return !v_.ok; }
+    // A text put back into the control, when it differs from what the control holds.
+    void Write(SubjectControl control, const QString& original, const QString& text);
+    // A field check's verdict on the control that held Original; false when it failed.
+    bool Check(SubjectControl control, const QString& original, const TFieldVerdict& verdict);
+    void Fail(const QString& message, SubjectControl focus);
+    void AddMessage(const QString& message) { v_.messages << message; }
+
+private:
+    TSubjectVerdict& v_;
+};
+
+// "2" semesters.
+bool TwoSemesters(const QString& count);
+// The numbers of a semester the subject has become "0" when empty, those of a second semester it
+// does not have are cleared.
+void FillSemesterNumbers(RuleChain& chain, TSemesterTexts& numbers, bool two);
+// The lectures, seminars and points of the first semester (and with two semesters of the second)
+// whole numbers from 0 to 999, required.
+bool CheckSemesterRanges(RuleChain& chain, const TSemesterTexts& numbers, bool two);
+
+}  // namespace lumo::subject_rules
