@@ -347,12 +347,27 @@ void TPredmetEditController::FormCreate()
 QString TPredmetEditController::EditSubject(const QString& code, bool isNew, bool editable,
                                             QChar kind, int year)
 {
+    if (!Open(code, isNew, editable, kind, year))
+        return {};
+    return Finish(view_.showModal());
+}
+
+bool TPredmetEditController::Open(const QString& code, bool isNew, bool editable, QChar kind,
+                                  int year)
+{
     kind_ = kind;
     year_ = year;
     result_.clear();
     mayClose_ = true;
     if (!record_.open(SubjectRecordSql(code, year, kind, isNew)))
-        return {};
+        return false;
+    if (!isNew && record_.isEmpty()) {
+        view_.message(QString::fromUtf16(kSubjectMissing) + code);
+        record_.close();
+        return false;
+    }
+    view_.setOkVisible(isNew || editable);
+    view_.setPanelEnabled(isNew || editable);
 
     if (isNew) {
         view_.setCodeEnabled(true);
@@ -378,24 +393,21 @@ QString TPredmetEditController::EditSubject(const QString& code, bool isNew, boo
         view_.setHint(SubjectControl::TeachingSubject,
                       record_.subjectName(record_.value(u"VMATKA"_s), year));
         ShowFlags();
-        if (editable) {
-            view_.setCodeEnabled(false);
-            if (!record_.isEmpty())
-                record_.edit();
-        } else {
-            view_.setOkVisible(false);
-            view_.setPanelEnabled(false);
-        }
+        view_.setCodeEnabled(false);
+        if (editable)
+            record_.edit();
         // Showing a subject changes nothing of it: only the user's click on the number of
         // semesters sets the start.
         ApplySemesterRule(false);
     }
     view_.resetEditColors();
+    return true;
+}
 
-    if (view_.showModal() == EditResult::Ok) {
+QString TPredmetEditController::Finish(EditResult result)
+{
+    if (result == EditResult::Ok && (record_.editing() || record_.inserting())) {
         result_ = view_.text(SubjectControl::Code).trimmed();
-        if (!record_.editing() && !record_.inserting())
-            record_.edit();
         record_.setValue(u"VBODY"_s, QString::number(WholeNumberOr0(record_.value(u"V1BODY"_s))
                                                      + WholeNumberOr0(record_.value(u"V2BODY"_s))));
         WriteFlags();

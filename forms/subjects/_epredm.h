@@ -29,6 +29,8 @@ namespace lumo {
 // --- texts -----------------------------------------------------------------------------------------
 
 inline constexpr char16_t kSubjectEditCaption[] = u"Předmět";
+// The subject asked for is not in the catalogue (for the year and the kind): + the code.
+inline constexpr char16_t kSubjectMissing[] = u"Nenalezen předmět: ";
 inline constexpr char16_t kSubjectWriteFailed[] = u" Nepodařil se zápis do databáze.";
 inline constexpr char16_t kDuplicateSubjectCode[] = u"Zadaný kód předmětu už existuje";
 inline constexpr char16_t kBothSemestersMeansOne[] =
@@ -278,9 +280,15 @@ public:
 
     // The window's creation: the attribute boxes by the institution, the combos' code lists.
     void FormCreate();
-    // The whole edit (see EditSubject): the saved subject's code, the existing code the duplicate
-    // test found, or empty.
+    // The whole edit (see EditSubject): Open, the window shown modally, Finish.
     QString EditSubject(const QString& code, bool isNew, bool editable, QChar kind, int year);
+    // The row opened and shown: a new row with its defaults, or the subject of the code valid in
+    // the year (in edit when Editable). False when it could not be read.
+    bool Open(const QString& code, bool isNew, bool editable, QChar kind, int year);
+    // After the window closed: with OK the row is written (its sums and flags first); otherwise its
+    // changes are cancelled. The saved subject's code, the existing code the duplicate test found,
+    // or empty.
+    QString Finish(EditResult result);
 
     // "&OK": true when the form may close with OK (the rules passed).
     bool BokClick();

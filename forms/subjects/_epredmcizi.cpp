@@ -207,6 +207,14 @@ QString TPredmetCiziEditController::EditForeignSubject(const QString& code, bool
                                                        bool editable, const QString& plan, int year,
                                                        QChar kind)
 {
+    if (!Open(code, isNew, editable, plan, year, kind))
+        return {};
+    return Finish(view_.showModal());
+}
+
+bool TPredmetCiziEditController::Open(const QString& code, bool isNew, bool editable,
+                                      const QString& plan, int year, QChar kind)
+{
     result_.clear();
     kind_ = kind;
     year_ = year;
@@ -215,7 +223,12 @@ QString TPredmetCiziEditController::EditForeignSubject(const QString& code, bool
     mayClose_ = true;
     groupCodes_.clear();
     if (!record_.open(SubjectRecordSql(code, year, kind, isNew)))
-        return {};
+        return false;
+    if (!isNew && record_.isEmpty()) {
+        view_.message(QString::fromUtf16(kSubjectMissing) + code);
+        record_.close();
+        return false;
+    }
 
     if (isNew) {
         NovyPredmet(false);
@@ -229,7 +242,7 @@ QString TPredmetCiziEditController::EditForeignSubject(const QString& code, bool
         view_.setChangedByVisible(true);
         view_.setPanelEnabled(editable);
         view_.setOkEnabled(editable);
-        if (editable && !record_.isEmpty())
+        if (editable)
             record_.edit();
     }
 
@@ -246,8 +259,12 @@ QString TPredmetCiziEditController::EditForeignSubject(const QString& code, bool
         record_.setValue(u"PSTAT"_s, QString::fromUtf16(kCzechState));
     // Showing a subject changes nothing of it: only a new row takes the start of its semesters.
     ApplySemesterRule(record_.inserting());
+    return true;
+}
 
-    if (view_.showModal() == EditResult::Ok)
+QString TPredmetCiziEditController::Finish(EditResult result)
+{
+    if (result == EditResult::Ok)
         Save();
     else if (record_.editing() || record_.inserting())
         record_.cancel();

@@ -199,9 +199,18 @@ public:
     TPredmetCiziEditController(TPredmetCiziEditView& view, TForeignSubjectRecord& record);
 
     void FormCreate();
-    // The whole edit (see EditForeignSubject); the saved subject's code or empty.
+    // The whole edit (see EditForeignSubject): Open, the window shown modally, Finish.
     QString EditForeignSubject(const QString& code, bool isNew, bool editable, const QString& plan,
                                int year, QChar kind);
+    // The row opened and shown: a new foreign subject (with the plan's small groups when the
+    // faculty places new ones), or the subject of the code (in edit when Editable). False when it
+    // could not be read.
+    bool Open(const QString& code, bool isNew, bool editable, const QString& plan, int year,
+              QChar kind);
+    // After the window closed: with OK the row is written, its key read back and the subject
+    // placed into the chosen small group; otherwise its changes are cancelled. The saved subject's
+    // code or empty.
+    QString Finish(EditResult result);
 
     // A new row, or a copy of the remembered values.
     void NovyPredmet(bool copy);

@@ -186,6 +186,13 @@ TPredmetyGridController::TPredmetyGridController(TPredmetyGridView& view, TPredm
 bool TPredmetyGridController::PickSubject(QString& code, QString& name, int year,
                                           const QString& faculty, QChar mode)
 {
+    Open(code, year, faculty, mode);
+    return Finish(view_.showModal(), code, name);
+}
+
+void TPredmetyGridController::Open(const QString& code, int year, const QString& faculty,
+                                   QChar mode)
+{
     PickerYear = year;
     PickerGroupKind = mode;
     PickerMultiple = false;
@@ -214,8 +221,10 @@ bool TPredmetyGridController::PickSubject(QString& code, QString& name, int year
     db_.setWritable(WriteRight());
     view_.setDetailEditable(WriteRight());
     InitPickerControls();
+}
 
-    const PickerResult result = view_.showModal();
+bool TPredmetyGridController::Finish(PickerResult result, QString& code, QString& name)
+{
     ForeignSubjectMode = false;
     if (result != PickerResult::Ok)
         return false;
@@ -538,7 +547,7 @@ void TPredmetyGridController::AddChosenSubject(const QString& text)
             ChosenSubjectLine(text, db_.subjectName(code.trimmed(), DisplayLanguage, PickerYear)));
         break;
     case Lookup::No:
-        view_.message(QString::fromUtf16(kPickerSubjectNotFound) + code);
+        view_.message(QString::fromUtf16(kSubjectMissing) + code);
         break;
     case Lookup::Failed:
         // Reported by the lookup: a failed lookup is no missing subject.

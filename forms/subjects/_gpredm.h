@@ -32,7 +32,6 @@ namespace lumo {
 
 inline constexpr char16_t kPickerCaption[] = u"Výběr předmětů";
 inline constexpr char16_t kPickerAllYearsCaption[] = u"Výběr předmětů - všechny akademické roky";
-inline constexpr char16_t kPickerSubjectNotFound[] = u"Nenalezen předmět: ";
 inline constexpr char16_t kPickerNothingToShow[] = u"Není co zobrazit";
 inline constexpr char16_t kShowSubjectCaption[] = u"Zo&braz předmět";
 inline constexpr char16_t kEnlargeGridCaption[] = u"Zvětšit ta&bulku";
@@ -278,8 +277,14 @@ public:
     TPredmetyGridController(TPredmetyGridView& view, TPredmetyGridDatabase& db,
                             TPickerEditors editors = {});
 
-    // The whole choice (see PickSubject).
+    // The whole choice (see PickSubject): Open, the window shown modally, Finish.
     bool PickSubject(QString& code, QString& name, int year, const QString& faculty, QChar mode);
+    // The window set up for the choice: the state reset, the code chosen when it is given, the
+    // faculty selected, the quick filters cleared and the list selected.
+    void Open(const QString& code, int year, const QString& faculty, QChar mode);
+    // After the window closed with Result: with OK, Code and Name of the first chosen line (both
+    // empty without one) and true; otherwise false, Code and Name unchanged.
+    bool Finish(PickerResult result, QString& code, QString& name);
 
     // The picker's state (reset by PickSubject).
     int PickerYear = 0;
