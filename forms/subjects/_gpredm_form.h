@@ -32,6 +32,7 @@ public:
     ~TPredmetyGrid() override;
 
     TPredmetyGridController& controller() { return controller_; }
+    TPredmetyGridDb& Db() { return db_; }
 
     ::TDBGrid* DBGrid1 = nullptr;
     QListWidget* LBPredmety = nullptr;

@@ -112,8 +112,7 @@ TEST_F(SubjectsDb, EachQuickFilterSelectsOnTheServer)
         QStringList codes;
     };
     const Case cases[] = {
-        {"taught in 2024", [](TPickerFilter&) {},
-         {u"T1"_s, u"T6"_s, u"TMS"_s, u"TX5"_s, u"T_5"_s}},
+        {"taught in 2024", [](TPickerFilter&) {}, {u"T1"_s, u"T6"_s, u"TMS"_s, u"TX5"_s, u"T_5"_s}},
         {"every teaching state",
          [](TPickerFilter& f) {
              f.notTaught = true;
@@ -157,15 +156,16 @@ TEST_F(SubjectsDb, EachQuickFilterSelectsOnTheServer)
              f.nameContains = u"botany"_s;
          },
          {u"TX5"_s, u"T_5"_s}},
-        {"name with a percent", [](TPickerFilter& f) {
+        {"name with a percent",
+         [](TPickerFilter& f) {
              f.cancelled = true;
              f.nameContains = u"100%"_s;
          },
          {u"T4"_s}},
-        {"name with quotes", [](TPickerFilter& f) { f.nameContains = u"O'Neilova \"bot"_s; },
+        {"name with quotes",
+         [](TPickerFilter& f) { f.nameContains = u"O'Neilova \"bot"_s; },
          {u"T_5"_s}},
-        {"institute", [](TPickerFilter& f) { f.institute = u"11-BOT"_s; },
-         {u"TX5"_s, u"T_5"_s}},
+        {"institute", [](TPickerFilter& f) { f.institute = u"11-BOT"_s; }, {u"TX5"_s, u"T_5"_s}},
         {"old code starts",
          [](TPickerFilter& f) {
              f.notTaught = true;
@@ -186,14 +186,16 @@ TEST_F(SubjectsDb, EachQuickFilterSelectsOnTheServer)
          },
          {u"T3"_s}},
         {"a hostile code is a text",
-         [](TPickerFilter& f) { f.codeStarts = u"T1' or '1'='1"_s; }, {}},
+         [](TPickerFilter& f) { f.codeStarts = u"T1' or '1'='1"_s; },
+         {}},
         {"the rights cannot widen the user's conditions",
          [](TPickerFilter& f) {
              f.codeStarts = u"T1"_s;
              f.rightsFilter = u"PFAKULTA = \"55210\" or PFAKULTA = \"55110\""_s;
          },
          {u"T1"_s}},
-        {"the rights narrow", [](TPickerFilter& f) { f.rightsFilter = u"PFAKULTA = \"55210\""_s; },
+        {"the rights narrow",
+         [](TPickerFilter& f) { f.rightsFilter = u"PFAKULTA = \"55210\""_s; },
          {u"T6"_s, u"TMS"_s}},
     };
     for (const Case& c : cases) {
@@ -239,8 +241,9 @@ TEST_F(SubjectsDb, ThePickersLookupsAndItsHiddenDelete)
     EXPECT_EQ(db->exec("select count(*) from stdowner.povinn where povinn = 'T3'"), "0");
     EXPECT_TRUE(picker.deleteSubject(u"T1' or '1'='1"_s, error));
     EXPECT_EQ(db->exec("select count(*) from stdowner.povinn where povinn like 'T%'"), "7");
-    db->exec("INSERT INTO stdowner.povinn (povinn, vplatiod, vplatido, pnazev, pfakulta, pvyucovan) "
-             "VALUES ('T3', '2000', '2019', 'Stará zoologie', '55110', 'V')");
+    db->exec(
+        "INSERT INTO stdowner.povinn (povinn, vplatiod, vplatido, pnazev, pfakulta, pvyucovan) "
+        "VALUES ('T3', '2000', '2019', 'Stará zoologie', '55110', 'V')");
 }
 
 TEST_F(SubjectsDb, ANewSubjectIsInsertedAndItsKeyReadBack)
@@ -337,11 +340,10 @@ TEST_F(SubjectsDb, ForeignCodesComeFromTheGenerator)
     editor.FormCreate();
     ASSERT_TRUE(editor.Open({}, true, true, {}, 2024, u'C'));
     EXPECT_EQ(view.codeLabel, u"X00000044"_s);
-    for (const auto& [f, v] : {std::pair{u"PNAZEV"_s, u"Cizí"_s},
-                               std::pair{u"PANAZEV"_s, u"Foreign"_s},
-                               std::pair{u"PSTAT"_s, u"276"_s},
-                               std::pair{u"PPROFAK"_s, u"Universität Leipzig"_s},
-                               std::pair{u"PVYJAZYK"_s, u"GER"_s}})
+    for (const auto& [f, v] :
+         {std::pair{u"PNAZEV"_s, u"Cizí"_s}, std::pair{u"PANAZEV"_s, u"Foreign"_s},
+          std::pair{u"PSTAT"_s, u"276"_s}, std::pair{u"PPROFAK"_s, u"Universität Leipzig"_s},
+          std::pair{u"PVYJAZYK"_s, u"GER"_s}})
         record.setValue(f, v);
     view.own[SubjectControl::Examination1] = u"C"_s;
     ASSERT_EQ(editor.bOKClick(), EditResult::Ok) << view.messages.join(u'|').toStdString();
@@ -355,8 +357,7 @@ TEST_F(SubjectsDb, ForeignCodesComeFromTheGenerator)
 TEST_F(SubjectsDb, APlansSmallGroupsAndThePlacementIntoOne)
 {
     TForeignSubjectRecordDb record;
-    const std::optional<QList<TSmallGroupItem>> groups =
-        record.smallGroups(u"F-HIS-1"_s, 2024);
+    const std::optional<QList<TSmallGroupItem>> groups = record.smallGroups(u"F-HIS-1"_s, 2024);
     ASSERT_TRUE(groups);
     ASSERT_FALSE(groups->isEmpty());
     const QString group = groups->first().code;
@@ -366,14 +367,14 @@ TEST_F(SubjectsDb, APlansSmallGroupsAndThePlacementIntoOne)
     QString error;
     ASSERT_TRUE(record.placeInSmallGroup(group, 2024, u"X00000001"_s, 5, error))
         << error.toStdString();
-    EXPECT_EQ(db->exec("select kredity from stdowner.tv_povinn where skupina_cislo = " + g +
-                       " and povinn = 'X00000001'"),
+    EXPECT_EQ(db->exec("select kredity from stdowner.tv_povinn where skupina_cislo = " + g
+                       + " and povinn = 'X00000001'"),
               "5");
     // Placed once only; the group's code and the subject's stay values.
     ASSERT_TRUE(record.placeInSmallGroup(group, 2024, u"X00000001"_s, 5, error));
     EXPECT_EQ(db->exec("select count(*) from stdowner.tv_povinn where povinn = 'X00000001'"), "1");
-    EXPECT_FALSE(record.placeInSmallGroup(u"1'); drop table povinn; --"_s, 2024, u"X00000001"_s,
-                                          5, error));
+    EXPECT_FALSE(
+        record.placeInSmallGroup(u"1'); drop table povinn; --"_s, 2024, u"X00000001"_s, 5, error));
     EXPECT_TRUE(error.contains(u"neexistuje"_s)) << error.toStdString();
     EXPECT_EQ(db->exec("select count(*) > 0 from stdowner.povinn"), "t");
 
