@@ -1,5 +1,10 @@
 #include "worker/shots/_Shots.h"
 
+#include "forms/subjects/_epredm_db.h"
+#include "forms/subjects/_epredm_form.h"
+#include "forms/subjects/_epredmcizi_form.h"
+#include "forms/subjects/_gpredm_db.h"
+#include "forms/subjects/_gpredm_form.h"
 #include "foundation/listwin/_VyberUR_form.h"
 #include "foundation/messages/_Zprava.h"
 #include "foundation/messages/_ZpravaObr.h"
@@ -114,6 +119,39 @@ std::vector<TShotWindow> ShotWindows(TFMainLumo& mainWindow)
                                showKept(w, shoot);
                            }});
     }
+    // the subject picker on the demo's subjects, with one chosen, as the code-replacement form
+    // opens it, and with the chosen subject's details
+    for (const bool detail : {false, true}) {
+        windows.push_back({detail ? u"PredmetyGrid_predmet"_s : u"PredmetyGrid"_s,
+                           [detail](const TShotWindow::Shoot& shoot) {
+                               TPredmetyGridDb db;
+                               TPredmetyGrid w(db);
+                               w.controller().Open(u"ZOO101"_s, 9999, u"55110"_s, u'M');
+                               w.Check(PickerCheck::NotTaught)->setChecked(true);
+                               w.controller().BVyberClick();
+                               w.show();
+                               if (detail)
+                                   w.controller().BPredmetClick();
+                               shoot(w);
+                           }});
+    }
+    // the subject editor and the foreign-subject editor on a subject of each kind
+    windows.push_back({u"PredmetEdit"_s, [](const TShotWindow::Shoot& shoot) {
+                           TSubjectRecordDb record;
+                           TPredmetEdit w(record);
+                           if (w.controller().Open(u"ZOO101"_s, false, true, u'M', 2024)) {
+                               w.show();
+                               shoot(w);
+                               w.controller().Finish(EditResult::Cancel);
+                           }
+                       }});
+    windows.push_back({u"PredmetCiziEdit"_s, [](const TShotWindow::Shoot& shoot) {
+                           TPredmetCiziEdit& w = PredmetCiziEdit();
+                           if (w.controller().Open(u"X00000001"_s, false, true, {}, 2024, u'C')) {
+                               showKept(w, shoot);
+                               w.controller().Finish(EditResult::Cancel);
+                           }
+                       }});
     return windows;
 }
 

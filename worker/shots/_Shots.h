@@ -2,7 +2,8 @@
 // Pictures of every window of the build, rendered without a display, so that anybody can look at
 // the windows as the program draws them: the main window as the running program shows it, the
 // sign-in window in its two phases, the message window and the picture message window in their
-// kinds. A window that later work adds to the build gets an entry in ShotWindows.
+// kinds, the list window, the subject picker and the two subject editors. A window that later work
+// adds to the build gets an entry in ShotWindows.
 
 #include <QString>
 #include <QStringList>
