@@ -1,0 +1,318 @@
+#include "engine/calc/StudyCalc.h"
+#include "engine/core/PgStudyData.h"
+#include "engine/enrolment/AtomicWork.h"
+#include "engine/enrolment/EnrolmentCheck.h"
+#include "engine/enrolment/EnrolmentLookup.h"
+#include "engine/history/PgStudyHistory.h"
+
+#include "foundation/catalog/_Num.h"
+#include "foundation/messages/_Message.h"
+#include "foundation/params/_params_load.h"
+#include "platform/db/OraQuery.h"
+#include "platform/db/OraSession.h"
+
+namespace lumo::engine {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "in (:C0, :C1, ...)" for the codes, bound as texts.
+QString BindCodes(ora::TOraQuery& q, const QStringList& codes)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const QString name = u"C"_s + QString::number(i);
+        names.append(u':' + name);
+        q.ParamByName(name).SetAsString(codes.at(i));
+    }
+    return u"in ("_s + names.join(u", "_s) + u')';
+}
+
+QString YearText(int year) { return QString::number(year); }
+
+qint64 CountOf(ora::TOraQuery& q)
+{
+    RunOrThrow(q, false);
+    return q.IsEmpty() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsLargeInt();
+}
+
+std::optional<QDateTime> DateOf(ora::TOraQuery& q, const QString& field)
+{
+    if (q.IsEmpty() || q.FieldByName(field).IsNull())
+        return std::nullopt;
+    const QDateTime value = q.FieldByName(field).AsDateTime();
+    if (IsNoDate(value) || !value.isValid())
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+QDate PgEnrolmentLookup::today() { return QDate::currentDate(); }
+
+QString PgEnrolmentLookup::studyFinancing(int studyId)
+{
+    ora::TOraQuery q(&session_);
+    q.SetSQLText(u"select SFINANCE from STUDIUM where SIDENT = :SIDENT"_s);
+    q.ParamByName(u"SIDENT"_s).SetAsInteger(studyId);
+    RunOrThrow(q, false);
+    return q.IsEmpty() ? QString() : FieldText(q, "SFINANCE").trimmed();
+}
+
+bool PgEnrolmentLookup::compulsorySubjectsInSequence(const QString& plan)
+{
+    // The year-1 test of whether a plan asks that the compulsory subjects of earlier parts be
+    // fulfilled: its summer credit row of year 1 says so.
+    ora::TOraQuery q(&session_);
+    q.SQL() = QStringList{
+        u"select count(*) POCET"_s,
+        u"  from PLANY p, TV_PLAN2PLANY t, TV_KREDITY k"_s,
+        u" where p.KOD = :PLAN and t.PLANY_KOD = p.KOD and k.TV_PLAN_ID = t.TV_PLAN_ID"_s,
+        u"   and k.FPOVNASLUSEK = 'T' and k.ROCNIK = 1 and k.SEMESTR = 2"_s,
+    };
+    q.ParamByName(u"PLAN"_s).SetAsString(plan);
+    return CountOf(q) > 0;
+}
+
+std::optional<QList<PlanEntry>> PgEnrolmentLookup::subPlans(const QString& plan)
+{
+    return LoadSubPlans(session_, plan);
+}
+
+bool PgEnrolmentLookup::planBlockSubjects(QChar block, int year, const QString& plan,
+                                          QStringList& list, bool withInterchangeable)
+{
+    return LoadPlanBlockSubjects(session_, block, year, plan, list, withInterchangeable);
+}
+
+bool PgEnrolmentLookup::pointsAttributeSubjects(int year, QStringList& list)
+{
+    return LoadPointsAttributeSubjects(session_, u'X', year, list, nullptr, nullptr);
+}
+
+QList<AttributeLimit> PgEnrolmentLookup::attributeLimits(const QString& subject,
+                                                         const QString& faculty, int year)
+{
+    ora::TOraQuery q(&session_);
+    q.SQL() = QStringList{
+        u"SELECT a.pocetzapisu, a.kod FROM patrib p, atrib a"_s,
+        u" WHERE p.povinn = :POVINN and p.patrod <= :SKR and p.patrdo >= :SKR"_s,
+        u"   and a.kod = p.patrtyp and a.fakulta = p.fakulta and p.fakulta = :FAK"_s,
+        u"   and a.pocetzapisu is not null"_s,
+        u" order by a.kod"_s,
+    };
+    q.ParamByName(u"POVINN"_s).SetAsString(subject);
+    q.ParamByName(u"SKR"_s).SetAsString(YearText(year));
+    q.ParamByName(u"FAK"_s).SetAsString(faculty);
+    RunOrThrow(q, false);
+    QList<AttributeLimit> out;
+    for (q.First(); !q.Eof(); q.Next())
+        out.append({FieldText(q, "KOD"), q.FieldByName(u"POCETZAPISU"_s).AsInteger()});
+    return out;
+}
+
+bool PgEnrolmentLookup::carriesAttribute(const QString& subject, const QString& attribute,
+                                         const QString& faculty, int year)
+{
+    ora::TOraQuery q(&session_);
+    q.SQL() = QStringList{
+        u"SELECT count(*) POCET FROM patrib p"_s,
+        u" WHERE p.povinn = :POVINN and p.patrtyp = :ATRIBUT and p.fakulta = :FAK"_s,
+        u"   and p.patrod <= :SKR and p.patrdo >= :SKR"_s,
+    };
+    q.ParamByName(u"POVINN"_s).SetAsString(subject);
+    q.ParamByName(u"ATRIBUT"_s).SetAsString(attribute);
+    q.ParamByName(u"FAK"_s).SetAsString(faculty);
+    q.ParamByName(u"SKR"_s).SetAsString(YearText(year));
+    return CountOf(q) > 0;
+}
+
+int PgEnrolmentLookup::enrolmentsWithAttribute(int studyId, const QString& attribute,
+                                               const QString& faculty, int year)
+{
+    ora::TOraQuery q(&session_);
+    q.SQL() = QStringList{
+        u"SELECT count(z.zpovinn) as pocet FROM zkous z, patrib p"_s,
+        u" WHERE z.zident = :ZIDENT and z.znsem = '1' and z.zpovinn = p.povinn"_s,
+        u"   and p.patrtyp = :ATRIBUT and p.fakulta = :FAK"_s,
+        u"   and p.patrod <= :SKR and p.patrdo >= :SKR"_s,
+    };
+    q.ParamByName(u"ZIDENT"_s).SetAsInteger(studyId);
+    q.ParamByName(u"ATRIBUT"_s).SetAsString(attribute);
+    q.ParamByName(u"FAK"_s).SetAsString(faculty);
+    q.ParamByName(u"SKR"_s).SetAsString(YearText(year));
+    return static_cast<int>(CountOf(q));
+}
+
+QString PgEnrolmentLookup::subjectName(const QString& subject, int year, bool english)
+{
+    ora::TOraQuery q(&session_);
+    return SubjectName(&q, subject, english ? u"ENG"_s : u"CZE"_s, year);
+}
+
+QString PgEnrolmentLookup::termName(const QString& term, bool english)
+{
+    return english ? CodeTextEnglish(u"KTERMIN"_s, term) : CodeText(u"KTERMIN"_s, term);
+}
+
+TaughtPartners PgEnrolmentLookup::taughtInterchangeables(const QString& subject, int year)
+{
+    TaughtPartners out;
+    try {
+        ora::TOraQuery q(&session_);
+        q.SQL() = QStringList{
+            u"select distinct q.reqpovinn from PREQ q, POVINN p"_s,
+            u" where q.povinn = :POVINN and q.reqtyp = 'Z'"_s,
+            u"   and q.reqod <= :SKR and q.reqdo >= :SKR"_s,
+            u"   and p.povinn = q.reqpovinn and p.vplatiod <= :SKR and p.vplatido >= :SKR"_s,
+            u"   and p.pvyucovan = 'V' and p.pskupina is null"_s,
+            u" order by q.reqpovinn"_s,
+        };
+        q.ParamByName(u"POVINN"_s).SetAsString(subject);
+        q.ParamByName(u"SKR"_s).SetAsString(YearText(year));
+        RunOrThrow(q, false);
+        for (q.First(); !q.Eof(); q.Next())
+            out.partners.append(FieldText(q, "REQPOVINN").trimmed());
+    } catch (const std::exception& e) {
+        out.partners.clear();
+        out.error = ErrorTextOf(e);
+    }
+    return out;
+}
+
+bool PgEnrolmentLookup::taughtInYear(const QString& subject, int year)
+{
+    ora::TOraQuery q(&session_);
+    q.SQL() = QStringList{
+        u"select count(*) POCET from POVINN"_s,
+        u" where POVINN = :POVINN and VPLATIOD <= :SKR and VPLATIDO >= :SKR"_s,
+        u"   and PVYUCOVAN = 'V'"_s,
+    };
+    q.ParamByName(u"POVINN"_s).SetAsString(subject);
+    q.ParamByName(u"SKR"_s).SetAsString(YearText(year));
+    return CountOf(q) > 0;
+}
+
+std::optional<QDateTime> PgEnrolmentLookup::attachmentValidUntil(int studyId, const QString& type)
+{
+    ora::TOraQuery q(&session_);
+    const Fallible<QDateTime> valid = AttachmentValidUntil(q, studyId, type);
+    if (!valid.ok())
+        throw EnrolmentCheckError(valid.error);
+    if (IsNoDate(valid.value) || !valid.value.isValid())
+        return std::nullopt;
+    return valid.value;
+}
+
+std::optional<QDateTime> PgEnrolmentLookup::latestFulfilment(int studyId,
+                                                             const QStringList& subjects)
+{
+    if (subjects.isEmpty())
+        return std::nullopt;
+    ora::TOraQuery q(&session_);
+    q.SQL() = QStringList{
+        u"select Max(ZDATUM) MaxZkDatum from ZKOUS"_s,
+        u" where ZIDENT = :ZIDENT and ZSPLCELK = 'S' and ZDATUM is not null"_s,
+    };
+    q.SQL() << u"   and ZPOVINN "_s + BindCodes(q, subjects);
+    q.ParamByName(u"ZIDENT"_s).SetAsInteger(studyId);
+    RunOrThrow(q, false);
+    return DateOf(q, u"MAXZKDATUM"_s);
+}
+
+std::optional<QDateTime> PgEnrolmentLookup::teachingEnd(const QString& faculty, int year,
+                                                        int semester)
+{
+    ora::TOraQuery q(&session_);
+    q.SQL() = QStringList{
+        u"select Max(Do) KonecVyuky from HAR"_s,
+        u" where FAK = :FAK and SKR = :SKR and SEM = :SEM and ENUM = 'VYUKA'"_s,
+    };
+    q.ParamByName(u"FAK"_s).SetAsString(faculty);
+    q.ParamByName(u"SKR"_s).SetAsInteger(year);
+    q.ParamByName(u"SEM"_s).SetAsString(QString::number(semester));
+    RunOrThrow(q, false);
+    return DateOf(q, u"KONECVYUKY"_s);
+}
+
+QList<EnrolmentRecord> PgEnrolmentLookup::enrolmentsOf(int studyId, const QStringList& subjects)
+{
+    QList<EnrolmentRecord> out;
+    if (subjects.isEmpty())
+        return out;
+    ora::TOraQuery q(&session_);
+    q.SQL() = QStringList{
+        u"select ZPOVINN, ZSKR, ZROC from ZKOUS"_s,
+        u" where ZIDENT = :ZIDENT and ZNSEM = '1'"_s,
+    };
+    q.SQL() << u"   and ZPOVINN "_s + BindCodes(q, subjects);
+    q.SQL() << u" order by ZSKR, ZPOVINN"_s;
+    q.ParamByName(u"ZIDENT"_s).SetAsInteger(studyId);
+    RunOrThrow(q, false);
+    for (q.First(); !q.Eof(); q.Next())
+        out.append({FieldText(q, "ZPOVINN").trimmed(), FieldText(q, "ZSKR").trimmed(),
+                    FieldText(q, "ZROC").trimmed()});
+    return out;
+}
+
+bool PgEnrolmentLookup::hasCourseCredit(int studyId, const QString& subject)
+{
+    ora::TOraQuery q(&session_);
+    q.SQL() = QStringList{
+        u"select Count(*) Pocet from Zkous"_s,
+        u" where ZIdent = :ZIDENT and ZPovinn = :POVINN"_s,
+        u"   and ((substr(ZTyp, 1, 1) in ('*', 'X') and ZNSem = '1')"_s,
+        u"        or (substr(ZTyp, 2, 1) in ('*', 'X') and ZNSem = '2'))"_s,
+        u"   and (ZZapVysl = 'Z' or ZSplSem in ('U', 'S'))"_s,
+    };
+    q.ParamByName(u"ZIDENT"_s).SetAsInteger(studyId);
+    q.ParamByName(u"POVINN"_s).SetAsString(subject);
+    return CountOf(q) > 0;
+}
+
+bool PgEnrolmentLookup::requisitesWaived(int studyId, const QString& subject, QChar semester,
+                                         int year)
+{
+    ora::TOraQuery q(&session_);
+    return !RequisitesNotWaived(q, studyId, subject, QString(semester), YearText(year));
+}
+
+void PgEnrolmentLookup::withdrawPreEnrolment(int studyId, int year, QChar semester,
+                                             const QString& subject)
+{
+    AtomicWork work(session_, u"withdraw_pre_enrolment"_s);
+    ora::TOraQuery update(&session_);
+    update.SQL() = QStringList{
+        u"update PZAPIS set PZVERSE = 2"_s,
+        u" where PZSIDENT = :SIDENT and PZSKR = :SKR and PZSEMZAC = :SEM and PZPOVINN = :POVINN"_s,
+    };
+    ora::TOraQuery remove(&session_);
+    remove.SQL() = QStringList{
+        u"delete from ROZVST"_s,
+        u" where RSSTUDENT = :SIDENT and RSSKR = :SKR and RSZPOVINN = :POVINN and RSSEM = :SEM"_s,
+    };
+    for (ora::TOraQuery* q : {&update, &remove}) {
+        q->ParamByName(u"SIDENT"_s).SetAsInteger(studyId);
+        q->ParamByName(u"SKR"_s).SetAsString(YearText(year));
+        q->ParamByName(u"SEM"_s).SetAsString(QString(semester));
+        q->ParamByName(u"POVINN"_s).SetAsString(subject);
+    }
+    if (RunStatement(update, false) && RunStatement(remove, false))
+        work.keep();
+    else
+        work.undo();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void CheckSubjectEnrolment(ora::TOraSession& session, EnrolmentCall& call, TermCreditCheck* credits)
+{
+    PgEnrolmentLookup lookup(session);
+    PgGroupSource source(session);
+    GroupEngine groups(source, [](const QString& text) { ShowMessageBox(text); });
+    PgCheckDefinitionSource definitions(session);
+    CheckSubjectEnrolment(EnrolmentServices{lookup, groups, &definitions, credits}, call);
+}
+
+}  // namespace lumo::engine
