@@ -89,9 +89,9 @@ CREATE TABLE IF NOT EXISTS stdowner.pzapiskontr (
   pzstav    varchar(1),
   pzokdo    varchar(20),
   pzkdo     varchar(30),
-  pzdt      timestamp(0),
-  PRIMARY KEY (pzsident, pzskr, pzsemzac, pzpovinn)
+  pzdt      timestamp(0)
 );
+CREATE INDEX IF NOT EXISTS pzapiskontr_study ON stdowner.pzapiskontr (pzsident, pzskr, pzpovinn);
 
 -- A student's places in the timetable of a subject in an academic year and semester; withdrawing a
 -- pre-enrolment removes them.

@@ -17,16 +17,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// "in (:C0, :C1, ...)" for the codes, bound as texts.
-QString BindCodes(ora::TOraQuery& q, const QStringList& codes)
+// "in (:C0, :C1, ...)" for a number of codes.
+QString CodeList(qsizetype count)
 {
     QStringList names;
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        const QString name = u"C"_s + QString::number(i);
-        names.append(u':' + name);
-        q.ParamByName(name).SetAsString(codes.at(i));
-    }
+    for (qsizetype i = 0; i < count; ++i)
+        names.append(u":C"_s + QString::number(i));
     return u"in ("_s + names.join(u", "_s) + u')';
+}
+
+// Binds the codes of CodeList as texts; the statement must hold the list already.
+void BindCodes(ora::TOraQuery& q, const QStringList& codes)
+{
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        q.ParamByName(u"C"_s + QString::number(i)).SetAsString(codes.at(i));
 }
 
 QString YearText(int year) { return QString::number(year); }
@@ -215,7 +219,8 @@ std::optional<QDateTime> PgEnrolmentLookup::latestFulfilment(int studyId,
         u"select Max(ZDATUM) MaxZkDatum from ZKOUS"_s,
         u" where ZIDENT = :ZIDENT and ZSPLCELK = 'S' and ZDATUM is not null"_s,
     };
-    q.SQL() << u"   and ZPOVINN "_s + BindCodes(q, subjects);
+    q.SQL() << u"   and ZPOVINN "_s + CodeList(subjects.size());
+    BindCodes(q, subjects);
     q.ParamByName(u"ZIDENT"_s).SetAsInteger(studyId);
     RunOrThrow(q, false);
     return DateOf(q, u"MAXZKDATUM"_s);
@@ -246,8 +251,9 @@ QList<EnrolmentRecord> PgEnrolmentLookup::enrolmentsOf(int studyId, const QStrin
         u"select ZPOVINN, ZSKR, ZROC from ZKOUS"_s,
         u" where ZIDENT = :ZIDENT and ZNSEM = '1'"_s,
     };
-    q.SQL() << u"   and ZPOVINN "_s + BindCodes(q, subjects);
+    q.SQL() << u"   and ZPOVINN "_s + CodeList(subjects.size());
     q.SQL() << u" order by ZSKR, ZPOVINN"_s;
+    BindCodes(q, subjects);
     q.ParamByName(u"ZIDENT"_s).SetAsInteger(studyId);
     RunOrThrow(q, false);
     for (q.First(); !q.Eof(); q.Next())

@@ -167,8 +167,10 @@ TEST(EnrolmentProblemTest, EachLetterBlocksInItsModes)
     for (const Row& r : rows) {
         const QChar letter(r.letter);
         EXPECT_EQ(EnrolmentProblemBlocks(letter, none), r.plain) << QString(letter).toStdString();
-        EXPECT_EQ(EnrolmentProblemBlocks(letter, strict), r.strict) << QString(letter).toStdString();
-        EXPECT_EQ(EnrolmentProblemBlocks(letter, withdraw), r.withdraw) << QString(letter).toStdString();
+        EXPECT_EQ(EnrolmentProblemBlocks(letter, strict), r.strict)
+            << QString(letter).toStdString();
+        EXPECT_EQ(EnrolmentProblemBlocks(letter, withdraw), r.withdraw)
+            << QString(letter).toStdString();
     }
 }
 
