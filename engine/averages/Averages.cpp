@@ -230,7 +230,11 @@ QStringList AverageStatement(const AverageQuery& query, const AverageForm& form,
         sql << QStringLiteral("(")
             << QStringLiteral(
                    R"(SELECT z.ZIDENT, z.ZSPLSEM, z.ZDATUM, Decode(zp.xVysl, null, "-", zp.xvysl) zvysl,)")
-            << QStringLiteral("z.ZTyp, z.ZPokus, z.ZBody, z.ZNSem, z.ZPovinn, z.ZVyslB")
+            << QStringLiteral("z.ZTyp, z.ZPokus, z.ZBody, z.ZNSem, z.ZPovinn, z.ZVyslB,")
+            // every column a condition of the callers may name: the scholarship average of 11240
+            // restricts the rows by ZSIGN and ZTYP and may ask for a year of study
+            << QStringLiteral(
+                   "z.ZSIGN, z.ZSIGNR, z.ZROC, z.ZSKR, z.ZSEM, z.ZSPLCELK, z.ZDZAPIS, z.ZVT, z.ZZAPSPLSEM")
             << u"FROM zpokusy zp, zkous z WHERE z.zident = "_s + sident
             << QStringLiteral(
                    "AND z.zident=zp.zident(+) AND z.zpovinn = zp.zpovinn(+) AND Z.ZSKR = ZP.ZSKR(+) "
@@ -257,8 +261,8 @@ QStringList AverageStatement(const AverageQuery& query, const AverageForm& form,
             << u"and ZSem="_s + QString::number(p.semester.value_or(0));
         break;
     case AveragePeriod::Kind::AcademicYear:
-        // The single-attempt rows of 11240 carry neither the year nor the semester: its scholarship
-        // periods are bounded by dates in the extra condition instead.
+        // 11240 bounds the academic year of its scholarship average by dates in the extra
+        // condition instead.
         if (form.composed && query.faculty == u"11240")
             break;
         sql << u"and ZSkr="_s + QString::number(p.year);

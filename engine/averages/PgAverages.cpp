@@ -102,13 +102,9 @@ int ComputeAverage(quint16 period, quint16 kind, int sident, ora::TOraQuery& que
     spec.extraCondition = extraCondition;
     spec.cutOff = cutOff;
     spec.attemptRows = options.attemptRows;
-    QStringList sql = AverageStatement(spec, form, params, site);
     // A half-prepared statement must not reach the database; PrepareSql has reported the line.
-    if (!PrepareSql(sql))
+    if (!SetDialectSql(query, AverageStatement(spec, form, params, site)))
         throw ora::EDatabaseError(QString::fromUtf16(kUnpreparedStatement));
-
-    query.Close();
-    query.SQL() = sql;
     query.Open();
     AverageSum sum(form, faculty, params, site, options);
     for (query.First(); !query.Eof(); query.Next()) {

@@ -247,10 +247,9 @@ bool PgGroupSource::subjectExists(const QString& code, const QString& year, QCha
     const QString& filter = UserRights.UFiltr[tbPOVINN];
     if (groupLetter != u'*' && !filter.trimmed().isEmpty())
         sql << QStringLiteral("   and ") + filter;
-    if (!PrepareSql(sql) || HasUnpreparedLines(sql))
-        throw ora::EDatabaseError(QStringLiteral("Chyba: ") + sql.join(u'\n'));
     ora::TOraQuery q(&session_);
-    q.SQL() = sql;
+    if (!SetDialectSql(q, sql) || HasUnpreparedLines(q.SQL()))
+        throw ora::EDatabaseError(QStringLiteral("Chyba: ") + q.SQL().join(u'\n'));
     OpenOrThrow(q);
     return !q.IsEmpty();
 }

@@ -63,31 +63,25 @@ int OnDemandIndex(const QString& upperName)
     return static_cast<int>(OnDemandCodeListNames.indexOf(upperName));
 }
 
-ora::TOraSession* ConnSession() { return Conn ? &Conn->DB : nullptr; }
-
 // One lookup statement on a query of its own.
 class Lookup {
 public:
-    Lookup() : q_(ConnSession()) {}
+    Lookup() : q_(ProgramSession()) {}
 
     // Prepared and run through RunQuery (reconnect, error dump, report when asked).
     bool Run(QStringList sql, bool reportError, const QString& title = {})
     {
-        if (!Conn)
+        if (!q_.Session())
             return false;
-        PrepareSql(sql);
-        q_.SQL() = sql;
+        SetDialectSql(q_, std::move(sql));
         return RunQuery(q_, false, reportError, title);
     }
 
     // Prepared and opened directly: no reconnect, no dump, no report.
     bool Open(QStringList sql)
     {
-        if (!Conn)
+        if (!q_.Session() || !SetDialectSql(q_, std::move(sql)) || HasUnpreparedLines(q_.SQL()))
             return false;
-        if (!PrepareSql(sql) || HasUnpreparedLines(sql))
-            return false;
-        q_.SQL() = sql;
         try {
             q_.Open();
         } catch (const std::exception&) {
@@ -206,13 +200,11 @@ bool LoadCodeListCatalogue(const QString& selectionColumn)
     LastOnDemandCodeList = -2;
 
     const QString column = selectionColumn.toUpper();
-    if (!IsIdentifier(column) || !Conn)
+    if (!IsIdentifier(column) || !ProgramSession())
         return false;
-    QStringList sql{u"Select * from TABNUM"_s, u"where "_s + column + u" >= \"0\""_s,
-                    u"order by TTYPNUM"_s};
-    PrepareSql(sql);
-    ::TOraQuery q(ConnSession());
-    q.SQL() = sql;
+    ::TOraQuery q(ProgramSession());
+    SetDialectSql(q, {u"Select * from TABNUM"_s, u"where "_s + column + u" >= \"0\""_s,
+                      u"order by TTYPNUM"_s});
     if (!RunQuery(q, false, true))
         return false;
 

@@ -6,7 +6,7 @@
 // catalogue TABNUM says which lists this program uses and how: the small ones are loaded into
 // memory at sign-in (the cached lists), the others are looked up by query on each use. The check
 // engine names results and terms through these lookups on every report line, so each lookup runs
-// on a query of its own on Conn->DB; nothing here needs a form.
+// on a query of its own on the program's session; nothing here needs a form.
 //
 // Expiry has one definition everywhere: a code is expired when its DDO lies before the start of
 // today on the database clock (a DDO of today, at any time of day, is still valid). The cached

@@ -25,9 +25,7 @@ namespace lumo {
 
 namespace {
 
-ora::TOraSession* connSession() { return Conn ? &Conn->DB : nullptr; }
-
-// The query a routine was given, or a temporary one on Conn->DB that lives as long as this.
+// The query a routine was given, or a temporary one on the program's session that lives as long as this.
 class QueryFor {
 public:
     explicit QueryFor(ora::TOraQuery* given)
@@ -35,7 +33,7 @@ public:
         if (given) {
             query_ = given;
         } else {
-            own_ = std::make_unique<::TOraQuery>(connSession());
+            own_ = std::make_unique<::TOraQuery>(ProgramSession());
             query_ = own_.get();
         }
     }
@@ -46,14 +44,6 @@ private:
     std::unique_ptr<::TOraQuery> own_;
     ora::TOraQuery* query_ = nullptr;
 };
-
-// Puts the dialect lines, prepared, into the query.
-void setDialect(ora::TOraQuery& q, QStringList lines)
-{
-    PrepareSql(lines);
-    q.Close();
-    q.SQL() = lines;
-}
 
 // The first column of the first row, when the query runs and gives one.
 std::optional<QString> firstValue(ora::TOraQuery& q)
@@ -92,8 +82,8 @@ QString tableColumnOf(const QString& list, const QString& code, const QString& c
 {
     if (code.isEmpty() || !isIdentifier(list) || !isIdentifier(column))
         return {};
-    ::TOraQuery q(connSession());
-    setDialect(q, {u"select "_s + column + u" from "_s + list, u" where KOD = :KOD"_s});
+    ::TOraQuery q(ProgramSession());
+    SetDialectSql(q, {u"select "_s + column + u" from "_s + list, u" where KOD = :KOD"_s});
     ora::TOraParam& p = q.ParamByName(u"KOD"_s);
     p.SetDataType(ora::DataType::String);
     p.SetAsString(code);
@@ -181,13 +171,13 @@ public:
 
     void fill(const QString& faculty, TParamsF& p)
     {
-        setDialect(q_, {u"Select CVALUE from WCONFIG"_s,
-                        u" where CMODUL = \"staze_uc\" and CNAME = \"typy_priloh\""_s,
-                        u"   and CFAK = "_s + SqlValue(faculty), u" order by CVALUE"_s});
+        SetDialectSql(q_, {u"Select CVALUE from WCONFIG"_s,
+                           u" where CMODUL = \"staze_uc\" and CNAME = \"typy_priloh\""_s,
+                           u"   and CFAK = "_s + SqlValue(faculty), u" order by CVALUE"_s});
         if (RunQuery(q_, false, false))
             p.pmWebStazTypyPriloh = AttachmentTypesText(columnTexts(q_));
 
-        setDialect(
+        SetDialectSql(
             q_,
             {u"Select CLEVEL1 from WCONFIG, PARINST"_s,
              u" where CMODUL = \"dipl_uc\" and CNAME = \"vedouci2_studia\" and CVALUE = \"1\""_s,
@@ -197,8 +187,8 @@ public:
             p.pmWVedouci2 = SecondSupervisorsText(columnTexts(q_));
 
         if (identityRegister_) {
-            setDialect(q_, {u"select * from stdowner.TAV_Whois2Wib"_s,
-                            u" where KOD_FAKULTY = "_s + SqlValue(faculty)});
+            SetDialectSql(q_, {u"select * from stdowner.TAV_Whois2Wib"_s,
+                               u" where KOD_FAKULTY = "_s + SqlValue(faculty)});
             if (!RunQuery(q_, false, reportRegisterError_,
                           QString::fromUtf16(kIdentityRegisterTitle)))
                 reportRegisterError_ = false;
@@ -321,9 +311,9 @@ QStringList FacultyParamsSql()
 
 bool LoadFacultyParams()
 {
-    ::TOraQuery params(connSession());
-    ::TOraQuery side(connSession());
-    setDialect(params, FacultyParamsSql());
+    ::TOraQuery params(ProgramSession());
+    ::TOraQuery side(ProgramSession());
+    SetDialectSql(params, FacultyParamsSql());
     std::optional<TFacultyParamsList> loaded;
     quint16 enrolmentYear = EnrolmentYearDefault;
     if (RunQuery(params, false, true, QString::fromUtf16(kParamsLoadFailed))) {
@@ -361,8 +351,8 @@ QString groupName(ora::TOraQuery* query, const QString& table, const QString& id
     if (!isWholeNumber(id))
         return unknown;
     QueryFor q(query);
-    setDialect(*q, {u"select "_s + (english ? u"ANAZEV"_s : u"NAZEV"_s) + u" from "_s + table,
-                    u"where id="_s + id.trimmed()});
+    SetDialectSql(*q, {u"select "_s + (english ? u"ANAZEV"_s : u"NAZEV"_s) + u" from "_s + table,
+                       u"where id="_s + id.trimmed()});
     const std::optional<QString> name = firstValue(*q);
     q->Close();
     return name.value_or(unknown);
@@ -392,7 +382,7 @@ std::pair<QString, QString> SubjectNameAndFaculty(ora::TOraQuery* query, const Q
     else if (!lang.isEmpty())
         columns += u", PANAZEV"_s;
     QueryFor q(query);
-    setDialect(*q, {columns, u"  from POVINN"_s, u" where "_s + SubjectWhere(code, year, u'*')});
+    SetDialectSql(*q, {columns, u"  from POVINN"_s, u" where "_s + SubjectWhere(code, year, u'*')});
     if (RunQuery(*q, false, false) && !q->IsEmpty()) {
         result.second = q->FieldByName(u"PFAKULTA"_s).AsString();
         const QString inLanguage = q->FieldCount() > 2 ? q->Fields(2).AsString() : QString();
@@ -415,8 +405,8 @@ quint16 LatestHarYear(const QString& faculty, const QString& enumList, quint16 d
                     u" where OD <= #SYSDATE and ENUM in "_s + enumList.toUpper()};
     if (!faculty.isEmpty())
         sql << u"   and FAK = "_s + SqlValue(faculty);
-    ::TOraQuery q(connSession());
-    setDialect(q, sql);
+    ::TOraQuery q(ProgramSession());
+    SetDialectSql(q, sql);
     if (!RunQuery(q, false, false))
         return defaultYear;
     if (q.IsEmpty() || q.Fields(0).IsNull())
@@ -428,18 +418,19 @@ quint16 LatestHarYear(const QString& faculty, const QString& enumList, quint16 d
 QString CurrentSemesterOfStudent(const QString& faculty, const QString& enumList,
                                  const QString& year, const QString& studyId)
 {
-    ::TOraQuery periods(connSession());
-    setDialect(periods, {u"Select SEM, FILTR, DO, #SYSDATE DNES from HAR, HARFY"_s,
-                         u" where HARFY.HARID (+)= HAR.HARID and HARFY.TABULKA (+) like "_s
-                             + DialectLiteral(u"STUD%"_s),
-                         u"   and OD <= #SYSDATE and ENUM in "_s + enumList.toUpper(),
-                         u"   and SKR = "_s + SqlValue(year) + u" and FAK = "_s + SqlValue(faculty),
-                         u" order by SEM desc, DO desc"_s});
+    ::TOraQuery periods(ProgramSession());
+    SetDialectSql(periods,
+                  {u"Select SEM, FILTR, DO, #SYSDATE DNES from HAR, HARFY"_s,
+                   u" where HARFY.HARID (+)= HAR.HARID and HARFY.TABULKA (+) like "_s
+                       + DialectLiteral(u"STUD%"_s),
+                   u"   and OD <= #SYSDATE and ENUM in "_s + enumList.toUpper(),
+                   u"   and SKR = "_s + SqlValue(year) + u" and FAK = "_s + SqlValue(faculty),
+                   u" order by SEM desc, DO desc"_s});
     TSemesterWalk walk;
     if (!RunQuery(periods, false, false))
         return walk.ResultAfterError();
 
-    ::TOraQuery count(connSession());
+    ::TOraQuery count(ProgramSession());
     const bool validStudy = isWholeNumber(studyId);
     for (periods.First(); !periods.Eof(); periods.Next()) {
         const QString filter = periods.FieldByName(u"FILTR"_s).AsString();
@@ -449,7 +440,7 @@ QString CurrentSemesterOfStudent(const QString& faculty, const QString& enumList
             QString where = u"Select count(*) from STUD where SIDENT = "_s + studyId.trimmed();
             if (!filter.isEmpty())
                 where += u" and ("_s + filter + u')';
-            setDialect(count, {where});
+            SetDialectSql(count, {where});
             const std::optional<QString> n = firstValue(count);
             return n && n->toLongLong() > 0;
         };

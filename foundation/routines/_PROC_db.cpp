@@ -3,6 +3,7 @@
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RunQuery.h"
@@ -20,15 +21,6 @@ using namespace Qt::StringLiterals;
 namespace lumo {
 
 namespace {
-
-ora::TOraSession* connSession() { return Conn ? &Conn->DB : nullptr; }
-
-void setDialect(ora::TOraQuery& q, QStringList lines)
-{
-    PrepareSql(lines);
-    q.Close();
-    q.SQL() = lines;
-}
 
 void dumpForDeveloper(ora::TOraQuery& q, const QString& dumpName)
 {
@@ -48,13 +40,6 @@ bool isWholeNumber(const QString& text)
     return ok;
 }
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const ora::EDatabaseError*>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 // --- one value, a list ---------------------------------------------------------------------------
@@ -63,8 +48,8 @@ bool SelectValue(const QString& table, const QString& column, const QString& con
                  QString& result, const QString& dumpName)
 {
     result.clear();
-    ::TOraQuery q(connSession());
-    setDialect(q, {withCondition(u"Select "_s + column + u" from "_s + table, condition)});
+    ::TOraQuery q(ProgramSession());
+    SetDialectSql(q, {withCondition(u"Select "_s + column + u" from "_s + table, condition)});
     dumpForDeveloper(q, dumpName);
     if (!RunQuery(q))
         return false;
@@ -122,8 +107,8 @@ bool SelectList(const QString& table, const QString& column, const QString& cond
         options.columnList.contains(u',') || column.contains(u"NVL"_s, Qt::CaseInsensitive);
     const QString select = plainColumn ? u"Select "_s + column + u" from "_s + table
                                        : u"Select NVL("_s + column + u", \"\") from "_s + table;
-    ::TOraQuery q(connSession());
-    setDialect(q, {withCondition(select, condition)});
+    ::TOraQuery q(ProgramSession());
+    SetDialectSql(q, {withCondition(select, condition)});
     dumpForDeveloper(q, options.dumpName);
     if (!RunQuery(q))
         return false;
@@ -152,8 +137,8 @@ bool DeleteRows(const QString& table, const QString& condition, bool reportError
             ShowMessageBox(title + QString::fromUtf16(kDeleteWithoutCondition));
         return false;
     }
-    ::TOraQuery q(connSession());
-    setDialect(q, {u"Delete from "_s + table + u" where "_s + condition});
+    ::TOraQuery q(ProgramSession());
+    SetDialectSql(q, {u"Delete from "_s + table + u" where "_s + condition});
     return RunQuery(q, true, reportErrors, title);
 }
 
@@ -172,8 +157,8 @@ QDateTime HarDate(const QString& column, const QString& enumCode, const QString&
         sql << u"and fak="_s + SqlValue(faculty);
     if (!extra.isEmpty())
         sql << u"and "_s + extra;
-    ::TOraQuery q(connSession());
-    setDialect(q, sql);
+    ::TOraQuery q(ProgramSession());
+    SetDialectSql(q, sql);
     if (!RunQuery(q))
         return HarDateFailed();
     if (q.IsEmpty() || q.Fields(0).IsNull())
@@ -181,7 +166,7 @@ QDateTime HarDate(const QString& column, const QString& enumCode, const QString&
     try {
         return q.Fields(0).AsDateTime();
     } catch (const std::exception& e) {
-        ShowMessageBox(errorText(e));
+        ShowMessageBox(ErrorMessageOf(e));
         return HarDateFailed();
     }
 }
@@ -192,7 +177,7 @@ bool HasDbLogin(ora::TOraQuery& query, const QString& personId)
 {
     if (personId.trimmed().isEmpty() || !isWholeNumber(personId))
         return false;
-    setDialect(query, {u"Select DBLogin from OSOBALOGIN where OIdent ="_s + personId.trimmed()});
+    SetDialectSql(query, {u"Select DBLogin from OSOBALOGIN where OIdent ="_s + personId.trimmed()});
     query.Open();
     const bool user = !query.IsEmpty() && query.Fields(0).AsString() == u"T"_s;
     query.Close();
@@ -222,7 +207,7 @@ void TrimFields(ora::TOraQuery& dataSet)
                 f.SetAsString(trimmed);
         }
     } catch (const std::exception& e) {
-        ShowMessageBox(errorText(e));
+        ShowMessageBox(ErrorMessageOf(e));
     }
 }
 

@@ -4,8 +4,10 @@
 #include "foundation/params/_params.h"
 #include "foundation/routines/_Validate.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
+#include "foundation/session/_RequestTransaction.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
@@ -20,22 +22,6 @@ using namespace Qt::StringLiterals;
 namespace lumo {
 
 namespace {
-
-ora::TOraSession* connSession() { return Conn ? &Conn->DB : nullptr; }
-
-void setDialect(ora::TOraQuery& q, QStringList lines)
-{
-    PrepareSql(lines);
-    q.Close();
-    q.SQL() = lines;
-}
-
-QString errorText(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const ora::EDatabaseError*>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
-}
 
 std::optional<qint64> wholeNumber(const QString& text)
 {
@@ -72,29 +58,27 @@ QString SaveMailText(const QString& subject, const QString& text, bool reportErr
     if (id == -1)
         return none;
 
-    ::TOraQuery q(connSession());
-    bool ownTransaction = false;
+    ::TOraQuery q(ProgramSession());
+    // Without the caller's transaction the text gets one of its own, rolled back on every way out
+    // before its commit.
+    std::optional<TRequestTransaction> own;
     try {
-        setDialect(q, {u"select * from JOB_MAIL_TEXT where MAIL=-1"_s});
+        SetDialectSql(q, {u"select * from JOB_MAIL_TEXT where MAIL=-1"_s});
         q.Open();
-        if (!inTransaction) {
-            q.Session()->StartTransaction();
-            ownTransaction = true;
-        }
+        if (!inTransaction)
+            own.emplace(*q.Session());
         q.Insert();
         q.FieldByName(u"MAIL"_s).SetAsInteger(id);
         q.FieldByName(u"TEXT"_s).SetAsString(text);
         q.FieldByName(u"SUBJECT"_s).SetAsString(subject);
         q.Post();
-        if (ownTransaction)
-            q.Session()->Commit();
+        if (own)
+            own->Commit();
         q.Close();
         return QString::number(id);
     } catch (const std::exception& e) {
-        reportTo(errors, reportErrors, QString::fromUtf16(kMailTextFailed) + errorText(e));
+        reportTo(errors, reportErrors, QString::fromUtf16(kMailTextFailed) + ErrorMessageOf(e));
         try {
-            if (ownTransaction)
-                q.Session()->Rollback();
             if (q.State() == ora::DataSetState::Insert)
                 q.Cancel();
         } catch (const std::exception&) {
@@ -121,7 +105,7 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
         return false;
     }
 
-    ::TOraQuery q(connSession());
+    ::TOraQuery q(ProgramSession());
     try {
         const auto id = [](const QString& v) { return SqlValue(v.trimmed()); };
         const QString priority = QString::number(r.priorityOffset + 3);
@@ -138,7 +122,7 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
                 + SqlValue(r.cancellable ? u"T"_s : QString()) + u","_s,
             u"  "_s + id(UserOident) + u')',
         };
-        setDialect(q, sql);
+        SetDialectSql(q, sql);
         if (IsDeveloperLogin())
             DumpSql(q, QString::fromUtf16(kMailDumpName), u"txt"_s);
         if (HasUnpreparedLines(q.SQL()))
@@ -148,7 +132,7 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
     } catch (const std::exception& e) {
         if (errors)
             errors->append(QString::fromUtf16(kMailRecipientFailed) + r.toAddress + u" ("_s
-                           + errorText(e) + u')');
+                           + ErrorMessageOf(e) + u')');
         return false;
     }
 }
@@ -186,7 +170,7 @@ bool CanMergePersons(ora::TOraQuery* query, const QString& keptId, const QString
 
     std::unique_ptr<::TOraQuery> own;
     if (!query) {
-        own = std::make_unique<::TOraQuery>(connSession());
+        own = std::make_unique<::TOraQuery>(ProgramSession());
         query = own.get();
     }
     static const MergeCheck checks[] = {
@@ -207,7 +191,7 @@ bool CanMergePersons(ora::TOraQuery* query, const QString& keptId, const QString
         if (withJob)
             where += u" and JID <> :JID"_s;
         where += u" and ("_s + QString::fromUtf16(check.condition) + u')';
-        setDialect(*query, {where});
+        SetDialectSql(*query, {where});
         const auto bind = [&](const QString& name, qint64 value) {
             if (ora::TOraParam* p = query->FindParam(name)) {
                 p->SetDataType(ora::DataType::Integer);
@@ -225,7 +209,7 @@ bool CanMergePersons(ora::TOraQuery* query, const QString& keptId, const QString
             query->Open();
             count = query->IsEmpty() ? 0 : query->Fields(0).AsLargeInt();
         } catch (const std::exception& e) {
-            failure = errorText(e);
+            failure = ErrorMessageOf(e);
         }
         query->Close();
         if (!failure.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "foundation/signin/_Prava.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
+#include "foundation/util/_StrUtil.h"
 
 #include "platform/db/OraStoredProc.h"
 #include "platform/db/OraTypes.h"
@@ -25,24 +26,14 @@ namespace lumo {
 
 namespace {
 
-ora::TOraSession* ConnSession() { return Conn ? &Conn->DB : DbSession; }
-
 // Runs Lookup on the caller's query, or on one of its own when the caller gives none.
 template <typename F>
 Lookup OnQuery(ora::TOraQuery* query, F&& lookup)
 {
     if (query)
         return lookup(*query);
-    ::TOraQuery own(ConnSession());
+    ::TOraQuery own(ProgramSession());
     return lookup(own);
-}
-
-// Replaces the query's text by the prepared dialect lines.
-void SetDialectText(ora::TOraQuery& query, QStringList lines)
-{
-    query.Close();
-    PrepareSql(lines);
-    query.SQL() = lines;
 }
 
 Lookup RowFound(ora::TOraQuery& query, bool reportError)
@@ -63,7 +54,7 @@ Lookup GroupRowExists(ora::TOraQuery* query, const QString& code, QStringView pr
         QStringList sql{u"Select id from "_s + table, u" where id = :ID"_s};
         if (!extraCondition.isEmpty())
             sql << u"   and "_s + extraCondition;
-        SetDialectText(q, sql);
+        SetDialectSql(q, sql);
         q.ParamByName(u"ID"_s).SetAsInteger(*id);
         return RowFound(q, false);
     });
@@ -97,7 +88,7 @@ Lookup SubjectExists(ora::TOraQuery* query, const QString& code, bool required, 
         const QString& filter = UserRights.UFiltr[tbPOVINN];
         if (groupLetter != u'*' && !filter.isEmpty())
             sql << u"   and ("_s + filter + u')';
-        SetDialectText(q, sql);
+        SetDialectSql(q, sql);
         return RowFound(q, true);
     });
 }
@@ -105,8 +96,8 @@ Lookup SubjectExists(ora::TOraQuery* query, const QString& code, bool required, 
 Lookup SubjectValidInYear(ora::TOraQuery* query, const QString& code, int year)
 {
     return OnQuery(query, [&](ora::TOraQuery& q) {
-        SetDialectText(q, {u"Select POVINN from POVINN"_s,
-                           u" where POVINN = :POVINN and VPlatiOd <= :SKR and VPlatiDo >= :SKR"_s});
+        SetDialectSql(q, {u"Select POVINN from POVINN"_s,
+                          u" where POVINN = :POVINN and VPlatiOd <= :SKR and VPlatiDo >= :SKR"_s});
         q.ParamByName(u"POVINN"_s).SetAsString(code.trimmed());
         q.ParamByName(u"SKR"_s).SetAsString(QString::number(year));
         return RowFound(q, false);
@@ -118,12 +109,8 @@ std::optional<qint64> GroupCodeNumber(const QString& code, QStringView prefix)
     if (!code.startsWith(prefix))
         return std::nullopt;
     const QStringView digits = QStringView(code).mid(prefix.size());
-    if (digits.isEmpty())
+    if (!IsAsciiDigits(digits))
         return std::nullopt;
-    for (QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    }
     bool ok = false;
     const qint64 n = digits.toLongLong(&ok, 10);
     // The ids are integers: a longer number is no id at all.
@@ -180,9 +167,9 @@ bool CheckRegexp(const QString& value, const QString& checkName, bool showMessag
     QString letters;
     QString failureText;
     {
-        ::TOraQuery q(ConnSession());
-        SetDialectText(q, {u"Select RExpr, RExprMatch, RPopisChyby"_s, u"  from REGEXP_KONTROLY"_s,
-                           u" where Upper(RKod) = :RKOD"_s});
+        ::TOraQuery q(ProgramSession());
+        SetDialectSql(q, {u"Select RExpr, RExprMatch, RPopisChyby"_s, u"  from REGEXP_KONTROLY"_s,
+                          u" where Upper(RKod) = :RKOD"_s});
         q.ParamByName(u"RKOD"_s).SetAsString(checkName.toUpper());
         if (!RunQuery(q, false, true, QString::fromUtf16(kRegexpTableFailed)))
             return false;
@@ -247,7 +234,7 @@ bool CheckLettersDb(const QString& text, int number, const QString& extra, QStri
     // address of a gone one, so the session's address alone does not tell.
     static QPointer<TConn> boundConn;
     result.clear();
-    ora::TOraSession* const session = ConnSession();
+    ora::TOraSession* const session = ProgramSession();
     if (!proc) {
         proc = std::make_unique<ora::TOraStoredProc>(session);
         proc->SetStoredProcName(u"STDOWNER.CHECK_LETTERS"_s);

@@ -81,6 +81,15 @@ void TConn::DataModuleDestroy()
     } catch (...) {}
 }
 
+ora::TOraSession* ProgramSession() { return Conn ? &Conn->DB : DbSession; }
+
+ora::TOraSession& RequireProgramSession()
+{
+    if (ora::TOraSession* s = ProgramSession())
+        return *s;
+    throw ora::EDatabaseError(QStringLiteral("No database session"));
+}
+
 bool IsUnicodeCharset(const QString& cs)
 {
     return cs == QLatin1String("AL32UTF8") || cs == QLatin1String("AL16UTF16");
@@ -89,7 +98,7 @@ bool IsUnicodeCharset(const QString& cs)
 void TConn::DBBeforeConnect()
 {
     if (!AllowConnect)
-        throw ora::EDatabaseError(QString::fromUtf16(kReconnectRefused));
+        throw ora::EDatabaseError::LostConnection(QString::fromUtf16(kReconnectRefused));
     const bool unicodeEnv = UnicodeFlag != QLatin1String("0");
     ora::TOraSession::SetDefaultUnicodeEnvironment(unicodeEnv);
     DB.Options().UnicodeEnvironment = unicodeEnv;

@@ -90,4 +90,18 @@ private:
 // True for the database character sets that count as Unicode.
 bool IsUnicodeCharset(const QString& nlsCharacterset);
 
+// The program's one database session, for every query, transaction and session record of the
+// program: the data module's DB while the data module exists, otherwise DbSession; none without
+// either.
+//
+// Decided here once: the data module owns the session and every query of the program runs on it,
+// and the main window makes DbSession the very same session, so in the running program both
+// names answer alike. They part only where no data module exists (a tool or a test that installs
+// a session of its own as DbSession); the data module's session wins wherever it exists, so that
+// a query and the transaction around it can never run on two sessions.
+ora::TOraSession* ProgramSession();
+// The same, for callers that cannot go on without it: throws ora::EDatabaseError "No database
+// session" when there is none.
+ora::TOraSession& RequireProgramSession();
+
 }  // namespace lumo

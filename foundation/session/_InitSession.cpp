@@ -6,6 +6,7 @@
 #include "foundation/params/_params_load.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_OraQuery.h"
+#include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlDialect.h"
 
@@ -38,8 +39,6 @@ QString WithoutTrailingSeparators(QString folder)
         folder.chop(1);
     return folder;
 }
-
-ora::TOraSession* ConnSession() { return Conn ? &Conn->DB : DbSession; }
 
 }  // namespace
 
@@ -116,10 +115,7 @@ void LoadFdoparamCaches(ora::TOraQuery& query)
         return;
     TRepeatLimitCache& cache = FdopParamCache();
     cache.Clear();
-    query.Close();
-    QStringList sql{QString::fromUtf16(kFdoparamSql), QString::fromUtf16(kFdoparamSqlFrom)};
-    PrepareSql(sql);
-    query.SQL() = sql;
+    SetDialectSql(query, {QString::fromUtf16(kFdoparamSql), QString::fromUtf16(kFdoparamSqlFrom)});
     query.Open();
     for (query.First(); !query.Eof(); query.Next()) {
         cache.Add(query.FieldByName(u"FID"_s).AsString(),
@@ -155,7 +151,7 @@ bool InitSession()
 
 bool InitSessionState(const QString& catalogueColumn)
 {
-    ::TOraQuery query(ConnSession());
+    ::TOraQuery query(ProgramSession());
 
     DeriveSwitchFlags();
     DeveloperMode =

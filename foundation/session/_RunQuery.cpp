@@ -3,6 +3,7 @@
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
@@ -44,13 +45,6 @@ private:
     bool active_;
 };
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const ora::EDatabaseError*>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
-}
-
 void reportTo(QStringList* errors, const QString& text)
 {
     if (errors)
@@ -84,15 +78,6 @@ bool endsWithSemicolon(const QStringList& lines)
             return t.endsWith(u';');
     }
     return false;
-}
-
-ora::TOraSession* connSession() { return Conn ? &Conn->DB : nullptr; }
-
-ora::TOraSession& dbSession()
-{
-    if (!DbSession)
-        throw ora::EDatabaseError(u"No database session"_s);
-    return *DbSession;
 }
 
 }  // namespace
@@ -199,6 +184,14 @@ bool SaveScriptFile(const QString& path, const QStringList& lines, QString* erro
 
 // --- execution ---------------------------------------------------------------------------------------
 
+bool SetDialectSql(ora::TOraQuery& query, QStringList lines)
+{
+    query.Close();
+    const bool prepared = PrepareSql(lines);
+    query.SQL() = lines;
+    return prepared;
+}
+
 bool RunQuery(ora::TOraQuery& dataSet, bool exec, bool reportError, const QString& title,
               int arrayCount)
 {
@@ -235,7 +228,7 @@ bool RunQuery(ora::TOraQuery& dataSet, bool exec, bool reportError, const QStrin
             }
         }
     } catch (const std::exception& e) {
-        failure = errorText(e);
+        failure = ErrorMessageOf(e);
     }
     cursor.reset();
 
@@ -258,7 +251,7 @@ void DumpSql(ora::TOraQuery& query, const QString& name, const QString& extensio
     if (script.isEmpty())
         return;
     QStringList lines{
-        u"-- sever: "_s + (DbSession ? DbSession->Server() : QString()),
+        u"-- sever: "_s + (ProgramSession() ? ProgramSession()->Server() : QString()),
         u"-- login: "_s + DbLogin,
         u"-- uzivatel: "_s + LoginUser,
         u"-- role: "_s + QString::number(RoleId),
@@ -281,7 +274,7 @@ int PostAndReadId(ora::TOraQuery& query, const QString& table, const QString& ke
     try {
         query.Post();
     } catch (const std::exception& e) {
-        const QString m = errorText(e);
+        const QString m = ErrorMessageOf(e);
         const qsizetype who = m.indexOf(u"#WhoIs#"_s);
         if (PersonalIdSessions && who >= 0) {
             // The database's personal-id check puts its text for the user after the marker.
@@ -315,7 +308,8 @@ int PostAndReadId(ora::TOraQuery& query, const QString& table, const QString& ke
                 throw ora::EDatabaseError(u"nový záznam nemá hodnotu "_s + keyField);
             result = key.AsInteger();
         } catch (const std::exception& e) {
-            reportTo(errors, QString::fromUtf16(kNewIdFailed) + table + u"): "_s + errorText(e));
+            reportTo(errors,
+                     QString::fromUtf16(kNewIdFailed) + table + u"): "_s + ErrorMessageOf(e));
             return -1;
         }
     }
@@ -339,7 +333,7 @@ int ExecReturning(ora::TOraQuery& query, const QString& column, QStringList* err
     } catch (const std::exception& e) {
         const QString path = ErrorDumpPath();
         const bool saved = SaveScriptFile(path, query.SQL());
-        reportTo(errors, u"Chyba"_s + dumpJoint(saved, path) + errorText(e));
+        reportTo(errors, u"Chyba"_s + dumpJoint(saved, path) + ErrorMessageOf(e));
         result = -1;
     }
     while (query.SQL().size() > lineCount)
@@ -354,7 +348,7 @@ int NextSequence(ora::TOraQuery* query, const QString& sequenceName, QStringList
 {
     std::unique_ptr<::TOraQuery> temporary;
     if (!query) {
-        temporary = std::make_unique<::TOraQuery>(connSession());
+        temporary = std::make_unique<::TOraQuery>(ProgramSession());
         query = temporary.get();
     }
     int result = -1;
@@ -365,7 +359,7 @@ int NextSequence(ora::TOraQuery* query, const QString& sequenceName, QStringList
         query->Open();
         result = query->FieldByName(u"GEN"_s).AsInteger();
     } catch (const std::exception& e) {
-        const QString text = QString::fromUtf16(kSequenceFailed) + errorText(e);
+        const QString text = QString::fromUtf16(kSequenceFailed) + ErrorMessageOf(e);
         if (reportErrors)
             ShowMessageBox(text);
         else if (errors)
@@ -378,17 +372,17 @@ int NextSequence(ora::TOraQuery* query, const QString& sequenceName, QStringList
 
 QDateTime ServerNow()
 {
-    ::TOraQuery q(connSession());
+    ::TOraQuery q(ProgramSession());
     q.SetSQLText(u"select sysdate from dual"_s);
     q.Open();
     return q.Fields(0).AsDateTime();
 }
 
-void SessionStartTransaction() { dbSession().StartTransaction(); }
+void SessionStartTransaction() { RequireProgramSession().StartTransaction(); }
 
-void SessionCommit() { dbSession().Commit(); }
+void SessionCommit() { RequireProgramSession().Commit(); }
 
-void SessionRollback() { dbSession().Rollback(); }
+void SessionRollback() { RequireProgramSession().Rollback(); }
 
 bool IsLostConnectionError(const QString& errorText)
 {
@@ -396,12 +390,17 @@ bool IsLostConnectionError(const QString& errorText)
                                           "connection is not connected", "(ztrata spojeni)"};
     const QString lower = errorText.toLower();
     for (const char* m : markers) {
-        if (lower.contains(QLatin1String(m))) {
-            ConnectionLost = true;
+        if (lower.contains(QLatin1String(m)))
             return true;
-        }
     }
     return false;
+}
+
+bool IsLostConnection(const std::exception& error)
+{
+    if (const auto* d = dynamic_cast<const ora::EDatabaseError*>(&error))
+        return d->connectionLost();
+    return IsLostConnectionError(QString::fromUtf8(error.what()));
 }
 
 }  // namespace lumo

@@ -55,6 +55,11 @@ bool SaveScriptFile(const QString& path, const QStringList& lines, QString* erro
 
 // --- execution ---------------------------------------------------------------------------------------
 
+// Puts the dialect lines, prepared (PrepareSql with the session's values), into the query as its
+// text; the query is closed first. False when a line could not be prepared: RunQuery then refuses
+// the statement.
+bool SetDialectSql(ora::TOraQuery& query, QStringList lines);
+
 // Opens the query (Exec false), executes it (Exec true, ArrayCount below 1), or executes it as an
 // array statement over ArrayCount rows. True on success. A failure is dumped and, with ReportError,
 // reported as Title (or "Chyba"), the place of the dump and the message. Only an error that is not
@@ -88,7 +93,7 @@ int PostAndReadId(ora::TOraQuery& query, const QString& table, const QString& ke
 int ExecReturning(ora::TOraQuery& query, const QString& column, QStringList* errors = nullptr);
 
 // The next value of the sequence, on the query given (closed, its text replaced) or on a temporary
-// query of Conn->DB; -1 on failure, reported as a message with ReportErrors, else to Errors when
+// query of the program's session; -1 on failure, reported as a message with ReportErrors, else to Errors when
 // given. The query is closed in every case.
 int NextSequence(ora::TOraQuery* query, const QString& sequenceName, QStringList* errors = nullptr,
                  bool reportErrors = true);
@@ -96,13 +101,19 @@ int NextSequence(ora::TOraQuery* query, const QString& sequenceName, QStringList
 // The database server's current time. Errors reach the caller.
 QDateTime ServerNow();
 
-// Transaction calls on DbSession. Errors reach the caller (also a missing session).
+// Transaction calls on the program's session (ProgramSession). Errors reach the caller (also a
+// missing session).
 void SessionStartTransaction();
 void SessionCommit();
 void SessionRollback();
 
-// True when the error text means a lost connection (the test ignores case); then ConnectionLost is
-// set too.
+// True when the error text means a lost connection (the test ignores case). For texts that come
+// from elsewhere (a stored message, a foreign component): the database layer's own errors carry
+// the fact as a flag (IsLostConnection). It sets nothing; a caller that acts on the answer sets
+// ConnectionLost itself.
 bool IsLostConnectionError(const QString& errorText);
+// True when the error means a lost connection: for a database error its flag, for any other error
+// its text (IsLostConnectionError).
+bool IsLostConnection(const std::exception& error);
 
 }  // namespace lumo

@@ -1,6 +1,7 @@
 #include "foundation/signin/_InstallSettings.h"
 
 #include "foundation/messages/_Message.h"
+#include "foundation/routines/_ValidateFields.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
@@ -76,6 +77,7 @@ TInstallSettings ReadInstallSettings(plat::TRegistry& registry, QString* problem
         s.developerWorkstation = trimmed(u"DeveloperWorkstation");
         s.developerLogin = trimmed(u"DeveloperLogin");
         s.developerFolder = trimmed(u"DeveloperFolder");
+        s.alternativeMailDomain = trimmed(u"AlternativeMailDomain");
         registry.closeKey();
     } catch (const std::exception& e) {
         registry.closeKey();
@@ -105,6 +107,7 @@ QStringList ApplyInstallSettings(const TInstallSettings& settings)
     if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
         folder += u'/';
     DeveloperFolder = folder;
+    AlternativeMailDomain = settings.alternativeMailDomain.toLower();
     return problems;
 }
 

@@ -17,10 +17,13 @@
 //   DeveloperWorkstation    the developers' workstation (any letter case)
 //   DeveloperLogin          the developers' login (as typed at sign-in; "@" may stand for "/")
 //   DeveloperFolder         the folder of the developers' statement dumps
+//   AlternativeMailDomain   the second e-mail domain that the e-mail domain check accepts at the
+//                           institutions 11000, 75900 and 94000 ("uni.example": the domain and its
+//                           sub-domains); ignored elsewhere
 //
 // The values are applied to the one place each setting lives: LoginSettings() (password rule,
 // privileged logins, developer server), DeveloperWorkstation and DeveloperLogin (_InitSession.h),
-// DeveloperFolder (_RunQuery.h).
+// DeveloperFolder (_RunQuery.h), AlternativeMailDomain (_ValidateFields.h).
 
 #include "foundation/signin/_login.h"
 
@@ -47,6 +50,7 @@ struct TInstallSettings {
     QString developerWorkstation;
     QString developerLogin;
     QString developerFolder;
+    QString alternativeMailDomain;
 
     bool operator==(const TInstallSettings&) const = default;
 };

@@ -302,10 +302,7 @@ bool LoadRoleRights(ora::TOraQuery& query, const QString& roleId, bool facultyRe
     if (!id)
         return false;
 
-    query.Close();
-    QStringList sql = RoleRightsSql();
-    PrepareSql(sql);
-    query.SQL() = sql;
+    SetDialectSql(query, RoleRightsSql());
     query.ParamByName(kRoleIdParameter.toString()).SetAsInteger(*id);
     if (!RunQuery(query))
         return false;

@@ -5,6 +5,7 @@
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlDialect.h"
+#include "foundation/util/_StrUtil.h"
 
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
@@ -27,20 +28,9 @@ constexpr QStringView kCannotVerify = u"Nelze ověřit minimální požadovanou 
 constexpr QStringView kInstallAtLeast = u"Je nutné nainstalovat verzi alespoň ";
 constexpr QStringView kNoMinimum = u"00.00.00.00";
 
-bool AllDigits(const QString& s)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 std::optional<int> DecimalPart(const QString& s)
 {
-    if (!AllDigits(s))
+    if (!IsAsciiDigits(s))
         return std::nullopt;
     bool ok = false;
     const int v = s.toInt(&ok, 10);
@@ -275,10 +265,8 @@ std::optional<ParinstVersion>
 LoadParinstVersion(ora::TOraSession& session, QChar identity,
                    const std::function<void(const QString&)>& writeLog)
 {
-    QStringList sql = ParinstVersionSql();
-    PrepareSql(sql);
     ora::TOraQuery q(&session);
-    q.SQL() = sql;
+    SetDialectSql(q, ParinstVersionSql());
     // The worker reports nothing but its own log line; the others see the failure as a message.
     if (!RunQuery(q, false, identity != u'K', kParinstLoadError.toString())) {
         // The log line's suffix: the same "; " WriteLogLine puts between a text and its suffix.

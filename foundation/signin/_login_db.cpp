@@ -26,21 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ora::TOraSession& Session()
-{
-    if (!DbSession)
-        throw std::runtime_error("the program has no database session");
-    return *DbSession;
-}
-
-// The dialect lines, prepared, as the query's text (the query closed first).
-void SetDialectSql(ora::TOraQuery& q, QStringList lines)
-{
-    q.Close();
-    PrepareSql(lines);
-    q.SQL() = lines;
-}
-
 // Opens a query of the sign-in's first steps, whose failures the sign-in reports itself, some with
 // the database's own message, which RunQuery does not hand back. The failure is dumped as RunQuery
 // dumps it and passed on. The session has just been connected, so there is nothing to reconnect.
@@ -77,7 +62,7 @@ QString Text(const ora::TOraQuery& q, const QString& field)
 
 QString TSessionLoginDatabase::connect(const QString& dbUser, const QString& password)
 {
-    ora::TOraSession& s = Session();
+    ora::TOraSession& s = RequireProgramSession();
     s.SetUsername(dbUser);
     s.SetPassword(password);
     s.Connect();
@@ -86,15 +71,20 @@ QString TSessionLoginDatabase::connect(const QString& dbUser, const QString& pas
 
 void TSessionLoginDatabase::disconnect()
 {
-    if (DbSession && DbSession->Connected())
-        DbSession->Disconnect();
+    if (ora::TOraSession* s = ProgramSession(); s && s->Connected())
+        s->Disconnect();
 }
 
-bool TSessionLoginDatabase::connected() const { return DbSession && DbSession->Connected(); }
+bool TSessionLoginDatabase::connected() const
+{
+    const ora::TOraSession* s = ProgramSession();
+    return s && s->Connected();
+}
 
 QString TSessionLoginDatabase::serverAlias() const
 {
-    return DbSession ? DbSession->Server() : QString();
+    const ora::TOraSession* s = ProgramSession();
+    return s ? s->Server() : QString();
 }
 
 // --- user and installation -----------------------------------------------------------------------
@@ -102,7 +92,7 @@ QString TSessionLoginDatabase::serverAlias() const
 void TSessionLoginDatabase::readFeatureSwitches(
     const std::function<void(const FeatureSwitchRow&)>& add)
 {
-    ::TOraQuery q(&Session());
+    ::TOraQuery q(&RequireProgramSession());
     SetDialectSql(q, {u"select * from KETOLREAL order by ketol_id"_s});
     OpenForSignIn(q);
     for (q.First(); !q.Eof(); q.Next())
@@ -111,7 +101,7 @@ void TSessionLoginDatabase::readFeatureSwitches(
 
 std::optional<LoginUserRow> TSessionLoginDatabase::findUser(const QString& login)
 {
-    ::TOraQuery q(&Session());
+    ::TOraQuery q(&RequireProgramSession());
     SetDialectSql(
         q,
         {
@@ -128,7 +118,7 @@ std::optional<LoginUserRow> TSessionLoginDatabase::findUser(const QString& login
 
 QString TSessionLoginDatabase::serverHost()
 {
-    ::TOraQuery q(&Session());
+    ::TOraQuery q(&RequireProgramSession());
     SetDialectSql(q, {u"Select Lower(sys_context(\"USERENV\",\"SERVER_HOST\")) from dual"_s});
     OpenForSignIn(q);
     return q.Eof() ? QString() : q.Fields(0).AsString();
@@ -136,7 +126,7 @@ QString TSessionLoginDatabase::serverHost()
 
 std::optional<ParinstRow> TSessionLoginDatabase::installation()
 {
-    ::TOraQuery q(&Session());
+    ::TOraQuery q(&RequireProgramSession());
     SetDialectSql(q, {u"Select * from PARINST"_s});
     OpenForSignIn(q);
     if (q.Eof())
@@ -165,7 +155,7 @@ bool TSessionLoginDatabase::minimalVersionAllows(const ParinstVersion& version)
 
 QList<FacultyRow> TSessionLoginDatabase::faculties()
 {
-    ::TOraQuery q(&Session());
+    ::TOraQuery q(&RequireProgramSession());
     SetDialectSql(q, {u"Select KOD, NAZEV from FAK order by KOD"_s});
     OpenForSignIn(q);
     QList<FacultyRow> rows;
@@ -184,23 +174,27 @@ void InstallSessionRecordExecutor()
 {
     SessionRecords().setExecutor(
         [](const SessionStatement& statement) {
-            if (!DbSession)
+            ora::TOraSession* session = ProgramSession();
+            if (!session)
                 return;
             // Plain Oracle text: the record's values are bound, never part of the text.
-            ::TOraQuery q(DbSession);
+            ::TOraQuery q(session);
             q.SetSQLText(statement.sql);
             for (const auto& [name, value] : statement.params)
                 q.ParamByName(name).SetAsString(value);
             RunQuery(q, true, false);
         },
-        [] { return DbSession && DbSession->Connected(); });
+        [] {
+            const ora::TOraSession* session = ProgramSession();
+            return session && session->Connected();
+        });
 }
 
 // --- roles ---------------------------------------------------------------------------------------
 
 std::optional<QList<RoleRow>> TSessionLoginDatabase::roles(bool allUsers, const QString& userOident)
 {
-    ::TOraQuery q(&Session());
+    ::TOraQuery q(&RequireProgramSession());
     if (allUsers) {
         SetDialectSql(q, {
                              u"Select XRole, Xref, XFakulta, XUstav, Xnazev, XOIdent, OLOGIN"_s,
@@ -239,7 +233,7 @@ std::optional<QList<RoleRow>> TSessionLoginDatabase::roles(bool allUsers, const 
 
 bool TSessionLoginDatabase::loadRoleRights(const QString& roleId, bool facultyRestricted)
 {
-    ::TOraQuery q(&Session());
+    ::TOraQuery q(&RequireProgramSession());
     return LoadRoleRights(q, roleId, facultyRestricted);
 }
 
@@ -251,14 +245,14 @@ bool TSessionLoginDatabase::loadUserSettings() { return LoadUserSettings(); }
 
 bool TSessionLoginDatabase::loadProfile(int roleMemoId, const QString& module)
 {
-    ::TOraQuery q(&Session());
+    ::TOraQuery q(&RequireProgramSession());
     return ExeProfil().NactiZDB(&q, roleMemoId, module);
 }
 
 std::optional<bool> TSessionLoginDatabase::attribEnrolmentLimits(const QString& faculty,
                                                                  bool onlyFaculty)
 {
-    ::TOraQuery q(&Session());
+    ::TOraQuery q(&RequireProgramSession());
     QStringList sql = {
         u"Select POCETZAPISU"_s,
         u"  from ATRIB"_s,
@@ -291,7 +285,7 @@ bool LoadUserSettings()
         return false;
     }
 
-    ::TOraQuery q(&Session());
+    ::TOraQuery q(&RequireProgramSession());
     SetDialectSql(q, {
                          u"Select UMemo"_s,
                          u"  from UZMEMO"_s,
@@ -344,7 +338,7 @@ bool LoadUserSettings()
 bool SignIn()
 {
     LoadInstallSettings();
-    if (!DbSession)
+    if (!ProgramSession())
         return false;
     InstallSessionRecordExecutor();
     // Kept for the life of the sign-in window, which holds on to it.

@@ -12,12 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace lumo {
 
-namespace {
-
-ora::TOraSession* connSession() { return Conn ? &Conn->DB : nullptr; }
-
-}  // namespace
-
 bool TableHasColumn(const QString& table, const QString& column)
 {
     QStringList sql{
@@ -28,9 +22,8 @@ bool TableHasColumn(const QString& table, const QString& column)
     };
     if (!column.isEmpty())
         sql << u"   and Upper(column_name) = "_s + DialectLiteral(column.toUpper());
-    PrepareSql(sql);
-    ::TOraQuery q(connSession());
-    q.SQL() = sql;
+    ::TOraQuery q(ProgramSession());
+    SetDialectSql(q, sql);
     return RunQuery(q, false, false) && !q.IsEmpty();
 }
 
@@ -38,18 +31,16 @@ std::optional<std::vector<std::pair<QString, int>>> StringColumnSizes(const QStr
                                                                       QString* error)
 {
     // The description is all that is wanted: a condition no row meets keeps the rows away.
-    QStringList sql{u"Select * from "_s + table, u"where 1=0"_s};
-    const bool prepared = PrepareSql(sql);
-    const QString text = sql.join(u"\r\n"_s);
+    ::TOraQuery q(ProgramSession());
+    const bool prepared = SetDialectSql(q, {u"Select * from "_s + table, u"where 1=0"_s});
+    const QString text = q.SQL().join(u"\r\n"_s);
     auto failed = [&](const QString& message) {
         if (error)
             *error = message + u"\r\n("_s + text + u')';
         return std::nullopt;
     };
-    if (!prepared || HasUnpreparedLines(sql))
+    if (!prepared || HasUnpreparedLines(q.SQL()))
         return failed(QString::fromUtf16(kUnpreparedStatement));
-    ::TOraQuery q(connSession());
-    q.SQL() = sql;
     try {
         q.Open();
     } catch (const ora::EDatabaseError& e) {

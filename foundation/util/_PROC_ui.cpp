@@ -62,6 +62,14 @@ void KeepFormOnDesktop(QWidget& form)
         form.move(placed.topLeft());
 }
 
+QFont CourierNewFont()
+{
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    return f;
+}
+
 bool ShowAndFocus(QWidget* edit)
 {
     if (!edit)

@@ -3,6 +3,7 @@
 // resetting the edit colours, and the per-user zoom of forms. The rules are plain functions; the
 // widget functions only apply them.
 
+#include <QFont>
 #include <QRect>
 #include <QString>
 
@@ -20,6 +21,10 @@ namespace lumo {
 QRect KeepOnDesktop(const QRect& form, const QRect& desktop);
 // Moves the form by KeepOnDesktop within the available area of its screen.
 void KeepFormOnDesktop(QWidget& form);
+
+// The fixed-pitch font of the program's lists: "Courier New", or the system's fixed-pitch font
+// where that is not installed.
+QFont CourierNewFont();
 
 // Shows the edit; when it is then visible and can take the focus, focuses it and returns true.
 // False for no edit.

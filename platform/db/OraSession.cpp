@@ -18,7 +18,6 @@ bool gDefaultUnicodeEnvironment = false;
 constexpr const char* kSessionOptions =
     "-c search_path=compat,oracle,pg_catalog,stdowner,public -c DateStyle=ISO,DMY";
 
-constexpr const char* kLostText = "ORA-03135: connection lost contact";
 constexpr const char* kTxnLostDetail =
     "the open transaction was lost with its connection; roll it back before the next statement";
 
@@ -74,10 +73,10 @@ EDatabaseError SessionImpl::errorOf(const PGresult* r) const
 
 EDatabaseError SessionImpl::lostError(const QString& detail) const
 {
-    QString msg = QString::fromLatin1(kLostText);
+    QString msg = QString::fromUtf16(kLostConnectionText);
     if (!detail.isEmpty())
         msg += QLatin1Char('\n') + detail;
-    return EDatabaseError(msg, QStringLiteral("08006"));
+    return EDatabaseError::LostConnection(msg);
 }
 
 void SessionImpl::raise(const EDatabaseError& e)
@@ -158,219 +157,308 @@ void SessionImpl::flushDeallocations()
     // itself in the statement that follows.
 }
 
-bool SessionImpl::executeOnce(const Statement& st, const QString& key,
-                              const std::vector<Oid>& types, const std::vector<pg::Row>& rows,
-                              Outcome& out, std::optional<EDatabaseError>& error, bool& lost,
-                              QString& lostDetail)
+Attempt Attempt::done(Outcome o)
 {
-    PGconn* c = conn.get();
-    if (!inTxn && !toDeallocate.empty())
-        flushDeallocations();
-    if (connectionBroken(c)) {
-        lost = true;
+    Attempt a;
+    a.outcome = std::move(o);
+    return a;
+}
+
+Attempt Attempt::failed(EDatabaseError e)
+{
+    Attempt a;
+    a.kind = Kind::Failed;
+    a.error = std::move(e);
+    return a;
+}
+
+Attempt Attempt::lost(QString detail)
+{
+    Attempt a;
+    a.kind = Kind::Lost;
+    a.lostDetail = std::move(detail);
+    return a;
+}
+
+namespace {
+
+// One statement's round trip in libpq's pipeline mode: the commands around it, its preparation
+// and one execution per row are sent without waiting, and their results are read back in order.
+// The first error the server reports is kept; a broken connection ends the trip.
+class StatementPipeline {
+public:
+    enum class Item { Begin, Savepoint, Prepare, Exec, Release };
+
+    StatementPipeline(const SessionImpl& session, PGconn* c) : session_(session), c_(c) {}
+
+    // False when the connection cannot take a pipeline (lost, or failed with libpq's message).
+    bool enter()
+    {
+        if (PQenterPipelineMode(c_))
+            return true;
+        if (connectionBroken(c_))
+            noteLost();
+        else
+            error_ = EDatabaseError(QString::fromUtf8(PQerrorMessage(c_)).trimmed());
         return false;
     }
 
-    const int nParams = static_cast<int>(types.size());
-    Prepared* existing = nullptr;
-    if (st.prepare) {
-        auto it = prepared.find(key);
-        if (it != prepared.end())
-            existing = &it.value();
+    // Each send is skipped once a send has failed; true while every send went out.
+    bool command(const char* sql, Item item)
+    {
+        if (sendOk_ && PQsendQueryParams(c_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0))
+            items_.push_back(item);
+        else
+            sendOk_ = false;
+        return sendOk_;
     }
-    const bool needPrepare = st.prepare && !existing;
-    const QByteArray name = existing      ? existing->name
-                            : needPrepare ? "ora_" + QByteArray::number(++nameCounter)
-                                          : QByteArray();
-    const QByteArray sqlUtf8 = needPrepare || !st.prepare ? st.sql.toUtf8() : QByteArray();
 
-    enum class Item { Begin, Savepoint, Prepare, Exec, Release };
-    std::vector<Item> items;
-    size_t readPos = 0;
-    bool prepareOk = false;
-    bool savepointOk = false;
+    bool prepare(const QByteArray& name, const QByteArray& sql, const std::vector<Oid>& types)
+    {
+        const int n = static_cast<int>(types.size());
+        if (sendOk_
+            && PQsendPrepare(c_, name.constData(), sql.constData(), n, n ? types.data() : nullptr))
+            items_.push_back(Item::Prepare);
+        else
+            sendOk_ = false;
+        return sendOk_;
+    }
 
-    auto noteLost = [&]() {
-        lost = true;
-        lostDetail = QString::fromUtf8(PQerrorMessage(c)).trimmed();
-    };
+    // One execution per row, the prepared statement Name or the text Sql. Every kPipelineChunk
+    // rows the results so far are read back, so that neither side's buffer fills up while the
+    // other waits. False when the connection broke.
+    bool executions(const QByteArray& name, const QByteArray& sql, const std::vector<Oid>& types,
+                    const std::vector<pg::Row>& rows)
+    {
+        const int n = static_cast<int>(types.size());
+        std::vector<const char*> values(static_cast<size_t>(n));
+        for (size_t i = 0; i < rows.size() && sendOk_ && !error_; ++i) {
+            const pg::Row& row = rows[i];
+            for (size_t k = 0; k < values.size(); ++k)
+                values[k] = k < row.size() && row[k] ? row[k]->constData() : nullptr;
+            const char* const* v = n ? values.data() : nullptr;
+            const int sent =
+                !name.isEmpty()
+                    ? PQsendQueryPrepared(c_, name.constData(), n, v, nullptr, nullptr, 0)
+                    : PQsendQueryParams(c_, sql.constData(), n, n ? types.data() : nullptr, v,
+                                        nullptr, nullptr, 0);
+            if (!sent) {
+                sendOk_ = false;
+                break;
+            }
+            items_.push_back(Item::Exec);
+            if ((i + 1) % kPipelineChunk == 0 && i + 1 < rows.size()) {
+                if (!PQsendFlushRequest(c_) || PQflush(c_) != 0 || !consume()) {
+                    if (!lost_ && connectionBroken(c_))
+                        noteLost();
+                    if (lost_)
+                        return false;
+                    sendOk_ = false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Sends the sync, reads every result and leaves pipeline mode. False when the connection
+    // broke; a send that failed on a live connection leaves it out of step, which counts as
+    // broken too.
+    bool finish()
+    {
+        if (!sendOk_ || !PQpipelineSync(c_)) {
+            noteLost();
+            return false;
+        }
+        if (!consume())
+            return false;
+        pg::Result sync(PQgetResult(c_));
+        if ((!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) && connectionBroken(c_)) {
+            noteLost();
+            return false;
+        }
+        PQexitPipelineMode(c_);
+        return true;
+    }
+
+    // What the trip came to (after finish, or after a step that returned false).
+    Attempt result()
+    {
+        if (lost_)
+            return Attempt::lost(*lost_);
+        if (error_)
+            return Attempt::failed(*error_);
+        return Attempt::done(std::move(outcome_));
+    }
+
+    bool beginOk() const { return beginOk_; }
+    bool savepointOk() const { return savepointOk_; }
+    bool prepareOk() const { return prepareOk_; }
+
+private:
+    void noteLost() { lost_ = QString::fromUtf8(PQerrorMessage(c_)).trimmed(); }
 
     // Reads the results of the items sent so far. False when the connection broke.
-    auto consume = [&]() -> bool {
-        while (readPos < items.size()) {
-            const Item item = items[readPos];
-            pg::Result r(PQgetResult(c));
+    bool consume()
+    {
+        while (readPos_ < items_.size()) {
+            const Item item = items_[readPos_];
+            pg::Result r(PQgetResult(c_));
             if (!r) {
-                if (connectionBroken(c)) {
+                if (connectionBroken(c_)) {
                     noteLost();
                     return false;
                 }
                 // no result for a command: the connection is out of step
-                if (!error)
-                    error = EDatabaseError(QStringLiteral("unexpected end of results"));
-                ++readPos;
+                if (!error_)
+                    error_ = EDatabaseError(QStringLiteral("unexpected end of results"));
+                ++readPos_;
                 continue;
             }
             const ExecStatusType status = PQresultStatus(r.get());
             const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-            if (status == PGRES_FATAL_ERROR && connectionBroken(c)) {
-                lostDetail = errorOf(r.get()).message();
-                lost = true;
+            if (status == PGRES_FATAL_ERROR && connectionBroken(c_)) {
+                lost_ = session_.errorOf(r.get()).message();
                 return false;
             }
-            if (status == PGRES_FATAL_ERROR && !error) {
+            if (status == PGRES_FATAL_ERROR && !error_) {
                 const QString state = resultField(r.get(), PG_DIAG_SQLSTATE);
                 // the server ended the session on purpose (terminated, shutting down)
                 if (state.startsWith(QLatin1String("57P"))
                     || state.startsWith(QLatin1String("08"))) {
-                    lostDetail = errorOf(r.get()).message();
-                    lost = true;
+                    lost_ = session_.errorOf(r.get()).message();
                     return false;
                 }
-                error = errorOf(r.get());
+                error_ = session_.errorOf(r.get());
             }
             switch (item) {
             case Item::Begin:
-                if (ok)
-                    beginPending = false;
+                beginOk_ = ok;
                 break;
             case Item::Savepoint:
-                savepointOk = ok;
+                savepointOk_ = ok;
                 break;
             case Item::Prepare:
-                prepareOk = ok;
+                prepareOk_ = ok;
                 break;
             case Item::Exec:
                 if (ok) {
                     const char* n = PQcmdTuples(r.get());
                     if (n && *n)
-                        out.rowsAffected += QByteArray(n).toLongLong();
-                    out.results.push_back(std::move(r));
+                        outcome_.rowsAffected += QByteArray(n).toLongLong();
+                    outcome_.results.push_back(std::move(r));
                 }
                 break;
             case Item::Release:
                 break;
             }
             // each command's results end with a null
-            pg::Result tail(PQgetResult(c));
-            while (tail) {
-                tail.reset(PQgetResult(c));
-            }
-            ++readPos;
+            pg::Result tail(PQgetResult(c_));
+            while (tail)
+                tail.reset(PQgetResult(c_));
+            ++readPos_;
         }
         return true;
-    };
-
-    if (!PQenterPipelineMode(c)) {
-        if (connectionBroken(c)) {
-            noteLost();
-            return false;
-        }
-        error = EDatabaseError(QString::fromUtf8(PQerrorMessage(c)).trimmed());
-        return false;
     }
 
-    bool sendOk = true;
-    auto sendCommand = [&](const char* sql, Item item) {
-        if (!sendOk)
-            return;
-        if (PQsendQueryParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0))
-            items.push_back(item);
-        else
-            sendOk = false;
-    };
+    const SessionImpl& session_;
+    PGconn* c_;
+    std::vector<Item> items_;
+    size_t readPos_ = 0;
+    bool sendOk_ = true;
+    bool beginOk_ = false;
+    bool savepointOk_ = false;
+    bool prepareOk_ = false;
+    Outcome outcome_;
+    std::optional<EDatabaseError> error_;
+    std::optional<QString> lost_;
+};
 
-    if (inTxn && beginPending)
-        sendCommand("BEGIN", Item::Begin);
+}  // namespace
+
+SessionImpl::PreparedName SessionImpl::preparedName(const Statement& st, const QString& key)
+{
+    if (!st.prepare)
+        return {};
+    const auto it = prepared.constFind(key);
+    if (it != prepared.constEnd())
+        return {it->name, false};
+    return {"ora_" + QByteArray::number(++nameCounter), true};
+}
+
+void SessionImpl::notePrepared(const QString& key, const PreparedName& name,
+                               const std::vector<Oid>& types, bool prepareOk)
+{
+    if (name.name.isEmpty())
+        return;
+    if (!name.needPrepare) {
+        auto it = prepared.find(key);
+        if (it != prepared.end())
+            it->lastUse = ++useClock;
+        return;
+    }
+    if (!prepareOk)
+        return;
+    prepared.insert(key, Prepared{name.name, types, ++useClock});
+    if (prepared.size() > kPreparedLimit) {
+        auto oldest = prepared.begin();
+        for (auto it = prepared.begin(); it != prepared.end(); ++it)
+            if (it->lastUse < oldest->lastUse)
+                oldest = it;
+        toDeallocate.push_back(oldest->name);
+        prepared.erase(oldest);
+    }
+}
+
+Attempt SessionImpl::undoFailedStatement(Attempt failed)
+{
+    pg::Result r(PQexec(conn.get(), "ROLLBACK TO SAVEPOINT ora_stmt; RELEASE SAVEPOINT ora_stmt"));
+    if (connectionBroken(conn.get()))
+        return Attempt::lost(QString::fromUtf8(PQerrorMessage(conn.get())).trimmed());
+    return failed;
+}
+
+Attempt SessionImpl::executeOnce(const Statement& st, const QString& key,
+                                 const std::vector<Oid>& types, const std::vector<pg::Row>& rows)
+{
+    if (!inTxn && !toDeallocate.empty())
+        flushDeallocations();
+    PGconn* c = conn.get();
+    if (connectionBroken(c))
+        return Attempt::lost({});
+
+    const PreparedName name = preparedName(st, key);
+    const QByteArray sql = name.needPrepare || !st.prepare ? st.sql.toUtf8() : QByteArray();
     // Inside a transaction a failing statement must undo only itself.
     const bool savepoint = inTxn;
+
+    StatementPipeline pipe(*this, c);
+    if (!pipe.enter())
+        return pipe.result();
+    if (inTxn && beginPending)
+        pipe.command("BEGIN", StatementPipeline::Item::Begin);
     if (savepoint)
-        sendCommand("SAVEPOINT ora_stmt", Item::Savepoint);
-    if (needPrepare && sendOk) {
-        if (PQsendPrepare(c, name.constData(), sqlUtf8.constData(), nParams,
-                          nParams ? types.data() : nullptr))
-            items.push_back(Item::Prepare);
-        else
-            sendOk = false;
-    }
-
-    std::vector<const char*> values(static_cast<size_t>(nParams));
-    for (size_t i = 0; i < rows.size() && sendOk && !error; ++i) {
-        const pg::Row& row = rows[i];
-        for (int k = 0; k < nParams; ++k) {
-            const auto idx = static_cast<size_t>(k);
-            values[idx] = idx < row.size() && row[idx] ? row[idx]->constData() : nullptr;
-        }
-        const int sent =
-            st.prepare ? PQsendQueryPrepared(c, name.constData(), nParams,
-                                             nParams ? values.data() : nullptr, nullptr, nullptr, 0)
-                       : PQsendQueryParams(c, sqlUtf8.constData(), nParams,
-                                           nParams ? types.data() : nullptr,
-                                           nParams ? values.data() : nullptr, nullptr, nullptr, 0);
-        if (!sent) {
-            sendOk = false;
-            break;
-        }
-        items.push_back(Item::Exec);
-        if ((i + 1) % kPipelineChunk == 0 && i + 1 < rows.size()) {
-            if (!PQsendFlushRequest(c) || PQflush(c) != 0 || !consume()) {
-                if (!lost && connectionBroken(c))
-                    noteLost();
-                if (lost)
-                    return false;
-                sendOk = false;
-            }
-        }
-    }
+        pipe.command("SAVEPOINT ora_stmt", StatementPipeline::Item::Savepoint);
+    if (name.needPrepare)
+        pipe.prepare(name.name, sql, types);
+    if (!pipe.executions(name.name, sql, types, rows))
+        return pipe.result();
     if (savepoint)
-        sendCommand("RELEASE SAVEPOINT ora_stmt", Item::Release);
+        pipe.command("RELEASE SAVEPOINT ora_stmt", StatementPipeline::Item::Release);
+    const bool finished = pipe.finish();
+    if (pipe.beginOk())
+        beginPending = false;
+    Attempt attempt = pipe.result();
+    if (!finished)
+        return attempt;
 
-    if (!sendOk || !PQpipelineSync(c)) {
-        if (connectionBroken(c)) {
-            noteLost();
-            return false;
-        }
-        // A send that failed on a live connection: the connection is no longer usable in step.
-        noteLost();
-        return false;
+    notePrepared(key, name, types, pipe.prepareOk());
+    if (attempt.kind == Attempt::Kind::Failed) {
+        if (savepoint && pipe.savepointOk())
+            attempt = undoFailedStatement(std::move(attempt));
+        if (attempt.kind == Attempt::Kind::Failed)
+            attempt.outcome = Outcome{};
     }
-    if (!consume())
-        return false;
-    pg::Result sync(PQgetResult(c));
-    if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
-        if (connectionBroken(c)) {
-            noteLost();
-            return false;
-        }
-    }
-    PQexitPipelineMode(c);
-
-    if (needPrepare && prepareOk) {
-        prepared.insert(key, Prepared{name, types, ++useClock});
-        if (prepared.size() > kPreparedLimit) {
-            auto oldest = prepared.begin();
-            for (auto it = prepared.begin(); it != prepared.end(); ++it)
-                if (it->lastUse < oldest->lastUse)
-                    oldest = it;
-            toDeallocate.push_back(oldest->name);
-            prepared.erase(oldest);
-        }
-    } else if (existing) {
-        existing->lastUse = ++useClock;
-    }
-
-    if (error) {
-        if (savepoint && savepointOk) {
-            pg::Result r(PQexec(c, "ROLLBACK TO SAVEPOINT ora_stmt; RELEASE SAVEPOINT ora_stmt"));
-            if (connectionBroken(c)) {
-                noteLost();
-                return false;
-            }
-        }
-        out = Outcome{};
-        return false;
-    }
-    return true;
+    return attempt;
 }
 
 Outcome SessionImpl::execute(const Statement& st, const std::vector<pg::Row>& rowsIn,
@@ -389,20 +477,18 @@ Outcome SessionImpl::execute(const Statement& st, const std::vector<pg::Row>& ro
         ensureConnected();
         beginImplicit();
         const bool wasInTxn = inTxn;
-        Outcome out;
-        std::optional<EDatabaseError> error;
-        bool lost = false;
-        QString lostDetail;
-        if (executeOnce(st, key, types, rows, out, error, lost, lostDetail))
-            return out;
-        if (lost) {
+        Attempt attempt = executeOnce(st, key, types, rows);
+        if (attempt.kind == Attempt::Kind::Done)
+            return std::move(attempt.outcome);
+        if (attempt.kind == Attempt::Kind::Lost) {
             const RetryMode mode = connectionLost(opt.cause);
             if (mode == RetryMode::ReconnectExecute && !wasInTxn && !reexecuted && conn) {
                 reexecuted = true;
                 continue;
             }
-            raise(lostError(lostDetail));
+            raise(lostError(attempt.lostDetail));
         }
+        const std::optional<EDatabaseError>& error = attempt.error;
         // A bind whose type nothing in the statement decides (":X is null", a bare select list
         // item): give it the type of its value and prepare again.
         if (error->sqlState() == QLatin1String("42P18")) {

@@ -7,9 +7,10 @@
 // - Inside a transaction every statement is atomic on its own: a failing statement undoes only its
 //   own work and the transaction stays usable (a savepoint around each statement, sent in the same
 //   round trip as the statement).
-// - A broken connection makes the failing call raise EDatabaseError with "ORA-03135" in its text,
-//   fires OnConnectionLost once, and leaves the session disconnected. A later statement connects
-//   again on its own, as opening a dataset on a closed session does.
+// - A broken connection makes the failing call raise EDatabaseError with connectionLost() set
+//   and "ORA-03135" in its text, fires OnConnectionLost once, and leaves the session
+//   disconnected. A later statement connects again on its own, as opening a dataset on a closed
+//   session does.
 // - Disconnect rolls an open transaction back.
 
 #include "platform/db/OraTypes.h"

@@ -182,8 +182,8 @@ QString TRegistry::desktopExecLine(const QString& commandLine)
 {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     QStringList items;
-    for (const QString& item : commandLine.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        bool quote = false;
+    for (const QString& item : splitCommandLine(commandLine)) {
+        bool quote = item.isEmpty();
         for (QChar c : item)
             if (reserved.contains(c))
                 quote = true;
@@ -205,6 +205,57 @@ QString TRegistry::desktopExecLine(const QString& commandLine)
         items << arg;
     }
     return escapeDesktopString(items.join(QLatin1Char(' ')));
+}
+
+QString TRegistry::joinCommandLine(const QStringList& items)
+{
+    QStringList out;
+    for (const QString& item : items) {
+        const bool quote = item.isEmpty() || item.startsWith(QLatin1Char('"'))
+                           || item.contains(QLatin1Char(' ')) || item.contains(QLatin1Char('\t'))
+                           || item.contains(QLatin1Char('"'));
+        if (!quote) {
+            out << item;
+            continue;
+        }
+        QString q = QStringLiteral("\"");
+        for (QChar c : item) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                q += QLatin1Char('\\');
+            q += c;
+        }
+        out << q + QLatin1Char('"');
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+QStringList TRegistry::splitCommandLine(const QString& commandLine)
+{
+    QStringList items;
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype i = 0;
+    const qsizetype n = commandLine.size();
+    while (i < n) {
+        while (i < n && blank(commandLine[i]))
+            ++i;
+        if (i == n)
+            break;
+        QString item;
+        if (commandLine[i] == QLatin1Char('"')) {
+            for (++i; i < n && commandLine[i] != QLatin1Char('"'); ++i) {
+                if (commandLine[i] == QLatin1Char('\\') && i + 1 < n
+                    && (commandLine[i + 1] == QLatin1Char('"')
+                        || commandLine[i + 1] == QLatin1Char('\\')))
+                    ++i;
+                item += commandLine[i];
+            }
+            ++i;  // the closing quote
+        }
+        while (i < n && !blank(commandLine[i]))
+            item += commandLine[i++];
+        items << item;
+    }
+    return items;
 }
 
 QSettings& TRegistry::store() const

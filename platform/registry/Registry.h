@@ -73,9 +73,19 @@ public:
     static QString autostartDir();
     // The file an autostart value of that name is kept in.
     static QString autostartFile(const QString& valueName);
-    // The Exec line of a desktop entry that runs the blank-separated command line (empty items
-    // dropped; items with characters the desktop-entry format reserves are quoted).
+    // The Exec line of a desktop entry that runs the command line (splitCommandLine): every item
+    // keeps its position, an empty one as "", and items with characters the desktop-entry format
+    // reserves are quoted.
     static QString desktopExecLine(const QString& commandLine);
+
+    // A command line as one text, as an autostart value holds it: the items separated by single
+    // blanks; an item that is empty, holds a blank, a tab or a double quote, or begins with a
+    // double quote is written in double quotes, with \ for a backslash and \" for a double quote
+    // inside them.
+    static QString joinCommandLine(const QStringList& items);
+    // The items of such a text. Runs of blanks separate items; an item that begins with a double
+    // quote runs to the closing one (so "" is an empty item), any other to the next blank.
+    static QStringList splitCommandLine(const QString& commandLine);
 
 private:
     bool isRunKey() const;

@@ -16,17 +16,41 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 
+#include <cstdio>
 #include <memory>
 
 namespace lumo {
 
+namespace {
+
+// The log's size now, so that a failed start can show what it wrote after it.
+qint64 logSize(const QString& file) { return QFileInfo(file).size(); }
+
+// The log's text from Offset on.
+QString logFrom(const QString& file, qint64 offset)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+}  // namespace
+
 int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions& options)
 {
     ProgramArgs = args;
+    const auto tell = [&options](const QString& line) {
+        if (options.tellOperator)
+            options.tellOperator(line);
+        else
+            std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    };
 
     plat::beep();
 
@@ -39,33 +63,46 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     } zpravaGuard;
     auto maily = std::make_unique<TMaily>(&conn->DB);  // the e-mail data module comes last
 
-    if (!IsStartKeyword(args))
+    if (!IsStartKeyword(args)) {
+        tell(UsageText());
         return ExitNoStartKeyword;
+    }
 
     DebugMode = IsDiagnosticStart(args);
-    DbSession->SetServer(ServerAlias(args, QString::fromUtf16(kDefaultAlias)));
+    RequireProgramSession().SetServer(ServerAlias(args, QString::fromUtf16(kDefaultAlias)));
 
     const QString exeDir = QFileInfo(args.value(0)).absolutePath();
     LogDir = FormLogDir(exeDir, args, [](const QString& d) { return QFileInfo(d).isDir(); });
     WorkDir = WorkDirFor(LogDir);
     LogFileName = LogFileNameFor(LogDir, args);
+    const qint64 logStart = logSize(LogFileName);
+    const auto failedStart = [&](const QString& cause = {}) {
+        for (const QString& line :
+             StartFailureReport(logFrom(LogFileName, logStart), LogFileName, cause))
+            tell(QStringLiteral("lumo: ") + line);
+        return ExitFailedStart;
+    };
 
     WorkerFields f = mainWindow->fields();
     ApplyCommandLine(args, f, CheckMode);
     mainWindow->setFields(f);
 
     if (!InitProgram(
-            DbSession->Server(), QChar(kThisAppKind), [](const QString& m) { ShowMessageBox(m); },
-            options.fileVersion))
-        return ExitFailedStart;
+            RequireProgramSession().Server(), QChar(kThisAppKind),
+            [](const QString& m) { ShowMessageBox(m); }, options.fileVersion))
+        return failedStart();
 
     plat::beep();
     WriteLogLine(LogFileName, QString());
     WriteLogLine(LogFileName, QStringLiteral("Program spuštěn. Verze ") + ProgramVersion);
 
+    // Without a stored password the sign-in needs its window, which nobody may be there to see.
+    const QString cause = SessionPassword.isEmpty() && !CanShowWindows()
+                              ? NoSignInWindowCause(Param(args, 2))
+                              : QString();
     if (!options.runLogin || !options.runLogin()) {
         WriteLogLine(LogFileName, QStringLiteral("Selhání při přihlašování"));
-        return ExitFailedStart;
+        return failedStart(cause);
     }
 
     LastParamsLoad = QDateTime::currentDateTime();

@@ -29,9 +29,13 @@ struct LumoStartOptions {
     std::function<bool()> runLogin;
     // Called with the shown main window before the event loop runs (tests, screenshots).
     std::function<void(TFMainLumo&)> beforeEventLoop;
+    // Tells the operator why the program does not start: a line on standard error unless set.
+    std::function<void(const QString&)> tellOperator;
 };
 
-// Runs the program with Args (item 0 the executable's path) and returns the exit status.
+// Runs the program with Args (item 0 the executable's path) and returns the exit status. A start
+// that ends early says why on standard error: the usage line without the start keyword (nothing
+// else is written), the log's texts and its path after a failed version gate or sign-in.
 int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions& options = {});
 
 }  // namespace lumo

@@ -101,7 +101,9 @@ QString AutostartData(const QStringList& args)
     QStringList items;
     for (int i = 0; i <= 8; ++i)
         items << Param(args, i);
-    return items.join(QLatin1Char(' '));
+    // Every position is kept, an empty one too: an instance started by the entry must read its
+    // parameters where they stood.
+    return plat::TRegistry::joinCommandLine(items);
 }
 
 QString LastLoginText(const QString& login, const QString& password)
@@ -240,6 +242,44 @@ void SaveWorkerSettings(plat::TRegistry& r, const QString& key, WorkerSettings& 
     } catch (...) {
         r.closeKey();
     }
+}
+
+QString DisplaylessPlatform(const std::function<QString(const char*)>& env)
+{
+    if (!env("QT_QPA_PLATFORM").isEmpty() || !env("DISPLAY").isEmpty()
+        || !env("WAYLAND_DISPLAY").isEmpty())
+        return {};
+    return QStringLiteral("offscreen");
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "usage: lumo LUMO|TRAX [alias] [log folder] [pause hour] [pause minute] [pause minutes]"
+        " [interval s] [T|F] [0|1|2] [refresh min]");
+}
+
+QString NoSignInWindowCause(const QString& alias)
+{
+    return QStringLiteral("no password is stored for the alias \"") + alias
+           + QStringLiteral("\" and the sign-in window cannot be shown without a display");
+}
+
+QStringList StartFailureReport(const QString& logTail, const QString& logFile, const QString& cause)
+{
+    QStringList out;
+    for (QString line : logTail.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        // "dd.mm.yyyy hh:mm:ss", a tab and the text; the rule line has no tab.
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab >= 0)
+            out << line.mid(tab + 1);
+    }
+    if (!cause.isEmpty())
+        out << cause;
+    out << QStringLiteral("log: ") + logFile;
+    return out;
 }
 
 QString DatabaseLabelText(const QStringList& args)

@@ -80,7 +80,8 @@ QString NormalizeCheckMode(const QString& mode);
 
 QString WorkerSettingsKey(const QStringList& args);
 QString AutostartValueName(const QStringList& args);
-// Parameters 0 to 8 joined by single blanks, the missing ones empty.
+// Parameters 0 to 8 as one command line (plat::TRegistry::joinCommandLine): the missing and the
+// empty ones as "", items with blanks or quotes quoted, so that every position survives.
 QString AutostartData(const QStringList& args);
 
 // Everything the main window reads from and saves to its settings key.
@@ -121,6 +122,25 @@ void ReadWorkerSettings(plat::TRegistry& currentUser, plat::TRegistry& localMach
 // quietly; what was written stays.
 void SaveWorkerSettings(plat::TRegistry& currentUser, const QString& key, WorkerSettings& s,
                         const QString& autostartName, const QString& autostartData);
+
+// --- the process's start -------------------------------------------------------------------------
+
+// The window toolkit's platform for a process without a display: "offscreen" when neither DISPLAY
+// nor WAYLAND_DISPLAY is set and QT_QPA_PLATFORM names no platform, so that an unattended service
+// runs where no display is at hand; empty when the environment decides (a display, or an explicit
+// QT_QPA_PLATFORM). Env reads an environment variable (empty when unset).
+QString DisplaylessPlatform(const std::function<QString(const char*)>& env);
+
+// The line that a start without the start keyword prints on standard error.
+QString UsageText();
+
+// What a failed start prints on standard error: the texts that the start wrote to the log (their
+// time stamps and the rule line left out), the cause when the caller knows one the log does not
+// say, then where the log is. LogTail is the log's content from where it stood before the start.
+QStringList StartFailureReport(const QString& logTail, const QString& logFile,
+                               const QString& cause = {});
+// The cause of a sign-in that needed its window where none can be shown.
+QString NoSignInWindowCause(const QString& alias);
 
 // The status texts of the main window once signed in.
 QString DatabaseLabelText(const QStringList& args);

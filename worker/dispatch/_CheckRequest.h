@@ -13,7 +13,22 @@ struct TParamsF;
 // " (ID žádosti " + id + ")": appended to the log lines of a request.
 QString RequestIdText(const QString& requestId);
 
-struct CheckRequest {
+// The request's study: its columns and what the read derives from them. A request without a study
+// has all of them empty, so that no line of it carries the study of the request read before it.
+struct CheckRequestStudy {
+    QString SOIDENT, SFAK, SFID, SPLAN, SSTAV, SNSTAV, SCVYSLSZ, SKRUH, SSTUPR, SETAPA, SDIPLOBOR,
+        SROKP, SFINANCE, SNROC, SKREDITNI;
+    QString SOBOR, SOBORSPEC, SSPEC, SSPECPUL1;  // trimmed
+    bool creditStudy = false;                    // SKREDITNI = "A"
+    QChar SDRUH;
+    quint16 SSKR = 0;
+    quint16 currentYear = 0;  // SKR of the faculty's academic semester valid today, else SSKR
+    int SROC = 0;             // 0 when not a number
+    QDateTime SDSTAV, SDOSTAV;
+    QString universityEmail;  // PAUNIEMAILPHD for SDRUH "D", else PAUNIEMAIL
+};
+
+struct CheckRequest : CheckRequestStudy {
     QString requestId;     // PKIDZADOSTI as selected
     QString idText;        // RequestIdText(requestId)
     QDateTime checkStart;  // SYSDATE read with the row (ZACATEK)
@@ -30,22 +45,11 @@ struct CheckRequest {
     QString PKKDO;
     QDateTime PKDT;
 
-    // No study row was joined (SOIDENT is null): the study fields below are not read and keep
-    // whatever they held before.
+    // No study row was joined (SOIDENT is null): the study fields (CheckRequestStudy) are empty.
     bool noStudy = false;
 
-    QString SOIDENT, SFAK, SFID, SPLAN, SSTAV, SNSTAV, SCVYSLSZ, SKRUH, SSTUPR, SETAPA, SDIPLOBOR,
-        SROKP, SFINANCE, SNROC, SKREDITNI;
-    QString SOBOR, SOBORSPEC, SSPEC, SSPECPUL1;  // trimmed
-    bool creditStudy = false;                    // SKREDITNI = "A"
-    QChar SDRUH;
-    quint16 SSKR = 0;
-    quint16 currentYear = 0;  // SKR of the faculty's academic semester valid today, else SSKR
-    int SROC = 0;             // 0 when not a number
-    QDateTime SDSTAV, SDOSTAV;
-    QString universityEmail;  // PAUNIEMAILPHD for SDRUH "D", else PAUNIEMAIL
-
-    const TParamsF* params = nullptr;  // FacultyParams of SFAK
+    // FacultyParams of SFAK; without a study, those of the installation.
+    const TParamsF* params = nullptr;
     bool inTransaction = false;
 };
 

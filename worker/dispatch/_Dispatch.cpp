@@ -2,9 +2,15 @@
 
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
+#include "foundation/util/_StrUtil.h"
 #include "worker/app/_LumoStart.h"
+#include "worker/checks/_LastExamTerm.h"
+#include "worker/checks/_RecomputeFulfilled.h"
+#include "worker/checks/_ScholarshipAverageCheck.h"
+#include "worker/checks/_StudyFeesCheck.h"
 
 #include "engine/averages/Averages.h"
+#include "engine/points/FeeTypeText.h"
 
 #include <stdexcept>
 
@@ -179,7 +185,8 @@ QString ResultLine(const CheckRequest& r, QChar state, int average, const QStrin
                + (state == u'K' ? QStringLiteral("přepočteno") : QStringLiteral("nepřepočteno"));
     case CheckRoutineKind::StudyFees:
         return QStringLiteral("Výsledek kontroly poplatků za studium") + r.idText
-               + QStringLiteral(": ") + R + QStringLiteral(", ") + feeSentence;
+               + QStringLiteral(": ") + R
+               + (feeSentence.isEmpty() ? QString() : QStringLiteral(", ") + feeSentence);
     case CheckRoutineKind::KlpDeadlines:
         return QStringLiteral("Výsledek kontroly lhůty KLP na ZQ") + r.idText + QStringLiteral(": ")
                + R;
@@ -208,6 +215,17 @@ QString NotBuiltLine(const CheckRequest& r)
 {
     return QStringLiteral("Kontrola typu ") + stateText(r.PKTYP) + studyPart(r)
            + QStringLiteral(" není v této verzi k dispozici, žádost zůstává čekající");
+}
+
+QString ResultNotStoredLine(const CheckRequest& r)
+{
+    return QStringLiteral("Výsledek žádosti nebyl uložen") + r.idText
+           + QStringLiteral(", žádost zůstává čekající");
+}
+
+bool HasFeeDate(const FeeOutcome& fee)
+{
+    return fee.feeDate.isValid() && fee.feeDate > ZeroDateTime();
 }
 
 QString FeeSentence(const QString& czechCaption, const QDateTime& feeDate, const QDate& today)
@@ -239,14 +257,24 @@ CheckRoutines BuiltCheckRoutines()
     CheckRoutines routines;
     routines.CheckHonoursAverage = [](const CheckRequest& request, DispatchContext& context) {
         RoutineOutcome out;
-        if (!DbSession)
-            throw std::runtime_error("no database session");
         const auto honours = engine::CheckHonoursAverage(
-            *DbSession, engine::HonoursRequest{request.PKSIDENT, request.SFAK},
+            RequireProgramSession(), engine::HonoursRequest{request.PKSIDENT, request.SFAK},
             engine::ReportPair{context.czechMemo, context.englishMemo});
         out.state = honours.state;
         out.average = honours.average;
         return out;
+    };
+    routines.CheckScholarshipAverage = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckScholarshipAverage(RequireProgramSession(), request, context);
+    };
+    routines.CheckRecomputeFulfilled = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckRecomputeFulfilled(RequireProgramSession(), request, context);
+    };
+    routines.CheckStudyFees = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckStudyFees(RequireProgramSession(), request, context);
+    };
+    routines.CheckLastExamTerm = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckLastExamTerm(RequireProgramSession(), request, context);
     };
     return routines;
 }
@@ -320,6 +348,12 @@ DispatchResult DispatchCheckRequest(const CheckRequest& r, const CheckRoutines& 
         if (ctx.log)
             ctx.log(line);
     };
+    const auto logResult = [&ctx, &log](const QString& line) {
+        if (ctx.logResult)
+            ctx.logResult(line);
+        else
+            log(line);
+    };
     const auto failed = [&ctx](const std::optional<QString>& error) {
         if (!error)
             return;
@@ -343,7 +377,7 @@ DispatchResult DispatchCheckRequest(const CheckRequest& r, const CheckRoutines& 
     if (r.noStudy && !RunsWithoutStudy(kind)) {
         const QChar state(RequestState::NotPerformed);
         log(DescriptionLine(r));
-        log(ResultLine(r, state, 0));
+        logResult(ResultLine(r, state, 0));
         return {state, {}};
     }
 
@@ -367,11 +401,14 @@ DispatchResult DispatchCheckRequest(const CheckRequest& r, const CheckRoutines& 
         failed(routines.UpdateStateExamParts(r, ctx));
 
     QString feeSentence;
-    if (kind == CheckRoutineKind::StudyFees) {
+    // A fee without a date did not arise on day 0: its routine reported why instead.
+    if (kind == CheckRoutineKind::StudyFees && !HasFeeDate(outcome.fee)) {
+        feeSentence = outcome.fee.failure;
+    } else if (kind == CheckRoutineKind::StudyFees) {
         const auto caption = [&](int mode) {
             return ctx.feeTypeText
                        ? ctx.feeTypeText(outcome.fee.feeType, outcome.fee.secondCode, mode)
-                       : QStringLiteral("???");
+                       : engine::FeeTypeText(outcome.fee.feeType, outcome.fee.secondCode, mode);
         };
         const QString czech = caption(2);
         const FeeReportLines lines =
@@ -382,7 +419,7 @@ DispatchResult DispatchCheckRequest(const CheckRequest& r, const CheckRoutines& 
         feeSentence = FeeSentence(czech, outcome.fee.feeDate, ctx.today);
     }
 
-    log(ResultLine(r, outcome.state, outcome.average, feeSentence));
+    logResult(ResultLine(r, outcome.state, outcome.average, feeSentence));
     return {outcome.state, outcome.resultText};
 }
 

@@ -3,14 +3,15 @@
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
+#include "foundation/session/_RequestTransaction.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
 #include "worker/app/_LumoStart.h"
-#include "worker/queue/_DirectSql.h"
 #include "worker/queue/_WRequestsDb.h"
 
 #include "platform/db/OraParam.h"
@@ -24,19 +25,17 @@ namespace lumo {
 
 namespace {
 
-// A failed write-back and the stage it failed in: "P1" before the binds are set, "P2" from the
-// execution on.
-class WriteBackError : public std::runtime_error {
+// Keeps CheckRequest's in-transaction flag while the request's transaction is open.
+class InTransactionFlag {
 public:
-    WriteBackError(const QString& stage, const QString& message)
-        : std::runtime_error(message.toStdString()), stage_(stage), message_(message)
-    {}
-    const QString& stage() const { return stage_; }
-    const QString& message() const { return message_; }
+    explicit InTransactionFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~InTransactionFlag() { clear(); }
+    InTransactionFlag(const InTransactionFlag&) = delete;
+    InTransactionFlag& operator=(const InTransactionFlag&) = delete;
+    void clear() { flag_ = false; }
 
 private:
-    QString stage_;
-    QString message_;
+    bool& flag_;
 };
 
 QStringList prepared(const QString& dialect)
@@ -46,8 +45,6 @@ QStringList prepared(const QString& dialect)
     return lines;
 }
 
-void setPrepared(ora::TOraQuery& q, const QString& dialect) { q.SQL() = prepared(dialect); }
-
 // The same text again keeps the query's prepared statement.
 void setLines(ora::TOraQuery& q, const QStringList& lines)
 {
@@ -55,27 +52,13 @@ void setLines(ora::TOraQuery& q, const QStringList& lines)
         q.SQL() = lines;
 }
 
-ora::TOraSession& session()
+// The check's error took the connection with it, or the connection is gone anyway.
+bool lostConnection(bool errorLost)
 {
-    if (!DbSession)
-        throw ora::EDatabaseError(QStringLiteral("No database session"));
-    return *DbSession;
-}
-
-// A rollback that must not hide the error that led to it. It runs on a lost connection too: that
-// ends the transaction the connection took with it, so the session may connect again.
-void quietRollback()
-{
-    try {
-        if (DbSession)
-            SessionRollback();
-    } catch (...) {}
-}
-
-bool lostConnection(const QString& message)
-{
-    const bool lost = IsLostConnectionError(message);
-    return lost || !DbSession || !DbSession->Connected();
+    if (errorLost)
+        ConnectionLost = true;
+    const ora::TOraSession* session = ProgramSession();
+    return errorLost || !session || !session->Connected();
 }
 
 quint16 academicYear(qint64 value, const char* column)
@@ -158,8 +141,12 @@ bool FillCheckRequest(CheckRequest& r, const ora::TOraQuery& q)
     r.PKDT = q.FieldByName(QStringLiteral("PKDT")).AsDateTime();
 
     r.noStudy = q.FieldByName(QStringLiteral("SOIDENT")).IsNull();
-    if (r.noStudy)
-        return true;  // the study fields keep what they held; nothing reads them
+    if (r.noStudy) {
+        // Nothing of the study read before may reach this request's lines.
+        static_cast<CheckRequestStudy&>(r) = CheckRequestStudy{};
+        r.params = FacultyParams(InstallationCode);
+        return true;
+    }
 
     r.SOIDENT = text(q, "SOIDENT");
     r.SFAK = text(q, "SFAK");
@@ -230,7 +217,6 @@ void TRequestQueuePass::unexpected(const QString& message, DispatchContext& ctx)
     log(QString::fromUtf16(kLogUnexpected) + message);
     window_.showError(message);
     window_.showErrorPanel();
-    quietRollback();
 }
 
 void TRequestQueuePass::Run()
@@ -248,6 +234,8 @@ void TRequestQueuePass::Run()
     ctx.englishMemoTail = englishMemoTail;
     ctx.notBuiltReported = notBuiltReported;
     ctx.log = [](const QString& line) { WriteLogLine(LogFileName, line); };
+    // The result line waits for the commit: a result that is rolled back is never logged as one.
+    ctx.logResult = [this](const QString& line) { resultLine_ = line; };
     ctx.showError = [this](const QString& text) { window_.showError(text); };
     ctx.today = day;
     ctx.featureSwitches = FeatureSwitches;
@@ -265,7 +253,7 @@ void TRequestQueuePass::Run()
         // The selection: a snapshot; rows added meanwhile wait for the next pass.
         QK_.Close();
         QK_.SetFetchAll(false);
-        setPrepared(QK_, QueueSelectionSql(selection));
+        SetDialectSql(QK_, QueueSelectionSql(selection).split(u'\n'));
         bool selected = true;
         try {
             RunDirect(QK_, false);
@@ -325,32 +313,26 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
     r.noStudy = false;
     r.requestId = id;
     r.idText = RequestIdText(id);
-    for (QStringList* list : {czechMemo, englishMemo, czechMemoTail, englishMemoTail})
-        if (list)
-            list->clear();
+    resultLine_.clear();
+    clearReports();
 
     // A session lost between two requests is connected again by the next tick, with its session
     // record; a transaction here would connect it silently.
-    if (!DbSession || !DbSession->Connected()) {
+    if (const ora::TOraSession* session = ProgramSession(); !session || !session->Connected()) {
         ctx.passContinues = false;
         return Step::EndPass;
     }
 
-    SessionStartTransaction();
-    r.inTransaction = true;
+    // Every way out of this request but the commit rolls its work back (a skipped request
+    // releases nothing but its lock).
+    TRequestTransaction transaction;
+    InTransactionFlag inTransaction(r.inTransaction);
 
     bool skip = false;
     try {
-        QZamek_.Close();
-        setLines(QZamek_, lockSql_);
-        QZamek_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
-        RunDirect(QZamek_, false);
-        skip = QZamek_.Eof() || QString::number(QZamek_.Fields(0).AsLargeInt()) != id;
-        QZamek_.Close();
+        skip = !lockRequest(id);
     } catch (const std::exception& e) {
         failStatement(QString::fromUtf16(kLogLockFailed), ErrorMessageOf(e), QZamek_, ctx);
-        r.inTransaction = false;
-        quietRollback();
         ctx.passContinues = false;
         return Step::EndPass;
     }
@@ -367,8 +349,6 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
         } catch (const std::exception& e) {
             failStatement(ReadFailedLine(id), ErrorMessageOf(e), Q_, ctx);
             Q_.Close();
-            r.inTransaction = false;
-            quietRollback();
             ctx.passContinues = false;
             return Step::EndPass;
         }
@@ -378,28 +358,25 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
     DispatchResult result;
     if (ctx.passContinues && !skip) {
         std::optional<QString> failure;
+        bool failureLost = false;
         try {
             result = DispatchCheckRequest(r, routines, ctx);
         } catch (const std::exception& e) {
             failure = ErrorMessageOf(e);
+            failureLost = IsLostConnection(e);
         } catch (...) {
             failure = QStringLiteral("unknown exception");
         }
         if (failure) {
-            const QString message = *failure;
-            r.inTransaction = false;
-            if (lostConnection(message)) {
+            inTransaction.clear();
+            transaction.RollbackQuietly();
+            if (lostConnection(failureLost)) {
                 // Rolled back with the connection; the next tick connects again and the request
                 // is taken again.
-                unexpected(message, ctx);
+                unexpected(*failure, ctx);
                 return Step::EndPass;
             }
-            quietRollback();
-            if (lostConnection(message)) {
-                unexpected(message, ctx);
-                return Step::EndPass;
-            }
-            return writeBackFailedCheck(id, r, message, ctx);
+            return writeBackFailedCheck(id, r, *failure, ctx);
         }
     }
 
@@ -409,50 +386,61 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
     if (!result.state.isNull()) {
         if (czechMemo && englishMemo && czechMemoTail && englishMemoTail)
             AppendReportTails(*czechMemo, *englishMemo, *czechMemoTail, *englishMemoTail);
-        try {
-            writeBack(result.state, result.resultText, id, r.checkStart);
-        } catch (const WriteBackError& e) {
-            const QString text = e.message() + u' ' + e.stage() + r.idText;
-            log(text, lastWriteBack_);
-            window_.showError(text);
-            window_.showErrorPanel();
-            ctx.errorFlag = true;
-            ctx.passContinues = false;
-            r.inTransaction = false;
-            quietRollback();
-            return Step::EndPass;
-        }
+        if (const auto failed = writeBack(result.state, result.resultText, id, r.checkStart))
+            return writeBackFailed(*failed + r.idText, r, ctx);
     }
 
-    r.inTransaction = false;
-    if (ctx.passContinues && !result.state.isNull()) {
-        SessionCommit();
-        ++outcome_.writtenBack;
-        window_.countRequest();
-        for (const QString& line : ctx.deferredLog)
-            log(line);
-    } else {
-        // A skipped request releases nothing but its lock.
-        SessionRollback();
+    inTransaction.clear();
+    if (!ctx.passContinues || result.state.isNull()) {
+        if (!result.state.isNull())
+            log(ResultNotStoredLine(r));  // a routine stopped the pass
+        transaction.Rollback();
+        return Step::Continue;
     }
+    if (!commit(transaction, r, ctx))
+        return Step::EndPass;
+    if (!resultLine_.isEmpty())
+        log(resultLine_);
+    for (const QString& line : ctx.deferredLog)
+        log(line);
     return Step::Continue;
 }
 
-void TRequestQueuePass::writeBack(QChar state, const QString& resultText, const QString& id,
-                                  const QDateTime& checkStart)
+void TRequestQueuePass::clearReports()
 {
+    for (QStringList* list : {czechMemo, englishMemo, czechMemoTail, englishMemoTail})
+        if (list)
+            list->clear();
+}
+
+bool TRequestQueuePass::lockRequest(const QString& id)
+{
+    QZamek_.Close();
+    setLines(QZamek_, lockSql_);
+    QZamek_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
+    RunDirect(QZamek_, false);
+    // No row: gone, no longer waiting, or locked by another instance.
+    const bool ours = !QZamek_.Eof() && QString::number(QZamek_.Fields(0).AsLargeInt()) == id;
+    QZamek_.Close();
+    return ours;
+}
+
+std::optional<QString> TRequestQueuePass::writeBack(QChar state, const QString& resultText,
+                                                    const QString& id, const QDateTime& checkStart)
+{
+    // "P1" before the binds are set, "P2" from the execution on.
     QString stage = QStringLiteral("P1");
     QStringList sql = RequestWriteBackSql(state, resultText);
     lastWriteBack_ = sql.join(u'\n');
     try {
         // The request's work lives in its transaction; with the connection lost it is gone, and the
         // state must not be written on a new connection outside it.
-        if (!session().Connected() || !session().InTransaction())
-            throw ora::EDatabaseError(QStringLiteral("ORA-03135: connection lost contact"));
-        ::TOraQuery q(&session());
-        PrepareSql(sql);
-        lastWriteBack_ = sql.join(u'\n');
-        q.SQL() = sql;
+        ora::TOraSession& session = RequireProgramSession();
+        if (!session.Connected() || !session.InTransaction())
+            throw ora::EDatabaseError::LostConnection(QString::fromUtf16(ora::kLostConnectionText));
+        ::TOraQuery q(&session);
+        SetDialectSql(q, sql);
+        lastWriteBack_ = q.SQL().join(u'\n');
         ora::TOraParam& memo = q.ParamByName(QStringLiteral("memo"));
         memo.SetDataType(ora::DataType::Clob);
         memo.SetAsString(ReportText(czechMemo ? *czechMemo : QStringList()));
@@ -464,8 +452,21 @@ void TRequestQueuePass::writeBack(QChar state, const QString& resultText, const 
         stage = QStringLiteral("P2");
         RunDirect(q, true);
     } catch (const std::exception& e) {
-        throw WriteBackError(stage, ErrorMessageOf(e));
+        return ErrorMessageOf(e) + u' ' + stage;
     }
+    return std::nullopt;
+}
+
+TRequestQueuePass::Step
+TRequestQueuePass::writeBackFailed(const QString& text, const CheckRequest& r, DispatchContext& ctx)
+{
+    log(text, lastWriteBack_);
+    log(ResultNotStoredLine(r));
+    window_.showError(text);
+    window_.showErrorPanel();
+    ctx.errorFlag = true;
+    ctx.passContinues = false;
+    return Step::EndPass;
 }
 
 TRequestQueuePass::Step TRequestQueuePass::writeBackFailedCheck(const QString& id,
@@ -476,43 +477,43 @@ TRequestQueuePass::Step TRequestQueuePass::writeBackFailedCheck(const QString& i
     log(QString::fromUtf16(kLogUnexpected) + message);
     window_.showError(message);
     try {
-        SessionStartTransaction();
-        setLines(QZamek_, lockSql_);
-        QZamek_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
-        RunDirect(QZamek_, false);
-        const bool ours = !QZamek_.Eof() && QString::number(QZamek_.Fields(0).AsLargeInt()) == id;
-        QZamek_.Close();
-        if (!ours) {
+        TRequestTransaction transaction;
+        if (!lockRequest(id)) {
             // Another instance holds it or finished it meanwhile.
-            SessionRollback();
+            transaction.Rollback();
             return Step::Continue;
         }
-        for (QStringList* list : {czechMemo, englishMemo, czechMemoTail, englishMemoTail})
-            if (list)
-                list->clear();
+        clearReports();
         if (czechMemo)
             czechMemo->append(FailedCheckReportLine(message));
         if (englishMemo)
             englishMemo->append(FailedCheckReportLine(message));
-        writeBack(QChar(RequestState::Error), QString(), id, r.checkStart);
-        SessionCommit();
-    } catch (const WriteBackError& e) {
-        const QString text = e.message() + u' ' + e.stage() + r.idText;
-        log(text, lastWriteBack_);
-        window_.showError(text);
-        window_.showErrorPanel();
-        ctx.errorFlag = true;
-        ctx.passContinues = false;
-        quietRollback();
-        return Step::EndPass;
+        if (const auto failed = writeBack(QChar(RequestState::Error), QString(), id, r.checkStart))
+            return writeBackFailed(*failed + r.idText, r, ctx);
+        if (!commit(transaction, r, ctx))
+            return Step::EndPass;
     } catch (const std::exception& e) {
         QZamek_.Close();
         unexpected(ErrorMessageOf(e), ctx);
         return Step::EndPass;
     }
+    return Step::Continue;
+}
+
+bool TRequestQueuePass::commit(TRequestTransaction& transaction, const CheckRequest& r,
+                               DispatchContext& ctx)
+{
+    try {
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        // Rolled back: the request stays waiting, and the pass ends as after any unexpected error.
+        unexpected(ErrorMessageOf(e), ctx);
+        log(ResultNotStoredLine(r));
+        return false;
+    }
     ++outcome_.writtenBack;
     window_.countRequest();
-    return Step::Continue;
+    return true;
 }
 
 }  // namespace lumo

@@ -24,8 +24,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace lumo {
+
+class TRequestTransaction;
 
 // What the pass shows in and asks of its window.
 class TQueuePassWindow {
@@ -62,7 +65,8 @@ QStringList RequestWriteBackSql(QChar state, const QString& resultText);
 QChar FirstChar(const QString& text);
 
 // Fills R from the current row of an open read (RequestReadSql). False when the request is no
-// longer waiting (skip it). A study year or current year outside 0 to 65535 throws.
+// longer waiting (skip it). Without a study the study fields are emptied and the parameters are
+// the installation's. A study year or current year outside 0 to 65535 throws.
 bool FillCheckRequest(CheckRequest& r, const ora::TOraQuery& read);
 
 // The report line of a request whose check routine failed with an error of its own: the error's
@@ -105,13 +109,28 @@ public:
 private:
     enum class Step { Continue, EndPass };
 
+    // One request in a transaction of its own (TRequestTransaction).
     Step processRequest(const QString& id, CheckRequest& r, DispatchContext& ctx);
+    void clearReports();
+    // Locks the request's row for the open transaction; false when it is gone, no longer waiting
+    // or held by another instance. A failing statement throws.
+    bool lockRequest(const QString& id);
     // The request's work is rolled back; it is written back with "E" and the message in both
     // reports in a transaction of its own, unless another instance holds it meanwhile.
     Step writeBackFailedCheck(const QString& id, const CheckRequest& r, const QString& message,
                               DispatchContext& ctx);
-    void writeBack(QChar state, const QString& resultText, const QString& id,
-                   const QDateTime& checkStart);
+    // Writes the state, the result text, the check times and the reports back inside the open
+    // transaction. On failure the text to log: the message, a blank and the stage ("P1" before
+    // the binds are set, "P2" from the execution on).
+    std::optional<QString> writeBack(QChar state, const QString& resultText, const QString& id,
+                                     const QDateTime& checkStart);
+    // A failed write-back ends the pass: logged with the statement and the line that the result
+    // was not stored, shown with the error panel, and the session is given up at the end of the
+    // pass.
+    Step writeBackFailed(const QString& text, const CheckRequest& r, DispatchContext& ctx);
+    // Commits the request and counts it. A commit that fails is logged as an unexpected error with
+    // the line that the result was not stored; false then.
+    bool commit(TRequestTransaction& transaction, const CheckRequest& r, DispatchContext& ctx);
     void failStatement(const QString& logText, const QString& message, ora::TOraQuery& q,
                        DispatchContext& ctx);
     void unexpected(const QString& message, DispatchContext& ctx);
@@ -123,6 +142,7 @@ private:
     TQueuePassWindow& window_;
     Outcome outcome_;
     QString lastWriteBack_;          // the write-back statement last built, for the log
+    QString resultLine_;             // the current request's result line, logged after the commit
     QStringList lockSql_, readSql_;  // prepared once per pass
 };
 

@@ -2,11 +2,11 @@
 
 #include "foundation/messages/_Message.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_OraQuery.h"
+#include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
-#include "foundation/sql/_SqlDialect.h"
-#include "worker/queue/_DirectSql.h"
 #include "worker/queue/_WRequests.h"
 
 #include <QStringList>
@@ -29,9 +29,7 @@ void runStep(ora::TOraSession& session, const QString& sql, const char16_t* fail
 {
     ::TOraQuery q(&session);
     try {
-        QStringList lines = sql.split(u'\n');
-        PrepareSql(lines);
-        q.SQL() = lines;
+        SetDialectSql(q, sql.split(u'\n'));
         RunDirect(q, true);
     } catch (const std::exception& e) {
         WriteLogLine(LogFileName, QString::fromUtf16(failed) + ErrorMessageOf(e));
@@ -90,7 +88,7 @@ void GenerateWRequests(ora::TOraSession& session)
 
 void GenerateWRequests()
 {
-    ora::TOraSession* session = Conn ? &Conn->DB : DbSession;
+    ora::TOraSession* session = ProgramSession();
     if (!session) {
         WriteLogLine(LogFileName, QString::fromUtf16(kLogWithdrawFailed)
                                       + QStringLiteral("no database session"));

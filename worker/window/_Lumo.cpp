@@ -9,6 +9,7 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/session/_SessionRec.h"
 #include "foundation/signin/_Verze.h"
+#include "foundation/util/_PROC_env.h"
 #include "worker/queue/_DirectSql.h"
 
 #include "platform/registry/Registry.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace lumo {
 
@@ -38,12 +40,50 @@ QLabel* label(QWidget* parent, const char* name, const QString& text = {})
     return l;
 }
 
+// The length limit of an edit binds what a person types, and only that: a text that the program
+// sets (from the command line, the settings, the work loop's write-backs) is kept whole through
+// SetProgramText, so that the work loop's own rules judge the value that was given. A person's
+// edit that makes the text longer than the limit is refused; one that shortens it is taken.
+class TypedLengthLimit : public QValidator {
+public:
+    TypedLengthLimit(QLineEdit* edit, int maxLength) : QValidator(edit), max_(maxLength)
+    {
+        // The length before an edit; the validator sees the text as the edit would leave it.
+        connect(edit, &QLineEdit::textChanged, this,
+                [this](const QString& text) { shown_ = text.size(); });
+    }
+    State validate(QString& input, int&) const override
+    {
+        if (programText_)
+            return Acceptable;
+        return input.size() > max_ && input.size() > shown_ ? Invalid : Acceptable;
+    }
+    // Sets a text of the program's own, whatever its length.
+    static void set(QLineEdit* edit, const QString& text)
+    {
+        auto* limit = dynamic_cast<const TypedLengthLimit*>(edit->validator());
+        if (limit)
+            limit->programText_ = true;
+        edit->setText(text);
+        if (limit)
+            limit->programText_ = false;
+    }
+
+private:
+    qsizetype max_;
+    qsizetype shown_ = 0;
+    mutable bool programText_ = false;
+};
+
+void SetProgramText(QLineEdit* edit, const QString& text) { TypedLengthLimit::set(edit, text); }
+
 QLineEdit* edit(QWidget* parent, const char* name, const QString& text, int maxLength)
 {
-    auto* e = new QLineEdit(text, parent);
+    auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     if (maxLength > 0)
-        e->setMaxLength(maxLength);
+        e->setValidator(new TypedLengthLimit(e, maxLength));
+    SetProgramText(e, text);
     e->setFixedWidth(48);
     return e;
 }
@@ -63,18 +103,13 @@ void colour(QWidget* w, const char* rgb)
     w->setPalette(p);
 }
 
-bool connected() { return DbSession && DbSession->Connected(); }
+bool connected()
+{
+    const ora::TOraSession* session = ProgramSession();
+    return session && session->Connected();
+}
 
 }  // namespace
-
-bool IsTestEnvironment()
-{
-    bool doku = false;
-    for (const QString& a : ProgramArgs)
-        doku = doku || a.compare(QLatin1String("DOKU"), Qt::CaseInsensitive) == 0;
-    const bool documentationMode = doku && IsDeveloperLogin();
-    return (TestInstallation || (IsDeveloperLogin() && DebugMode)) && !documentationMode;
-}
 
 // What the queue pass shows in the window.
 class TFMainLumo::PassWindow : public TQueuePassWindow {
@@ -250,7 +285,7 @@ void TFMainLumo::buildComponents()
     LumiBudik.setSingleShot(false);
     connect(&LumiBudik, &QTimer::timeout, this, [this] { LumiBudikTimer(); });
 
-    ora::TOraSession* s = Conn ? &Conn->DB : nullptr;
+    ora::TOraSession* s = ProgramSession();
     Q = std::make_unique<::TOraQuery>(s);
     QK = std::make_unique<::TOraQuery>(s);
     QZ = std::make_unique<::TOraQuery>(s);
@@ -265,11 +300,11 @@ WorkerFields TFMainLumo::fields() const
 
 void TFMainLumo::setFields(const WorkerFields& f)
 {
-    EHStop->setText(f.EHStop);
-    EMStop->setText(f.EMStop);
-    EJakDlouho->setText(f.EJakDlouho);
-    EInterval->setText(f.EInterval);
-    eObnovaParams->setText(f.eObnovaParams);
+    SetProgramText(EHStop, f.EHStop);
+    SetProgramText(EMStop, f.EMStop);
+    SetProgramText(EJakDlouho, f.EJakDlouho);
+    SetProgramText(EInterval, f.EInterval);
+    SetProgramText(eObnovaParams, f.eObnovaParams);
     ChBAutomat->setChecked(f.ChBAutomat);
 }
 
@@ -351,9 +386,9 @@ bool TFMainLumo::event(QEvent* e)
 
 void TFMainLumo::FormActivate()
 {
-    const bool connected = DbSession && DbSession->Connected();
-    PErr->setVisible(!connected);
-    if (!connected)
+    const bool isConnected = connected();
+    PErr->setVisible(!isConnected);
+    if (!isConnected)
         WriteLogLine(LogFileName, QStringLiteral("Odpojeno od databáze..."));
     if (ChBAutomat->isChecked())
         BCyklujClick();
@@ -374,9 +409,9 @@ void TFMainLumo::BCyklujClick()
     PStop->setEnabled(false);
 
     const StartPlan plan = PlanStart(fields(), QDate::currentDate(), serverNow);
-    EJakDlouho->setText(plan.EJakDlouho);
-    EHStop->setText(plan.EHStop);
-    EMStop->setText(plan.EMStop);
+    SetProgramText(EJakDlouho, plan.EJakDlouho);
+    SetProgramText(EHStop, plan.EHStop);
+    SetProgramText(EMStop, plan.EMStop);
     pause = plan.pause;
     if (plan.refused) {
         refuseStart(plan.reason);
@@ -418,8 +453,8 @@ void TFMainLumo::DisconnectWithLog(const QString& text)
         if (q)
             q->Close();
     LogSessionLogout();
-    if (DbSession)
-        DbSession->Disconnect();
+    if (ora::TOraSession* session = ProgramSession())
+        session->Disconnect();
     WriteLogLine(LogFileName, text);
 }
 
@@ -527,9 +562,7 @@ void TFMainLumo::tickWork()
             }
         } else {
             try {
-                if (!DbSession)
-                    throw ora::EDatabaseError(QStringLiteral("No database session"));
-                DbSession->Connect();
+                RequireProgramSession().Connect();
                 WriteLogLine(LogFileName, QString::fromUtf16(kLogReconnected));
                 LogSessionLogin();
                 PErr->hide();
@@ -543,7 +576,7 @@ void TFMainLumo::tickWork()
         // 4. The next tick.
         if (connected()) {
             const NextTick next = NextTickInterval(true, EInterval->text());
-            EInterval->setText(next.intervalText);
+            SetProgramText(EInterval, next.intervalText);
             LumiBudik.setInterval(next.ms);
         } else {
             LumiBudik.setInterval(disconnectedTickMs);

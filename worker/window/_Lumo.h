@@ -44,10 +44,6 @@ inline std::unique_ptr<QStringList> HistoryErrors;
 
 inline constexpr char16_t kMainTitle[] = u"Lumorad";
 
-// Whether the window takes the test look: a test installation, or the developer login in the
-// diagnostic mode, unless the documentation switch "DOKU" is on.
-bool IsTestEnvironment();
-
 class TFMainLumo : public QWidget {
     Q_OBJECT
 public:

@@ -202,14 +202,15 @@ TEST(AverageStatement, SingleAttemptRowsComeFromASubSelect)
     q.faculty = u"11240"_s;
     q.attemptRows = true;
     const QStringList sql = AverageStatement(q, AverageFormOf(2210, site), GradeTable(), site);
-    ASSERT_GE(sql.size(), 10);
+    ASSERT_GE(sql.size(), 11);
     EXPECT_EQ(
-        sql.mid(0, 10),
+        sql.mid(0, 11),
         (QStringList{
             u"Select Zvysl,ZTyp,ZPokus,ZBody,ZNSem,ZPovinn,Zvyslb,ZSplSem from"_s,
             u"("_s,
             uR"(SELECT z.ZIDENT, z.ZSPLSEM, z.ZDATUM, Decode(zp.xVysl, null, "-", zp.xvysl) zvysl,)"_s,
-            u"z.ZTyp, z.ZPokus, z.ZBody, z.ZNSem, z.ZPovinn, z.ZVyslB"_s,
+            u"z.ZTyp, z.ZPokus, z.ZBody, z.ZNSem, z.ZPovinn, z.ZVyslB,"_s,
+            u"z.ZSIGN, z.ZSIGNR, z.ZROC, z.ZSKR, z.ZSEM, z.ZSPLCELK, z.ZDZAPIS, z.ZVT, z.ZZAPSPLSEM"_s,
             u"FROM zpokusy zp, zkous z WHERE z.zident = 9"_s,
             u"AND z.zident=zp.zident(+) AND z.zpovinn = zp.zpovinn(+) AND Z.ZSKR = ZP.ZSKR(+) AND z.zsem = zp.zsem(+)"_s,
             u") zkous"_s,

@@ -291,9 +291,10 @@ TEST_F(RunQueryDb, ReconnectsASessionThatLostItsConnection)
     EXPECT_FALSE(conn->DB.Connected());
     ASSERT_EQ(log().size(), 2);
     EXPECT_EQ(log()[0], u"ZTRATA SPOJENI S DB!"_s);
+    EXPECT_TRUE(ConnectionLost);  // by the data module's lost-connection event
     ConnectionLost = false;
     EXPECT_TRUE(IsLostConnectionError(log()[1]));
-    EXPECT_TRUE(ConnectionLost);
+    EXPECT_FALSE(ConnectionLost);
 
     // The next one connects again first (the data module's after-connect work included) and runs.
     EXPECT_TRUE(RunQuery(q));
@@ -314,11 +315,24 @@ TEST_F(RunQueryDb, TheLayersLostConnectionErrorIsRecognised)
         q.Open();
     } catch (const ora::EDatabaseError& e) {
         message = e.message();
+        EXPECT_TRUE(IsLostConnection(e));
     }
     ASSERT_FALSE(message.isEmpty());
     ConnectionLost = false;
     EXPECT_TRUE(IsLostConnectionError(message)) << message.toStdString();
-    EXPECT_TRUE(ConnectionLost);
+    EXPECT_FALSE(ConnectionLost);
+
+    // A refused reconnect is a lost connection too.
+    conn->DB.Disconnect();
+    AllowConnect = false;
+    try {
+        q.Open();
+        ADD_FAILURE() << "connected while connecting is refused";
+    } catch (const ora::EDatabaseError& e) {
+        EXPECT_TRUE(IsLostConnection(e));
+        EXPECT_EQ(e.message(), QString::fromUtf16(kReconnectRefused));
+    }
+    AllowConnect = true;
 }
 
 TEST_F(RunQueryDb, AConnectErrorIsTheFailureOfTheCall)
@@ -625,10 +639,13 @@ TEST_F(RunQueryDb, ServerNowIsTheServersTimeAndItsErrorsReachTheCaller)
 {
     const QDateTime now = ServerNow();
     EXPECT_LT(std::abs(now.secsTo(QDateTime::currentDateTime())), 60);
+    // Without a data module and without DbSession there is no session to ask.
     TConn* const saved = Conn;
     Conn = nullptr;
+    DbSession = nullptr;
     EXPECT_THROW(ServerNow(), ora::EDatabaseError);
     Conn = saved;
+    DbSession = &conn->DB;
 }
 
 TEST_F(RunQueryDb, TheTransactionCallsActOnTheSessionAndPassErrorsOn)
@@ -647,8 +664,12 @@ TEST_F(RunQueryDb, TheTransactionCallsActOnTheSessionAndPassErrorsOn)
     SessionCommit();
     EXPECT_EQ(db->exec("select count(*) from stdowner.rq_osoba"), "1");
 
+    // No program session at all: neither a data module nor DbSession.
+    TConn* const saved = Conn;
+    Conn = nullptr;
     DbSession = nullptr;
     EXPECT_THROW(SessionCommit(), ora::EDatabaseError);
+    Conn = saved;
 }
 
 // --- the program's query ------------------------------------------------------------------------

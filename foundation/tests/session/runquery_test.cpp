@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 using namespace lumo;
 using namespace Qt::StringLiterals;
 
@@ -294,9 +296,24 @@ TEST(IsLostConnectionError, RecognisesEachMarkerWhateverItsCase)
         SCOPED_TRACE(c.text.toStdString());
         ConnectionLost = false;
         EXPECT_EQ(IsLostConnectionError(c.text), c.lost);
-        EXPECT_EQ(ConnectionLost, c.lost);
+        EXPECT_FALSE(ConnectionLost);  // the caller sets it, the test does not
+        // Any other exception is judged by its text.
+        EXPECT_EQ(IsLostConnection(std::runtime_error(c.text.toStdString())), c.lost);
     }
     ConnectionLost = false;
+}
+
+TEST(IsLostConnection, ADatabaseErrorIsJudgedByItsFlagAlone)
+{
+    EXPECT_TRUE(IsLostConnection(ora::EDatabaseError::LostConnection(u"spojení je pryč"_s)));
+    EXPECT_TRUE(IsLostConnection(
+        ora::EDatabaseError::LostConnection(QString::fromUtf16(ora::kLostConnectionText))));
+    // A plain error keeps its flag off, whatever its text quotes.
+    EXPECT_FALSE(IsLostConnection(ora::EDatabaseError(
+        u"ORA-20001: záznam (ID 5) hlásí ORA-03135 z jiné databáze"_s, u"P0001"_s)));
+    EXPECT_FALSE(
+        IsLostConnection(ora::EDatabaseError(u"ORA-00942: table or view does not exist"_s)));
+    EXPECT_FALSE(ConnectionLost);
 }
 
 TEST(ErrorDump, IsNamedAfterTheIdentityInTheWorkingDirectory)

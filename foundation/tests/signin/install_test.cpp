@@ -1,6 +1,7 @@
 // The installation's settings: the password rule a deployment describes, the values read from the
 // local machine's registry key only, and each setting put into the one place the program reads it.
 
+#include "foundation/routines/_ValidateFields.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
@@ -91,6 +92,7 @@ protected:
         DeveloperLogin.clear();
         DeveloperWorkstation.clear();
         DeveloperFolder.clear();
+        AlternativeMailDomain.clear();
         LogFileName.clear();
     }
 
@@ -120,7 +122,8 @@ TEST_F(InstallSettingsTest, EveryValueIsReadFromTheLocalMachine)
                                         {u"DeveloperServer"_s, u" dbvyvoj.example "_s},
                                         {u"DeveloperWorkstation"_s, u"PC-VYVOJ"_s},
                                         {u"DeveloperLogin"_s, u"VYVOJAR"_s},
-                                        {u"DeveloperFolder"_s, u"/srv/ladeni/"_s}});
+                                        {u"DeveloperFolder"_s, u"/srv/ladeni/"_s},
+                                        {u"AlternativeMailDomain"_s, u" Uni.Example "_s}});
     plat::TRegistry r;
     QString problem;
     const TInstallSettings s = ReadInstallSettings(r, &problem);
@@ -135,6 +138,7 @@ TEST_F(InstallSettingsTest, EveryValueIsReadFromTheLocalMachine)
     EXPECT_EQ(s.developerWorkstation, u"PC-VYVOJ"_s);
     EXPECT_EQ(s.developerLogin, u"VYVOJAR"_s);
     EXPECT_EQ(s.developerFolder, u"/srv/ladeni/"_s);
+    EXPECT_EQ(s.alternativeMailDomain, u"Uni.Example"_s);
 }
 
 TEST_F(InstallSettingsTest, AUsersOwnKeyConfiguresNothing)
@@ -157,6 +161,7 @@ TEST_F(InstallSettingsTest, EachSettingLandsWhereTheProgramReadsIt)
     s.developerWorkstation = plat::computerName().toLower();
     s.developerLogin = u"vyvoj@fel"_s;
     s.developerFolder = u"/srv/ladeni"_s;
+    s.alternativeMailDomain = u"Uni.Example"_s;
 
     EXPECT_EQ(ApplyInstallSettings(s), QStringList());
 
@@ -171,6 +176,8 @@ TEST_F(InstallSettingsTest, EachSettingLandsWhereTheProgramReadsIt)
                     .endsWith(u"\nDB"_s));
     // Dumps go into the folder, not next to it.
     EXPECT_EQ(DeveloperFolder, u"/srv/ladeni/"_s);
+    // Domains are compared in lower case.
+    EXPECT_EQ(AlternativeMailDomain, u"uni.example"_s);
 
     // Settings applied again replace every earlier value: no setting keeps a second copy.
     EXPECT_EQ(ApplyInstallSettings({}), QStringList());
@@ -180,6 +187,7 @@ TEST_F(InstallSettingsTest, EachSettingLandsWhereTheProgramReadsIt)
     EXPECT_EQ(DeveloperLogin, QString());
     EXPECT_EQ(DeveloperWorkstation, QString());
     EXPECT_EQ(DeveloperFolder, QString());
+    EXPECT_EQ(AlternativeMailDomain, QString());
 }
 
 TEST_F(InstallSettingsTest, LoadingLogsAWrongRuleWithoutItsCharacters)

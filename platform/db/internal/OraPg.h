@@ -59,6 +59,23 @@ struct Outcome {
     qint64 rowsAffected = 0;
 };
 
+// What one try of a statement came to.
+struct Attempt {
+    enum class Kind {
+        Done,    // every row ran: the outcome
+        Failed,  // the server refused it and the connection is in step: the error
+        Lost,    // the connection broke: what libpq or the server said of it
+    };
+    Kind kind = Kind::Done;
+    Outcome outcome;
+    std::optional<EDatabaseError> error;
+    QString lostDetail;
+
+    static Attempt done(Outcome o);
+    static Attempt failed(EDatabaseError e);
+    static Attempt lost(QString detail);
+};
+
 // Catalogue facts about a table that the query's write-back needs.
 struct TableMeta {
     Oid oid = 0;
@@ -137,10 +154,23 @@ public:
     EDatabaseError lostError(const QString& detail) const;
 
 private:
-    // One try; false with `error` set (or `lost`) on failure.
-    bool executeOnce(const Statement& st, const QString& key, const std::vector<Oid>& types,
-                     const std::vector<pg::Row>& rows, Outcome& out,
-                     std::optional<EDatabaseError>& error, bool& lost, QString& lostDetail);
+    // The server-side name a statement runs under: the one it is kept prepared under, or a new
+    // one to prepare it under now (empty for a statement that is not kept prepared).
+    struct PreparedName {
+        QByteArray name;
+        bool needPrepare = false;
+    };
+
+    // One try: the statement sent in one pipeline and its results read.
+    Attempt executeOnce(const Statement& st, const QString& key, const std::vector<Oid>& types,
+                        const std::vector<pg::Row>& rows);
+    // The prepared-statement cache: the name to run under, and once the server has answered,
+    // the statement kept (dropping the least recently used beyond the limit) or its use noted.
+    PreparedName preparedName(const Statement& st, const QString& key);
+    void notePrepared(const QString& key, const PreparedName& name, const std::vector<Oid>& types,
+                      bool prepareOk);
+    // A statement that failed inside the transaction takes back its own work, and only that.
+    Attempt undoFailedStatement(Attempt failed);
     void flushDeallocations();
 };
 

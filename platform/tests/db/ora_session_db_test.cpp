@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -373,6 +373,116 @@ TEST_F(OraSession, ALostConnectionRaisesOra03135FiresTheEventOnceAndDisconnects)
     EXPECT_EQ(ids(), "2");
 }
 
+TEST_F(OraSession, ALostConnectionCarriesItsFlagWhereverTheLayerFindsIt)
+{
+    // Each case loses the backend and then makes the layer find it out with one call.
+    struct Case {
+        const char* name;
+        bool inTransaction;  // and the loss takes the program's transaction with it
+        std::function<void(TOraSession&)> call;
+    };
+    const Case cases[] = {
+        {"a select", false, [](TOraSession& s) { query(s, "select id from ora_txn")->Open(); }},
+        {"an update", false, [](TOraSession& s) { insert(s, 2); }},
+        {"an update in a transaction", true, [](TOraSession& s) { insert(s, 2); }},
+        {"an array execution", true,
+         [](TOraSession& s) {
+             auto q = query(s, "insert into ora_txn (id, note) values (:ID, 'x')");
+             q->ParamByName("ID").SetDataType(DataType::Integer);
+             q->ParamByName("ID").SetLength(2);
+             q->ParamByName("ID").SetItemValue(0, 3);
+             q->ParamByName("ID").SetItemValue(1, 4);
+             q->Execute(2, 0);
+         }},
+        {"a block", true,
+         [](TOraSession& s) {
+             query(s, "begin dbms_output.put_line('a'); dbms_output.put_line('b'); end;")
+                 ->Execute();
+         }},
+        {"the commit", true, [](TOraSession& s) { s.Commit(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = connect();
+        if (c.inTransaction) {
+            s->StartTransaction();
+            insert(*s, 1);
+        }
+        terminate(*s);
+        try {
+            c.call(*s);
+            ADD_FAILURE() << "no error on a terminated backend";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.connectionLost()) << e.what();
+            // The text is the one the program has always printed.
+            EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-03135: connection lost contact")))
+                << e.what();
+        }
+        EXPECT_FALSE(s->Connected());
+        if (c.inTransaction) {
+            // Whatever follows inside the lost transaction is refused as the same loss.
+            try {
+                insert(*s, 9);
+                ADD_FAILURE() << "ran inside the lost transaction";
+            } catch (const EDatabaseError& e) {
+                EXPECT_TRUE(e.connectionLost()) << e.what();
+            }
+            s->Rollback();
+        }
+        EXPECT_EQ(count(), "0");
+    }
+
+    // A rollback that finds the connection gone reports the loss too.
+    auto s = connect();
+    s->StartTransaction();
+    insert(*s, 1);
+    terminate(*s);
+    try {
+        s->Rollback();
+        ADD_FAILURE() << "no error on a terminated backend";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.what();
+    }
+    EXPECT_EQ(count(), "0");
+}
+
+TEST_F(OraSession, APlainErrorDoesNotCarryTheLostFlag)
+{
+    auto s = connect();
+    insert(*s, 1);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a syntax error", [&] { query(*s, "selec id from ora_txn")->Open(); }},
+        {"a missing table", [&] { query(*s, "select id from ora_nothing_here")->Open(); }},
+        {"a duplicate key in a transaction",
+         [&] {
+             s->StartTransaction();
+             insert(*s, 1);
+         }},
+        {"a division by zero", [&] { query(*s, "select 1 / 0 from dual")->Open(); }},
+        {"a wrong password",
+         [&] {
+             TOraSession other;
+             other.SetUsername(QString::fromStdString(login).toUpper());
+             other.SetPassword(QStringLiteral("not-the-password"));
+             other.SetServer(QString::fromStdString(db->service()));
+             other.Options().LocalFailover = true;
+             other.Connect();
+         }},
+    };
+    for (const auto& [name, call] : cases) {
+        SCOPED_TRACE(name);
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_FALSE(e.connectionLost()) << e.what();
+        }
+    }
+    EXPECT_TRUE(s->Connected());
+    s->Rollback();
+    EXPECT_EQ(ids(), "1");
+}
+
 TEST_F(OraSession, ALostTransactionIsEndedByCommitWithAnErrorOrByDisconnect)
 {
     auto s = connect();
@@ -509,16 +619,12 @@ TEST_F(OraSession, ForUpdateWaitsForTheOtherSession)
     std::atomic<bool> done{false};
     std::string seen;
     std::string error;
-    qint64 waitedMs = 0;
     std::thread other([&] {
         try {
             auto b = connect();
             b->StartTransaction();
-            QElapsedTimer t;
-            t.start();
             auto q = query(*b, "select note from ora_txn where id = 1 for update");
             q->Open();
-            waitedMs = t.elapsed();
             seen = q->FieldByName("NOTE").AsString().toStdString();
             b->Rollback();
         } catch (const std::exception& e) {
@@ -526,12 +632,22 @@ TEST_F(OraSession, ForUpdateWaitsForTheOtherSession)
         }
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The other session is seen by the server as waiting for a's row lock (no clock involved: a
+    // slow connect must not make the wait look short).
+    auto watcher = connect();
+    bool waiting = false;
+    for (int i = 0; i < 200 && !waiting && !done.load(); ++i) {
+        auto w = query(*watcher, "select count(*) from pg_locks where not granted");
+        w->Open();
+        waiting = w->Fields(0).AsInteger() > 0;
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(waiting);
     EXPECT_FALSE(done.load());  // still waiting for a's lock
     a->Commit();
     other.join();
     EXPECT_EQ(error, "");
-    EXPECT_GE(waitedMs, 250);
     EXPECT_EQ(seen, "a");  // it reads the committed row once the lock is free
 }
 

@@ -190,11 +190,34 @@ TEST(DesktopExecLine, QuotesWhatTheLauncherWouldInterpret)
         {"/usr/bin/lumo LUMO #x", "/usr/bin/lumo LUMO \"#x\""},
         {"/usr/bin/lumo LUMO C:\\logs\\", "/usr/bin/lumo LUMO \"C:\\\\\\\\logs\\\\\\\\\""},
         {"/usr/bin/lumo LUMO a\"b", "/usr/bin/lumo LUMO \"a\\\\\"b\""},
+        // Empty items keep their places.
+        {"/usr/bin/lumo LUMO DEMO log \"\" \"\" 1 T", "/usr/bin/lumo LUMO DEMO log \"\" \"\" 1 T"},
+        {"/usr/bin/lumo LUMO \"my logs\"", "/usr/bin/lumo LUMO \"my logs\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TRegistry::desktopExecLine(QString::fromUtf8(c.commandLine)),
                   QString::fromUtf8(c.exec))
             << c.commandLine;
+}
+
+TEST(CommandLine, JoinedAndSplitAgainEveryItemKeepsItsPlace)
+{
+    const QStringList lines[] = {
+        {"/usr/bin/lumo", "LUMO", "DEMO", "log", "", "", "", "1", "T"},
+        {"/usr/bin/lumo", "", ""},
+        {"/opt/my lumo/lumo", "LUMO", "A B", "C:\\logs\\", "\"x\"", "a\"b", "\\\"", "\ttab"},
+        {"lumo"},
+        {},
+    };
+    for (const QStringList& items : lines) {
+        const QString joined = TRegistry::joinCommandLine(items);
+        EXPECT_EQ(TRegistry::splitCommandLine(joined), items) << joined.toStdString();
+    }
+    EXPECT_EQ(TRegistry::joinCommandLine({"/usr/bin/lumo", "LUMO", "", "my logs", "C:\\x"}),
+              "/usr/bin/lumo LUMO \"\" \"my logs\" C:\\x");
+    // A value of the older form, joined by single blanks, still reads as it did.
+    EXPECT_EQ(TRegistry::splitCommandLine("/usr/bin/lumo LUMO STUDY      "),
+              (QStringList{"/usr/bin/lumo", "LUMO", "STUDY"}));
 }
 
 }  // namespace

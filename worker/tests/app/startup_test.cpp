@@ -124,7 +124,7 @@ TEST(CommandLine, AutostartDataHoldsParametersZeroToEight)
 {
     // Two parameters only: nine blank-separated items, the missing ones empty.
     const QString two = AutostartData(argsOf("LUMO STUDY"));
-    EXPECT_EQ(two, kExe + " LUMO STUDY      ");
+    EXPECT_EQ(two, kExe + " LUMO STUDY \"\" \"\" \"\" \"\" \"\" \"\"");
     EXPECT_EQ(two.split(' ').size(), 9);
     // Parameters 9 and 10 are left out.
     EXPECT_EQ(AutostartData(argsOf("LUMO A /srv/x 1 2 3 4 T 1 30")),
@@ -331,7 +331,7 @@ TEST_F(Settings, TheAutostartEntryFollowsTheBox)
     ASSERT_TRUE(QFile::exists(file));
     TRegistry run;
     ASSERT_TRUE(run.openKeyReadOnly(TRegistry::RunKey));
-    EXPECT_EQ(run.readString("LuMo_STUDY"), kExe + " LUMO STUDY      ");
+    EXPECT_EQ(run.readString("LuMo_STUDY"), AutostartData(args));
     EXPECT_TRUE(read().fields.ChBAutomat);
 
     s.fields.ChBAutomat = false;
@@ -347,6 +347,87 @@ TEST_F(Settings, EachAliasHasItsOwnKey)
     WorkerSettings other;
     ReadWorkerSettings(cu, lm, WorkerSettingsKey(argsOf("LUMO JINA")), today, other);
     EXPECT_EQ(other.fields.EHStop, "");
+}
+
+// The arguments a launcher gives the program for a desktop entry's Exec value, by the quoting
+// rules of the desktop-entry format: the value's own escapes, then blank-separated arguments, an
+// argument in double quotes with \", \`, \$ and \\ inside, and %% for a percent sign.
+QStringList launcherArguments(const QString& execValue)
+{
+    QString value;
+    for (qsizetype i = 0; i < execValue.size(); ++i) {
+        if (execValue[i] == '\\' && i + 1 < execValue.size()) {
+            const QChar n = execValue[++i];
+            value += n == 's' ? QChar(' ') : n == 'n' ? QChar('\n') : n == 't' ? QChar('\t') : n;
+        } else {
+            value += execValue[i];
+        }
+    }
+    QStringList args;
+    QString arg;
+    bool inArg = false, quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < value.size() && QString("\"`$\\").contains(value[i + 1]))
+                arg += value[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                arg += c;
+        } else if (c == ' ') {
+            if (inArg)
+                args << arg;
+            arg.clear();
+            inArg = false;
+        } else if (c == '"') {
+            quoted = inArg = true;
+        } else if (c == '%' && i + 1 < value.size() && value[i + 1] == '%') {
+            arg += value[++i];
+            inArg = true;
+        } else {
+            arg += c;
+            inArg = true;
+        }
+    }
+    if (inArg)
+        args << arg;
+    return args;
+}
+
+QString execValueOf(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
+        if (line.startsWith("Exec="))
+            return line.mid(5);
+    return {};
+}
+
+TEST_F(Settings, AnAutostartedInstanceGetsEveryParameterWhereItStood)
+{
+    const QStringList starts[] = {
+        {kExe, "LUMO", "DEMO", "log", "", "", "", "1", "T"},
+        {kExe, "LUMO", "STUDY"},
+        {kExe, "TRAX", "A B", "/srv/my logs/", "", "30", "", "", "T"},
+        {kExe, "LUMO", "$HOME", "C:\\logs\\", "\"7\"", "a'b", "100%", "`x`", "T", "1", "30"},
+    };
+    for (const QStringList& start : starts) {
+        SCOPED_TRACE(start.join('|').toStdString());
+        WorkerSettings s;
+        s.fields.ChBAutomat = true;
+        TRegistry r;
+        SaveWorkerSettings(r, WorkerSettingsKey(start), s, AutostartValueName(start),
+                           AutostartData(start));
+        const QString exec = execValueOf(TRegistry::autostartFile(AutostartValueName(start)));
+        ASSERT_FALSE(exec.isEmpty());
+        QStringList expected;
+        for (int i = 0; i <= 8; ++i)
+            expected << Param(start, i);
+        EXPECT_EQ(launcherArguments(exec), expected) << exec.toStdString();
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <stdexcept>
+#include <vector>
 
 using namespace lumo;
 using namespace lumo::test;
@@ -536,12 +537,126 @@ TEST_F(RequestQueue, ALostConnectionInACheckRollsBackDisconnectsAndLeavesTheRequ
     }
 }
 
+TEST_F(RequestQueue, ARequestWithoutAStudyCarriesNothingOfThePreviousStudy)
+{
+    AddStudy(*db, 1, "55110", "S", "NULL", "splan = 'B-CHEM-1', sskr = 2023");
+    AddRequest(*db, 1, 1, "A");
+    AddRequest(*db, 2, 99, "L");  // study 99 does not exist
+    AddRequest(*db, 3, 99, "F");  // the fee check runs without a study
+    std::vector<CheckRequest> fees;
+    rig->pass->routines = AllRoutines(DoneRoutine());
+    rig->pass->routines.CheckStudyFees = [&](const CheckRequest& r, DispatchContext&) {
+        fees.push_back(r);
+        RoutineOutcome o;
+        o.state = QChar(u'E');
+        return o;
+    };
+    rig->pass->Run();
+    const QStringList lines = log();
+    EXPECT_TRUE(lines.contains("Kontrola k poslednímu termínu zkoušky pro STUDIUM.SIDENT = 99"
+                               " (ID žádosti 2) - Plán:  - Ak. rok: 2024 - Sem.: 1 - Předm.: ---"))
+        << lines.join('\n').toStdString();
+    for (const QString& l : lines)
+        EXPECT_FALSE(l.contains("B-CHEM-1")) << l.toStdString();
+    EXPECT_EQ(StateOf(*db, 2), "D");
+    ASSERT_EQ(fees.size(), 1u);
+    const CheckRequest& f = fees[0];
+    EXPECT_TRUE(f.noStudy);
+    EXPECT_EQ(f.SPLAN, "");
+    EXPECT_EQ(f.SFAK, "");
+    EXPECT_EQ(f.SSKR, 0);
+    EXPECT_EQ(f.currentYear, 0);
+    EXPECT_EQ(f.universityEmail, "");
+    EXPECT_EQ(f.params, FacultyParams(InstallationCode));
+}
+
+TEST_F(RequestQueue, AResultIsLoggedOnlyOnceItIsStored)
+{
+    AddStudy(*db, 1, "55110", "S");
+    for (int id = 1; id <= 3; ++id)
+        AddRequest(*db, id, 1, "A");
+    const auto resultLine = [](int id) {
+        return QStringLiteral("Výsledek kontroly A (ID žádosti %1): K, průměr -1").arg(id);
+    };
+    const auto notStored = [](int id) {
+        return QStringLiteral("Výsledek žádosti nebyl uložen (ID žádosti %1), žádost zůstává"
+                              " čekající")
+            .arg(id);
+    };
+    // Request 2 loses the connection after its check, so that its write-back finds it gone.
+    rig->pass->routines = AllRoutines([&](const CheckRequest& r, DispatchContext& ctx) {
+        if (r.requestId == QLatin1String("2"))
+            db->exec("SELECT pg_terminate_backend("
+                     + std::to_string(rig->conn->DB.ServerProcessId()) + ")");
+        return DoneRoutine()(r, ctx);
+    });
+    rig->pass->Run();
+    EXPECT_EQ(StateOf(*db, 1), "K");
+    EXPECT_EQ(StateOf(*db, 2), "Z");
+    QStringList lines = log();
+    EXPECT_TRUE(lines.contains(resultLine(1))) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.contains(resultLine(2))) << lines.join('\n').toStdString();
+    const int failed = static_cast<int>(lines.indexOf(notStored(2)));
+    ASSERT_GE(failed, 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[failed - 1].contains(" P2 (ID žádosti 2)"))
+        << lines[failed - 1].toStdString();
+
+    // Taken again on a new connection: its one result line is the stored one.
+    rig->conn->DB.Connect();
+    rig->pass->routines = AllRoutines(DoneRoutine());
+    rig->pass->Run();
+    EXPECT_EQ(StateOf(*db, 2), "K");
+    lines = log();
+    EXPECT_EQ(lines.count(resultLine(2)), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.count(resultLine(1)), 1);
+}
+
+TEST_F(RequestQueue, ACommitThatFailsLeavesTheRequestWaitingAndSaysItsResultWasNotStored)
+{
+    // The database refuses request 2's result only when its transaction commits.
+    db->exec(
+        "SET ROLE stdowner;"
+        " CREATE FUNCTION stdowner.rq_refuse() RETURNS trigger LANGUAGE plpgsql AS"
+        "  $$BEGIN RAISE EXCEPTION 'ORA-20002: výsledek nelze potvrdit'; END$$;"
+        " CREATE CONSTRAINT TRIGGER rq_at_commit AFTER UPDATE ON stdowner.pzapisk"
+        "  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW"
+        "  WHEN (NEW.pkidzadosti = 2 AND NEW.pkstav <> 'Z') EXECUTE FUNCTION stdowner.rq_refuse();"
+        " RESET ROLE");
+    struct DropTrigger {
+        TestDb& db;
+        ~DropTrigger()
+        {
+            db.exec("DROP TRIGGER rq_at_commit ON stdowner.pzapisk;"
+                    " DROP FUNCTION stdowner.rq_refuse()");
+        }
+    } drop{*db};
+    AddStudy(*db, 1, "55110", "S");
+    for (int id = 1; id <= 3; ++id)
+        AddRequest(*db, id, 1, "A");
+    rig->pass->routines = AllRoutines(DoneRoutine());
+    rig->pass->Run();
+    EXPECT_EQ(StateOf(*db, 1), "K");
+    EXPECT_EQ(StateOf(*db, 2), "Z");
+    EXPECT_EQ(StateOf(*db, 3), "Z");  // the pass ended
+    EXPECT_EQ(rig->window.counted, 1);
+    const QStringList lines = log();
+    EXPECT_FALSE(lines.contains("Výsledek kontroly A (ID žádosti 2): K, průměr -1"))
+        << lines.join('\n').toStdString();
+    const int failed = static_cast<int>(
+        lines.indexOf("Výsledek žádosti nebyl uložen (ID žádosti 2), žádost zůstává čekající"));
+    ASSERT_GE(failed, 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[failed - 1].startsWith("Neidentifikovaná chyba: ORA-20002"))
+        << lines[failed - 1].toStdString();
+    EXPECT_TRUE(rig->window.panel);
+}
+
 TEST_F(RequestQueue, TypesWithoutARoutineStayWaitingWithOneLineEach)
 {
     AddStudy(*db, 1, "55110", "S");
     AddRequest(*db, 1, 1, "B");
     AddRequest(*db, 2, 1, "W", "Z");
     rig->pass->routines = BuiltCheckRoutines();
+    rig->pass->routines.CheckScholarshipAverage = nullptr;  // a build without type B
     rig->pass->Run();
     rig->pass->Run();
     EXPECT_EQ(StateOf(*db, 1), "Z");

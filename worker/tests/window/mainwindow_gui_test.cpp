@@ -23,9 +23,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <csignal>
 #include <memory>
+#include <tuple>
 
 using namespace lumo;
 using plat::TRegistry;
@@ -145,9 +147,15 @@ TEST_F(MainWindow, ComponentsAsDesigned)
     EXPECT_FALSE(w.BStopuj->isEnabled());
     EXPECT_EQ(w.BZmiz->text(), "&Zmiz");
     EXPECT_EQ(w.ChBAutomat->text(), "Spouštět automaticky po přihlášení");
-    EXPECT_EQ(w.EHStop->maxLength(), 2);
-    EXPECT_EQ(w.EMStop->maxLength(), 2);
-    EXPECT_EQ(w.EJakDlouho->maxLength(), 3);
+    // What a person types is held to 2, 2 and 3 characters.
+    for (const auto& [e, typed, kept] :
+         {std::tuple{w.EHStop, "123", "12"}, std::tuple{w.EMStop, "4567", "45"},
+          std::tuple{w.EJakDlouho, "1440", "144"}, std::tuple{w.EInterval, "12345", "12345"}}) {
+        e->clear();
+        QTest::keyClicks(e, typed);
+        EXPECT_EQ(e->text(), kept) << e->objectName().toStdString();
+        e->clear();
+    }
     EXPECT_EQ(w.LErr->toolTip(), "Informace o poslední chybě");
     EXPECT_FALSE(w.LumiBudik.isActive());
     EXPECT_EQ(w.LumiBudik.interval(), 3000);
@@ -165,6 +173,23 @@ TEST_F(MainWindow, ComponentsAsDesigned)
     EXPECT_TRUE(CzechMemoTail && EnglishMemoTail && ExamRecordList && RequestedSubjectList
                 && TermMailRecipients && EnrolCheckSubjects && EnrolCheckConditions
                 && HistoryErrors);
+}
+
+TEST_F(MainWindow, TheProgramsOwnTextsKeepTheirWholeLength)
+{
+    create();
+    window->setFields({"123", "75", "1440", "5", "30", false});
+    EXPECT_EQ(window->fields(), (WorkerFields{"123", "75", "1440", "5", "30", false}));
+    // A person may shorten such a text but not lengthen it.
+    window->EJakDlouho->setFocus();
+    window->EJakDlouho->end(false);
+    QTest::keyClick(window->EJakDlouho, Qt::Key_5);
+    EXPECT_EQ(window->EJakDlouho->text(), "1440");
+    QTest::keyClick(window->EJakDlouho, Qt::Key_Backspace);
+    EXPECT_EQ(window->EJakDlouho->text(), "144");
+    QTest::keyClick(window->EJakDlouho, Qt::Key_Backspace);
+    QTest::keyClick(window->EJakDlouho, Qt::Key_9);
+    EXPECT_EQ(window->EJakDlouho->text(), "149");
 }
 
 TEST_F(MainWindow, CreationReadsTheSettingsOfTheAlias)
@@ -328,6 +353,48 @@ TEST_F(Start, SigtermClosesTheWindowLikeItsCloseButton)
     EXPECT_EQ(get("JakDlouho"), "");
     EXPECT_EQ(get("Interval"), "7");
     EXPECT_EQ(get("Kontrola"), "0");  // nothing was stored: "0", whatever the mode of this run
+}
+
+TEST_F(Start, CommandLineValuesReachTheSettingsAsGiven)
+{
+    // Through the real start-up, closed at once; the settings file read back.
+    struct Case {
+        QStringList timing;  // parameters 4 to 7
+        const char* hour;
+        const char* minute;
+        const char* length;
+        const char* interval;
+    } cases[] = {
+        {{"3", "0", "1440", "2"}, "3", "", "1440", "2"},
+        {{"3", "5", "1439", "2"}, "3", "5", "1439", "2"},
+        {{"123", "7", "60", "3"}, "123", "7", "60", "3"},
+        {{"25", "75", "90", "12345"}, "25", "75", "90", "12345"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timing.join(' ').toStdString());
+        QFile::remove(TRegistry::storageFile(plat::RegRoot::CurrentUser));
+        LumoStartOptions o;
+        o.runLogin = [] { return true; };
+        o.beforeEventLoop = [](TFMainLumo&) { QTimer::singleShot(0, [] { std::raise(SIGTERM); }); };
+        EXPECT_EQ(run(QStringList{"LUMO", "A", logDir()} + c.timing + QStringList{"F", "0"}, o),
+                  ExitNormal);
+        EXPECT_EQ(get("HStop"), c.hour);
+        EXPECT_EQ(get("MStop"), c.minute);
+        EXPECT_EQ(get("JakDlouho"), c.length);
+        EXPECT_EQ(get("Interval"), c.interval);
+    }
+
+    // With autostart the work loop judges the length itself and refuses to start.
+    QFile::remove(LogFileName);
+    LumoStartOptions o;
+    o.runLogin = [] { return true; };
+    o.beforeEventLoop = [](TFMainLumo&) { QTimer::singleShot(200, [] { std::raise(SIGTERM); }); };
+    EXPECT_EQ(run({"LUMO", "A", logDir(), "3", "0", "1440", "2", "T", "0"}, o), ExitNormal);
+    const QStringList log = logTexts(LogFileName);
+    EXPECT_TRUE(log.contains(
+        "Kontrolu nelze spustit: přestávka musí trvat 0 až 1439 minut, zadáno 1440 min."))
+        << log.join('\n').toStdString();
+    EXPECT_EQ(get("JakDlouho"), "1440");
 }
 
 }  // namespace
