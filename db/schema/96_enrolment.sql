@@ -1,13 +1,13 @@
 -- What the enrolment rules and the writing of enrolments read and write beyond the tables already
--- there: the columns of a new exam record, the subjects' attributes, the enrolment-check work list,
--- the students' places in the timetable and the pre-enrolment's year of study. Tables and columns
--- that other parts of the engine may bring as well are created only when they are missing.
+-- there: the columns of a new exam record, the enrolment-check work list, the students' places in
+-- the timetable and the pre-enrolment's year of study. Tables and columns that other parts of the
+-- engine may bring as well are created only when they are missing.
 
 -- The columns a new enrolment fills (or leaves empty) beyond the main ones: the subject number, the
 -- year of study of the record's end, the approval of a doctoral study subject, and the results of
--- the record's credit and exam terms (ZZ* credit terms, ZK* exam terms, 1 to 5), the last credit
--- term's result and number, the semester results recorded at credit and exam, and the year the
--- record came from.
+-- the record's credit and exam terms (ZZ* credit terms, ZK* exam terms, 1 to 5; the exam terms'
+-- results and the last credit term's come with the points by year), the result at the credit, the
+-- semester result recorded at the exam, and the year the record came from.
 ALTER TABLE stdowner.zkous
   ADD COLUMN IF NOT EXISTS zcispr      varchar(7),
   ADD COLUMN IF NOT EXISTS zroc2       varchar(2),
@@ -17,11 +17,6 @@ ALTER TABLE stdowner.zkous
   ADD COLUMN IF NOT EXISTS zzvysl3     varchar(2),
   ADD COLUMN IF NOT EXISTS zzvysl4     varchar(2),
   ADD COLUMN IF NOT EXISTS zzvysl5     varchar(2),
-  ADD COLUMN IF NOT EXISTS zkvysl1     varchar(2),
-  ADD COLUMN IF NOT EXISTS zkvysl2     varchar(2),
-  ADD COLUMN IF NOT EXISTS zkvysl3     varchar(2),
-  ADD COLUMN IF NOT EXISTS zkvysl4     varchar(2),
-  ADD COLUMN IF NOT EXISTS zkvysl5     varchar(2),
   ADD COLUMN IF NOT EXISTS zkvyslb1    varchar(2),
   ADD COLUMN IF NOT EXISTS zkvyslb2    varchar(2),
   ADD COLUMN IF NOT EXISTS zkvyslb3    varchar(2),
@@ -57,26 +52,9 @@ ALTER TABLE stdowner.zkous
   ADD COLUMN IF NOT EXISTS zzdatum3    timestamp(0),
   ADD COLUMN IF NOT EXISTS zzdatum4    timestamp(0),
   ADD COLUMN IF NOT EXISTS zzdatum5    timestamp(0),
-  ADD COLUMN IF NOT EXISTS zzapvt      varchar(1),
-  ADD COLUMN IF NOT EXISTS zzapvysl    varchar(2),
   ADD COLUMN IF NOT EXISTS zzkvysl     varchar(2),
   ADD COLUMN IF NOT EXISTS zzksplsem   varchar(1),
   ADD COLUMN IF NOT EXISTS zskr0       varchar(4);
-
--- The attributes of a subject, valid from PATROD to PATRDO (four-digit years, compared as text),
--- each of a faculty's attribute list (ATRIB).
-CREATE TABLE IF NOT EXISTS stdowner.patrib (
-  povinn   varchar(10) NOT NULL,
-  fakulta  varchar(5)  NOT NULL,   -- the faculty of the attribute's code list
-  patrtyp  varchar(10) NOT NULL,   -- the attribute (ATRIB.KOD)
-  patrod   varchar(4)  NOT NULL,
-  patrdo   varchar(4)  NOT NULL DEFAULT '9999'
-);
-CREATE INDEX IF NOT EXISTS patrib_subject ON stdowner.patrib (povinn, patrod);
-
--- FPOVNASLUSEK "T": the plan asks at this year of study and semester that the compulsory subjects
--- of the earlier parts are fulfilled (they follow one another).
-ALTER TABLE stdowner.tv_kredity ADD COLUMN IF NOT EXISTS fpovnaslusek varchar(1);
 
 -- The enrolment-check work list: the subjects a student is to have enrolled in an academic year and
 -- starting semester. PZSTAV "X" open, "A" admissible, "N" not admissible; PZOKDO the person id of

@@ -1,24 +1,23 @@
 #include "engine/enrolment/AtomicWork.h"
 
 #include "platform/db/OraSession.h"
-#include "platform/db/OraTypes.h"
+
+#include <exception>
 
 namespace lumo::engine {
 
 AtomicWork::AtomicWork(ora::TOraSession& session, const QString& savepoint)
     : session_(session), savepoint_(savepoint)
 {
-    if (session_.InTransaction()) {
+    if (session_.InTransaction())
         session_.Savepoint(savepoint_);
-    } else {
-        session_.StartTransaction();
-        ownTransaction_ = true;
-    }
+    else
+        own_.emplace(session_);
 }
 
 AtomicWork::~AtomicWork()
 {
-    if (done_)
+    if (done_ || own_)  // a transaction of its own rolls itself back
         return;
     try {
         undo();
@@ -30,15 +29,15 @@ AtomicWork::~AtomicWork()
 void AtomicWork::keep()
 {
     done_ = true;
-    if (ownTransaction_)
-        session_.Commit();
+    if (own_)
+        own_->Commit();
 }
 
 void AtomicWork::undo()
 {
     done_ = true;
-    if (ownTransaction_)
-        session_.Rollback();
+    if (own_)
+        own_->Rollback();
     else if (session_.InTransaction())
         session_.RollbackToSavepoint(savepoint_);
 }

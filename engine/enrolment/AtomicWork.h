@@ -2,7 +2,11 @@
 // Database work that is kept whole or not at all: inside the caller's transaction it runs after a
 // savepoint and is taken back to it; without one it runs in a transaction of its own.
 
+#include "foundation/session/_RequestTransaction.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace ora {
 class TOraSession;
@@ -27,7 +31,7 @@ public:
 private:
     ora::TOraSession& session_;
     QString savepoint_;
-    bool ownTransaction_ = false;
+    std::optional<TRequestTransaction> own_;
     bool done_ = false;
 };
 

@@ -89,6 +89,8 @@ struct TermCreditRequest {
     QStringList planSubjects;  // the plan's mandatory and elective subjects and the subjects with
                                // an attribute of additional points
     int addedCredits = 0;      // the credits of the subjects left in the enrolment list
+    // The check is asked for the studies that count credits.
+    bool creditStudy = true;
     QDateTime cutOff;
 };
 
@@ -96,9 +98,22 @@ class TermCreditCheck {
 public:
     virtual ~TermCreditCheck() = default;
     // The result of the credit check; its report lines go to the two lists. The student's credit
-    // lines replace the contents of the exam-record list.
+    // lines replace the contents of the exam-record list. A read that fails raises.
     virtual CheckResult evaluate(const TermCreditRequest& request, QStringList& examRecords,
                                  QStringList& czech, QStringList& english) = 0;
+};
+
+// The credit check on the study database: the credits of the student's registered records
+// (SumSubjectPoints) and of the subjects about to be enrolled, graded as registered credits
+// (CheckCredits, kind "Z") against the definition's values.
+class PgTermCreditCheck : public TermCreditCheck {
+public:
+    explicit PgTermCreditCheck(ora::TOraSession& session);
+    CheckResult evaluate(const TermCreditRequest& request, QStringList& examRecords,
+                         QStringList& czech, QStringList& english) override;
+
+private:
+    ora::TOraSession& session_;
 };
 
 // The arguments of one enrolment check.
@@ -163,9 +178,8 @@ private:
 // The enrolment rules for the call's subject list. Errors of the reads (other than those the rules
 // report themselves) raise to the caller.
 void CheckSubjectEnrolment(const EnrolmentServices& services, EnrolmentCall& call);
-// The same on the study database: its lookup, groups and check definitions.
-void CheckSubjectEnrolment(ora::TOraSession& session, EnrolmentCall& call,
-                           TermCreditCheck* credits = nullptr);
+// The same on the study database: its lookup, groups, check definitions and credit check.
+void CheckSubjectEnrolment(ora::TOraSession& session, EnrolmentCall& call);
 
 // What the walk over the earlier enrolments of a subject found.
 struct RepeatedEnrolment {

@@ -9,6 +9,8 @@
 
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_DirectSql.h"
+#include "foundation/session/_RequestTransaction.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
@@ -113,7 +115,7 @@ qint64 InsertRow(ora::TOraSession& session, int studyId, const NewEnrolment& enr
     number.SetParamType(ora::ParamDirection::InputOutput);
     number.SetDataType(ora::DataType::Integer);
     number.Clear();
-    RunOrThrow(q, true);
+    RunDirect(q, true);
     return q.ParamByName(u"ZMARX"_s).AsInteger();
 }
 
@@ -129,7 +131,7 @@ void MarkPreEnrolment(ora::TOraSession& session, int studyId, const NewEnrolment
     q.ParamByName(u"POVINN"_s).SetAsString(enrolment.subject);
     q.ParamByName(u"SKR"_s).SetAsString(first.year);
     q.ParamByName(u"SEM"_s).SetAsString(QString(first.semester));
-    RunOrThrow(q, true);
+    RunDirect(q, true);
 }
 
 // The year of study of the web application's pre-enrolment of the subject; "?" when it has none.
@@ -145,13 +147,13 @@ QString PreEnrolmentYearOfStudy(ora::TOraSession& session, int studyId, const QS
     q.ParamByName(u"POVINN"_s).SetAsString(subject);
     q.ParamByName(u"SKR"_s).SetAsString(QString::number(year));
     q.ParamByName(u"SEM"_s).SetAsString(QString(semester));
-    RunOrThrow(q, false);
+    RunDirect(q, false);
     const int proc =
         q.IsEmpty() || q.FieldByName(u"PROC"_s).IsNull() ? 0 : q.FieldByName(u"PROC"_s).AsInteger();
     return proc == 0 ? u"?"_s : QString::number(proc);
 }
 
-QString DatabaseMessage(const std::exception& e) { return ErrorTextOf(e); }
+QString DatabaseMessage(const std::exception& e) { return ErrorMessageOf(e); }
 
 }  // namespace
 
@@ -205,8 +207,9 @@ bool WriteEnrolments(ora::TOraSession& session, int studyId, bool creditStudy,
                      const QString& yearOfStudy, QStringList& messages, bool& done,
                      const RetryPause& pause)
 {
+    std::optional<TRequestTransaction> own;
     if (!inTransaction)
-        session.StartTransaction();
+        own.emplace(session);
     // Points are written as credits for a credit study, and at installation 75900 always.
     const bool credits = creditStudy || InstallationCode == u"75900";
     bool result = true;
@@ -273,11 +276,11 @@ bool WriteEnrolments(ora::TOraSession& session, int studyId, bool creditStudy,
         result = false;
         break;
     }
-    if (!inTransaction) {
+    if (own) {
         if (result)
-            session.Commit();
+            own->Commit();
         else
-            session.Rollback();
+            own->Rollback();
     }
     return result;
 }

@@ -1,13 +1,18 @@
 #include "engine/calc/StudyCalc.h"
+#include "engine/core/EngineText.h"
 #include "engine/core/PgStudyData.h"
 #include "engine/enrolment/AtomicWork.h"
 #include "engine/enrolment/EnrolmentCheck.h"
 #include "engine/enrolment/EnrolmentLookup.h"
 #include "engine/history/PgStudyHistory.h"
+#include "engine/kinds/CreditChecks.h"
+#include "engine/kinds/KindSupport.h"
 
 #include "foundation/catalog/_Num.h"
 #include "foundation/messages/_Message.h"
+#include "foundation/params/_params.h"
 #include "foundation/params/_params_load.h"
+#include "foundation/session/_DirectSql.h"
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
 
@@ -37,7 +42,7 @@ QString YearText(int year) { return QString::number(year); }
 
 qint64 CountOf(ora::TOraQuery& q)
 {
-    RunOrThrow(q, false);
+    RunDirect(q, false);
     return q.IsEmpty() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsLargeInt();
 }
 
@@ -60,23 +65,18 @@ QString PgEnrolmentLookup::studyFinancing(int studyId)
     ora::TOraQuery q(&session_);
     q.SetSQLText(u"select SFINANCE from STUDIUM where SIDENT = :SIDENT"_s);
     q.ParamByName(u"SIDENT"_s).SetAsInteger(studyId);
-    RunOrThrow(q, false);
+    RunDirect(q, false);
     return q.IsEmpty() ? QString() : FieldText(q, "SFINANCE").trimmed();
 }
 
 bool PgEnrolmentLookup::compulsorySubjectsInSequence(const QString& plan)
 {
-    // The year-1 test of whether a plan asks that the compulsory subjects of earlier parts be
-    // fulfilled: its summer credit row of year 1 says so.
-    ora::TOraQuery q(&session_);
-    q.SQL() = QStringList{
-        u"select count(*) POCET"_s,
-        u"  from PLANY p, TV_PLAN2PLANY t, TV_KREDITY k"_s,
-        u" where p.KOD = :PLAN and t.PLANY_KOD = p.KOD and k.TV_PLAN_ID = t.TV_PLAN_ID"_s,
-        u"   and k.FPOVNASLUSEK = 'T' and k.ROCNIK = 1 and k.SEMESTR = 2"_s,
-    };
-    q.ParamByName(u"PLAN"_s).SetAsString(plan);
-    return CountOf(q) > 0;
+    // The plan asks from the first year on that the compulsory subjects of the earlier parts be
+    // fulfilled.
+    const std::optional<bool> inSequence = PlanChecksEarlierCompulsory(session_, plan, u"1"_s);
+    if (!inSequence)
+        throw EnrolmentCheckError(u"Chyba při hledání kontroly povinných předmětů."_s);
+    return *inSequence;
 }
 
 std::optional<QList<PlanEntry>> PgEnrolmentLookup::subPlans(const QString& plan)
@@ -109,7 +109,7 @@ QList<AttributeLimit> PgEnrolmentLookup::attributeLimits(const QString& subject,
     q.ParamByName(u"POVINN"_s).SetAsString(subject);
     q.ParamByName(u"SKR"_s).SetAsString(YearText(year));
     q.ParamByName(u"FAK"_s).SetAsString(faculty);
-    RunOrThrow(q, false);
+    RunDirect(q, false);
     QList<AttributeLimit> out;
     for (q.First(); !q.Eof(); q.Next())
         out.append({FieldText(q, "KOD"), q.FieldByName(u"POCETZAPISU"_s).AsInteger()});
@@ -175,12 +175,12 @@ TaughtPartners PgEnrolmentLookup::taughtInterchangeables(const QString& subject,
         };
         q.ParamByName(u"POVINN"_s).SetAsString(subject);
         q.ParamByName(u"SKR"_s).SetAsString(YearText(year));
-        RunOrThrow(q, false);
+        RunDirect(q, false);
         for (q.First(); !q.Eof(); q.Next())
             out.partners.append(FieldText(q, "REQPOVINN").trimmed());
     } catch (const std::exception& e) {
         out.partners.clear();
-        out.error = ErrorTextOf(e);
+        out.error = ErrorMessageOf(e);
     }
     return out;
 }
@@ -222,7 +222,7 @@ std::optional<QDateTime> PgEnrolmentLookup::latestFulfilment(int studyId,
     q.SQL() << u"   and ZPOVINN "_s + CodeList(subjects.size());
     BindCodes(q, subjects);
     q.ParamByName(u"ZIDENT"_s).SetAsInteger(studyId);
-    RunOrThrow(q, false);
+    RunDirect(q, false);
     return DateOf(q, u"MAXZKDATUM"_s);
 }
 
@@ -237,7 +237,7 @@ std::optional<QDateTime> PgEnrolmentLookup::teachingEnd(const QString& faculty, 
     q.ParamByName(u"FAK"_s).SetAsString(faculty);
     q.ParamByName(u"SKR"_s).SetAsInteger(year);
     q.ParamByName(u"SEM"_s).SetAsString(QString::number(semester));
-    RunOrThrow(q, false);
+    RunDirect(q, false);
     return DateOf(q, u"KONECVYUKY"_s);
 }
 
@@ -255,7 +255,7 @@ QList<EnrolmentRecord> PgEnrolmentLookup::enrolmentsOf(int studyId, const QStrin
     q.SQL() << u" order by ZSKR, ZPOVINN"_s;
     BindCodes(q, subjects);
     q.ParamByName(u"ZIDENT"_s).SetAsInteger(studyId);
-    RunOrThrow(q, false);
+    RunDirect(q, false);
     for (q.First(); !q.Eof(); q.Next())
         out.append({FieldText(q, "ZPOVINN").trimmed(), FieldText(q, "ZSKR").trimmed(),
                     FieldText(q, "ZROC").trimmed()});
@@ -312,13 +312,50 @@ void PgEnrolmentLookup::withdrawPreEnrolment(int studyId, int year, QChar semest
 
 // ---------------------------------------------------------------------------------------------
 
-void CheckSubjectEnrolment(ora::TOraSession& session, EnrolmentCall& call, TermCreditCheck* credits)
+PgTermCreditCheck::PgTermCreditCheck(ora::TOraSession& session) : session_(session) {}
+
+CheckResult PgTermCreditCheck::evaluate(const TermCreditRequest& request, QStringList& examRecords,
+                                        QStringList& czech, QStringList& english)
+{
+    const TParamsF* params = FacultyParams(request.faculty);
+    if (!params)
+        throw EnrolmentCheckError(FacultyParamsFailure(request.faculty).czech);
+    const CheckDefLine& line = request.definition;
+    const std::optional<SubjectPoints> points =
+        SumSubjectPoints(session_, params->pmBody, kRegisteredSubjectPoints, request.studyId,
+                         request.cutOff, NumberOr(line.hodn1, 0), false);
+    if (!points)
+        throw EnrolmentCheckError(PointsSumFailure().czech);
+    examRecords = points->lines;
+
+    CreditCheckInput credit;
+    credit.kind = u'Z';
+    credit.ownPlanEvaluated = true;
+    credit.term = request.term;
+    credit.sum = points->sum + request.addedCredits;
+    credit.norm = NumberOr(line.hodn1, 0);
+    credit.minimum = NumberOr(line.hodn2, 0);
+    credit.repeat = NumberOr(line.hodn3, 0);
+    credit.maxForMinimum = NumberOr(line.hodn5, 0);
+    credit.creditStudy = request.creditStudy;
+    credit.planSubjects = request.planSubjects;
+    credit.subjectPoints = points->lines;
+    const KindOutcome outcome = CheckCredits(
+        session_, credit, request.studyId, request.plan, PercentOfText(line.hodn4),
+        params->pmProcKred, params->pmBody, request.cutOff, ReportPair{&czech, &english});
+    if (outcome.failure)
+        throw EnrolmentCheckError(outcome.failure->czech);
+    return outcome.result;
+}
+
+void CheckSubjectEnrolment(ora::TOraSession& session, EnrolmentCall& call)
 {
     PgEnrolmentLookup lookup(session);
     PgGroupSource source(session);
     GroupEngine groups(source, [](const QString& text) { ShowMessageBox(text); });
     PgCheckDefinitionSource definitions(session);
-    CheckSubjectEnrolment(EnrolmentServices{lookup, groups, &definitions, credits}, call);
+    PgTermCreditCheck credits(session);
+    CheckSubjectEnrolment(EnrolmentServices{lookup, groups, &definitions, &credits}, call);
 }
 
 }  // namespace lumo::engine

@@ -1,8 +1,8 @@
 #include "engine/enrolment/PreEnrolmentList.h"
 
 #include "engine/core/EngineText.h"
-#include "engine/history/PgStudyHistory.h"
 
+#include "foundation/session/_DirectSql.h"
 #include "foundation/signin/_Prava.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/util/_StrUtil.h"
@@ -48,7 +48,7 @@ QDateTime ListPreEnrolmentSubjects(ora::TOraQuery& query, QStringList& subjects,
                 << u"                      and z.ZNSEM = '1')"_s << u" order by k.PZPOVINN"_s;
     query.ParamByName(u"SIDENT"_s).SetAsInteger(studyId);
     query.ParamByName(u"SKR"_s).SetAsString(QString::number(year));
-    RunOrThrow(query, false);
+    RunDirect(query, false);
 
     QDateTime latest = ZeroDateTime();
     for (query.First(); !query.Eof(); query.Next()) {

@@ -44,12 +44,16 @@ constexpr const char* kPassword = "enrolment-tester-pw";
 constexpr const char* kFixture = R"SQL(
 SET ROLE stdowner;
 INSERT INTO tabnum (ttabjmeno, ttabnazev, ttypnum, tfrelec) VALUES ('KTERMIN', 'Termíny kontrol', 'i', '0');
-INSERT INTO ktermin (kod, nazev, anazev) VALUES ('2Z', '2. ročník zimní', '2nd year winter');
+INSERT INTO ktermin (kod, nazev, anazev) VALUES ('2Z', '2. ročník zimní', '2nd year winter'),
+  ('2', '2. ročník', '2nd year');
+INSERT INTO tabnum (ttabjmeno, ttabnazev, ttypnum, tfrelec) VALUES ('SPLNIL', 'Výsledek kontroly', 'I', '0');
+INSERT INTO splnil (kod, nazev, anazev) VALUES ('S', 'splnil', 'fulfilled'),
+  ('D', 'splnil pro podmíněný zápis', 'fulfilled for the conditional enrolment');
 
 INSERT INTO studium (sident, soident, sfak, sdruh, sfinance) VALUES
   (801, 1, '11310', 'B', '11'), (802, 2, '11310', 'B', NULL), (803, 3, '11310', 'B', NULL),
   (804, 4, '11310', 'B', NULL), (805, 5, '11310', 'B', NULL), (806, 6, '11310', 'B', NULL),
-  (807, 7, '11310', 'B', NULL);
+  (807, 7, '11310', 'B', NULL), (808, 8, '11320', 'B', NULL);
 
 INSERT INTO povinn (povinn, vplatiod, vplatido, pnazev, panazev, vtyp, pskupina, pfakulta, pvyucovan,
                     vsemzac, vsempoc, v1body, v2body, vbody, v1ebody, v2ebody, vebody, pcispr) VALUES
@@ -88,7 +92,9 @@ INSERT INTO zkous (zident, zmarx, znsem, zpovinn, zskr, zsem, zroc, ztyp, zsplse
   (806, 1, '1', 'JEDEN', '2024', '1', '1', '-', 'S', 'S', NULL, NULL),
   (807, 1, '1', 'ALG', '2021', '1', '1', 'ZK', 'N', 'N', NULL, NULL),
   (807, 2, '1', 'ALG', '2022', '1', '2', 'ZK', 'N', 'N', NULL, NULL),
-  (807, 3, '1', 'KOR', '2024', '1', '2', 'ZK', 'N', 'N', NULL, NULL);
+  (807, 3, '1', 'KOR', '2024', '1', '2', 'ZK', 'N', 'N', NULL, NULL),
+  (808, 1, '1', 'ALG', '2023', '1', '1', 'ZK', 'S', 'S', '2024-01-20 10:00:00', NULL);
+UPDATE zkous SET zbody = 6 WHERE zident = 808;
 
 INSERT INTO har (harid, enum, skr, sem, fak, od, "do", ddo) VALUES
   (1, 'VYUKA', 2024, '1', '11310', '2024-09-23', '2025-01-20', '2025-01-20');
@@ -99,9 +105,15 @@ INSERT INTO pzapis (pzsident, pzpovinn, pzskr, pzsemzac, pzverse, pzignorreq) VA
   (804, 'JEDEN', '2024', '1', 1, NULL);
 INSERT INTO rozvst (rsid, rsstudent, rsskr, rssem, rszpovinn, rsakce) VALUES (1, 801, '2024', '1', 'ALG', 10);
 
-INSERT INTO plany (kod, nazev) VALUES ('SEKV', 'Návazný'), ('NESEKV', 'Volný');
-INSERT INTO tv_plan (id, nazev) VALUES (50, 'Návazný'), (51, 'Volný');
-INSERT INTO tv_plan2plany (tv_plan_id, plany_kod) VALUES (50, 'SEKV'), (51, 'NESEKV');
+INSERT INTO plany (kod, nazev) VALUES ('SEKV', 'Návazný'), ('NESEKV', 'Volný'), ('KRED', 'Kreditní');
+INSERT INTO tv_plan (id, nazev) VALUES (50, 'Návazný'), (51, 'Volný'), (52, 'Kreditní');
+INSERT INTO tv_plan2plany (tv_plan_id, plany_kod) VALUES (50, 'SEKV'), (51, 'NESEKV'), (52, 'KRED');
+INSERT INTO tv_skupina (id, plan_id, nazev, typ, typ_bloku, rocnik) VALUES (70, 52, 'Povinné', 'P', 'A', '2');
+INSERT INTO tv_povinn (id, skupina_cislo, povinn, poradi) VALUES (71, 70, 'ALG', 1);
+-- the plan's credit checks of the second year: 8 credits registered by winter, 10 (7 at least) by
+-- the end of the year
+INSERT INTO kontroly (id, typ, hodn1, hodn2) VALUES (72, 'B', '8', NULL), (73, 'B', '10', '7');
+INSERT INTO plkontr (lkod, kid, termin) VALUES ('KRED', 72, '2Z'), ('KRED', 73, '2');
 INSERT INTO tv_kredity (id, tv_plan_id, rocnik, semestr, fpovnaslusek) VALUES
   (60, 50, 1, 2, 'T'), (61, 51, 1, 1, 'T'), (62, 51, 1, 2, NULL);
 
@@ -353,6 +365,54 @@ TEST_F(EnrolmentDbTest, ACorequisiteMetOnlyByASubjectRemovedInTheSamePassIsRepor
                                + QStringLiteral("...pre-requisite failed PRED-Before"),
                            QStringLiteral("KOR ") + lumo::PadRight("Corequisite", 20)
                                + QStringLiteral("...co-requisite missing SPOL-Alongside")}));
+}
+
+TEST_F(EnrolmentDbTest, TheCreditCheckOfTheYearCountsTheRegisteredCreditsAndTheNewSubjects)
+{
+    lumo::TParamsF p;
+    p.pmZkMaxZapisP = p.pmZkMaxZapisPV = p.pmZkMaxZapisV = 9;
+    p.pmZkMaxZapisPBc = p.pmZkMaxZapisPVBc = p.pmZkMaxZapisVBc = 9;
+    p.pmBody = 1;
+    p.pmProcKred = 100;
+    lumo::TFacultyParamsList list;
+    list.Add(QStringLiteral("11320"), p);
+    lumo::InstallFacultyParams(list);
+
+    QStringList subjects = Catalogue({QStringLiteral("JEDEN")});
+    QStringList records;
+    ASSERT_TRUE(LoadExamRecords(session(), 808, records, QStringLiteral("*"), QDateTime()));
+    QStringList czech, english, czechTail, englishTail;
+    EnrolmentCall call(subjects, records);
+    call.studyId = 808;
+    call.faculty = QStringLiteral("11320");
+    call.plan = QStringLiteral("KRED");
+    call.year = 2024;
+    call.kindOfStudy = u'B';
+    call.yearOfStudy = QStringLiteral("2");
+    call.czech = &czech;
+    call.english = &english;
+    call.czechTail = &czechTail;
+    call.englishTail = &englishTail;
+    call.options.fullRules = true;
+    call.options.termCredits = true;
+    CheckSubjectEnrolment(session(), call);
+
+    EXPECT_EQ(subjects.size(), 1);
+    EXPECT_TRUE(czech.isEmpty());
+    // 6 credits registered and 2 about to be: enough by winter, the minimum by the end of the year
+    const QString rule(49, u'=');
+    ASSERT_GE(czechTail.size(), 4);
+    EXPECT_EQ(czechTail.at(0), Q("Kontrola 2. ročník zimní"));
+    EXPECT_EQ(czechTail.at(1), QString());
+    EXPECT_TRUE(czechTail.contains(Q("Celkový počet zapsaných kreditů: 8")));
+    EXPECT_TRUE(czechTail.contains(rule));
+    EXPECT_TRUE(czechTail.contains(Q("Kontrola 2. ročník")));
+    EXPECT_TRUE(czechTail.contains(Q("Výsledek: \"SPLNIL\"")));
+    EXPECT_TRUE(czechTail.contains(Q("Výsledek: \"SPLNIL s alespoň minimálním počtem kreditů\"")))
+        << czechTail.join(u'\n').toStdString();
+    EXPECT_EQ(englishTail.at(0), QStringLiteral("Check 2nd year winter"));
+    // the student's credit lines replace the records
+    EXPECT_EQ(records, QStringList{QStringLiteral("ALG       6")});
 }
 
 // ---------------------------------------------------------------------------------------------
