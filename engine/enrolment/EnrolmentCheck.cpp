@@ -148,7 +148,7 @@ void EnrolmentCheck::AddEnrolmentProblem(QChar letter, const QString& code, cons
 {
     if (letter != u'X' && letter != u'Y' && EnrolmentProblemBlocks(letter, call_.options))
         blocked_ = true;
-    if (!call_.czech)
+    if (!call_.reports.czech)
         return;
 
     // A later round of the requisite passes tests the remaining lines again; what an earlier round
@@ -167,19 +167,21 @@ void EnrolmentCheck::AddEnrolmentProblem(QChar letter, const QString& code, cons
 
     if (letter == u'Y') {
         if (!czech.isEmpty())
-            write(call_.czech, EnrolmentContinuationLine(code, czech));
+            write(call_.reports.czech, EnrolmentContinuationLine(code, czech));
         if (!english.isEmpty())
-            write(call_.english, EnrolmentContinuationLine(code, english));
+            write(call_.reports.english, EnrolmentContinuationLine(code, english));
         return;
     }
     if (letter == u'X') {
-        write(call_.czechTail, EnrolmentProblemLine(letter, code, name(code, false), czech));
-        if (call_.english && call_.englishTail)
-            write(call_.englishTail, EnrolmentProblemLine(letter, code, name(code, true), english));
+        write(call_.reports.czechTail,
+              EnrolmentProblemLine(letter, code, name(code, false), czech));
+        if (call_.reports.english && call_.reports.englishTail)
+            write(call_.reports.englishTail,
+                  EnrolmentProblemLine(letter, code, name(code, true), english));
         return;
     }
-    write(call_.czech, EnrolmentProblemLine(letter, code, name(code, false), czech));
-    write(call_.english, EnrolmentProblemLine(letter, code, name(code, true), english));
+    write(call_.reports.czech, EnrolmentProblemLine(letter, code, name(code, false), czech));
+    write(call_.reports.english, EnrolmentProblemLine(letter, code, name(code, true), english));
 }
 
 QString EnrolmentCheck::name(const QString& code, bool english)
@@ -1011,8 +1013,8 @@ CheckResult EnrolmentCheck::CheckEnrolmentTermCredits(const QString& term)
     const CheckResult result = credits_->evaluate(credits, call_.examRecords, czech, english);
     if (result == CheckResult::NotEvaluated)
         return result;
-    QStringList* czechTail = call_.czechTail;
-    QStringList* englishTail = call_.englishTail;
+    QStringList* czechTail = call_.reports.czechTail;
+    QStringList* englishTail = call_.reports.englishTail;
     if (czechTail && !czechTail->isEmpty()) {
         AddReportLine(czechTail, QString(49, u'='));
         AddReportLine(englishTail, QString(49, u'='));

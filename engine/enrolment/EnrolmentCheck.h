@@ -116,6 +116,16 @@ private:
     ora::TOraSession& session_;
 };
 
+// The report lists of an enrolment check: problems are written only when the Czech report is
+// given, the English lines of warnings only when the English report and the English tail are
+// given. Warnings go to the tails.
+struct EnrolmentReports {
+    QStringList* czech = nullptr;
+    QStringList* english = nullptr;
+    QStringList* czechTail = nullptr;
+    QStringList* englishTail = nullptr;
+};
+
 // The arguments of one enrolment check.
 struct EnrolmentCall {
     EnrolmentCall(QStringList& subjectLines, QStringList& records)
@@ -137,12 +147,7 @@ struct EnrolmentCall {
     // student's credit lines.
     QStringList& examRecords;
 
-    // The reports; problems are written only when the Czech report is given, the English lines of
-    // warnings only when the English report and the English tail are given.
-    QStringList* czech = nullptr;
-    QStringList* english = nullptr;
-    QStringList* czechTail = nullptr;
-    QStringList* englishTail = nullptr;
+    EnrolmentReports reports;
 
     // When given, only lines of this code are tested (and can be deleted); the duplicate scan and the
     // attribute partners are skipped, the other lines still count where a rule looks at the whole

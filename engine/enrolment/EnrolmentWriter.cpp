@@ -307,10 +307,7 @@ bool EnrolRequestedSubjects(ora::TOraSession& session, const EnrolmentRequest& r
     call.year = request.year;
     call.kindOfStudy = request.kindOfStudy;
     call.yearOfStudy = request.yearOfStudy;
-    call.czech = &messages;
-    call.english = &english;
-    call.czechTail = czechTail;
-    call.englishTail = &englishTail;
+    call.reports = {&messages, &english, czechTail, &englishTail};
     call.options.strict = true;
     call.options.fullRules = true;
     call.options.teachingTest = true;

@@ -40,6 +40,14 @@ void BindCodes(ora::TOraQuery& q, const QStringList& codes)
 
 QString YearText(int year) { return QString::number(year); }
 
+// The attribute of a faculty valid in the year, as :ATRIBUT, :FAK and :SKR.
+void BindAttribute(ora::TOraQuery& q, const QString& attribute, const QString& faculty, int year)
+{
+    q.ParamByName(u"ATRIBUT"_s).SetAsString(attribute);
+    q.ParamByName(u"FAK"_s).SetAsString(faculty);
+    q.ParamByName(u"SKR"_s).SetAsString(YearText(year));
+}
+
 qint64 CountOf(ora::TOraQuery& q)
 {
     RunDirect(q, false);
@@ -126,9 +134,7 @@ bool PgEnrolmentLookup::carriesAttribute(const QString& subject, const QString& 
         u"   and p.patrod <= :SKR and p.patrdo >= :SKR"_s,
     };
     q.ParamByName(u"POVINN"_s).SetAsString(subject);
-    q.ParamByName(u"ATRIBUT"_s).SetAsString(attribute);
-    q.ParamByName(u"FAK"_s).SetAsString(faculty);
-    q.ParamByName(u"SKR"_s).SetAsString(YearText(year));
+    BindAttribute(q, attribute, faculty, year);
     return CountOf(q) > 0;
 }
 
@@ -143,9 +149,7 @@ int PgEnrolmentLookup::enrolmentsWithAttribute(int studyId, const QString& attri
         u"   and p.patrod <= :SKR and p.patrdo >= :SKR"_s,
     };
     q.ParamByName(u"ZIDENT"_s).SetAsInteger(studyId);
-    q.ParamByName(u"ATRIBUT"_s).SetAsString(attribute);
-    q.ParamByName(u"FAK"_s).SetAsString(faculty);
-    q.ParamByName(u"SKR"_s).SetAsString(YearText(year));
+    BindAttribute(q, attribute, faculty, year);
     return static_cast<int>(CountOf(q));
 }
 

@@ -106,10 +106,7 @@ protected:
         call.year = 2024;
         call.kindOfStudy = u'B';
         call.yearOfStudy = QStringLiteral("2");
-        call.czech = &czech;
-        call.english = &english;
-        call.czechTail = &czechTail;
-        call.englishTail = &englishTail;
+        call.reports = {&czech, &english, &czechTail, &englishTail};
         call.options.fullRules = true;
         call.options.teachingTest = true;
         setParams(NoLimits());
@@ -216,7 +213,7 @@ TEST_F(EnrolmentCheckTest, ProblemsGoToTheReportsWarningsToTheTails)
     // English warnings need the English report as well as its tail
     czechTail.clear();
     englishTail.clear();
-    call.english = nullptr;
+    call.reports.english = nullptr;
     EnrolmentCheck noEnglish(services(), call);
     noEnglish.AddEnrolmentProblem(u'X', QStringLiteral("A"), QStringLiteral("v"),
                                   QStringLiteral("w"));
@@ -226,7 +223,7 @@ TEST_F(EnrolmentCheckTest, ProblemsGoToTheReportsWarningsToTheTails)
     // without the Czech report nothing is written, but the subject is still blocked
     czech.clear();
     czechTail.clear();
-    call.czech = nullptr;
+    call.reports.czech = nullptr;
     EnrolmentCheck silent(services(), call);
     silent.AddEnrolmentProblem(u'B', QStringLiteral("A"), QStringLiteral("c"), QStringLiteral("e"));
     silent.AddEnrolmentProblem(u'X', QStringLiteral("A"), QStringLiteral("c"), QStringLiteral("e"));
@@ -350,8 +347,7 @@ TEST_F(EnrolmentCheckTest, RepeatedEnrolmentTable)
         one.faculty = call.faculty;
         one.year = call.year;
         one.kindOfStudy = u'B';
-        one.czech = &czech;
-        one.english = &english;
+        one.reports = {&czech, &english, nullptr, nullptr};
         one.regrade = &regrade;
         one.options.fullRules = true;
         if (c.setup)
@@ -515,13 +511,16 @@ TEST_F(EnrolmentCheckTest, TheOrdinalCountsEveryEarlierEnrolmentAndAsksForTheCou
     p.pmZkMaxZapisPBc = p.pmZkMaxZapisPVBc = p.pmZkMaxZapisVBc = 1;
     setParams(p);
     // freely repeatable: never counted against the numbers, but its ordinal is written
-    records = QStringList{Record(QStringLiteral("A"), "2022", "1", "N"),
-                          Record(QStringLiteral("A"), "2023", "1", "N")};
-    subjects = QStringList{Subject(QStringLiteral("A"), [](SubjectCatalogueLine& s) {
-        s.lzeOpakovat = QStringLiteral("T");
-        s.zapProOpak = QStringLiteral("T");
-        s.hasRequisites = false;
-    })};
+    const auto twoEarlierEnrolments = [this] {
+        records = QStringList{Record(QStringLiteral("A"), "2022", "1", "N"),
+                              Record(QStringLiteral("A"), "2023", "1", "N")};
+        subjects = QStringList{Subject(QStringLiteral("A"), [](SubjectCatalogueLine& s) {
+            s.lzeOpakovat = QStringLiteral("T");
+            s.zapProOpak = QStringLiteral("T");
+            s.hasRequisites = false;
+        })};
+    };
+    twoEarlierEnrolments();
     call.options.strict = true;
     run();
     EXPECT_TRUE(subjects.isEmpty());  // J blocks in strict mode
@@ -530,13 +529,7 @@ TEST_F(EnrolmentCheckTest, TheOrdinalCountsEveryEarlierEnrolmentAndAsksForTheCou
 
     czech.clear();
     lookup.courseCredits.insert(QStringLiteral("A"));
-    records = QStringList{Record(QStringLiteral("A"), "2022", "1", "N"),
-                          Record(QStringLiteral("A"), "2023", "1", "N")};
-    subjects = QStringList{Subject(QStringLiteral("A"), [](SubjectCatalogueLine& s) {
-        s.lzeOpakovat = QStringLiteral("T");
-        s.zapProOpak = QStringLiteral("T");
-        s.hasRequisites = false;
-    })};
+    twoEarlierEnrolments();
     run();
     ASSERT_EQ(subjects.size(), 1);
     EXPECT_EQ(SubjectCatalogueLine::fromLine(subjects.first()).enrolmentOrdinal, 3);

@@ -169,12 +169,7 @@ protected:
         lumo::LoginUser = QStringLiteral("TESTER");
         connect();
         ASSERT_TRUE(lumo::LoadCodeListCatalogue(QStringLiteral("TFRELEC")));
-        lumo::TParamsF p;
-        p.pmZkMaxZapisP = p.pmZkMaxZapisPV = p.pmZkMaxZapisV = 9;
-        p.pmZkMaxZapisPBc = p.pmZkMaxZapisPVBc = p.pmZkMaxZapisVBc = 9;
-        lumo::TFacultyParamsList list;
-        list.Add(QStringLiteral("11310"), p);
-        lumo::InstallFacultyParams(list);
+        InstallParams(QStringLiteral("11310"));
     }
     void TearDown() override
     {
@@ -214,6 +209,39 @@ protected:
             rows.append(values.join(u'|'));
         }
         return rows;
+    }
+
+    // One enrolment check of the study in 2024 on the database with full rules, the subjects
+    // loaded from the catalogue and the study's records.
+    struct Check {
+        QStringList subjects, records, czech, english, czechTail, englishTail;
+        EnrolmentCall call{subjects, records};
+    };
+    void Prepare(Check& c, int study, const QString& faculty, const QString& yearOfStudy,
+                 const QStringList& codes)
+    {
+        c.subjects = Catalogue(codes);
+        ASSERT_TRUE(LoadExamRecords(session(), study, c.records, QStringLiteral("*"), QDateTime()));
+        c.call.studyId = study;
+        c.call.faculty = faculty;
+        c.call.year = 2024;
+        c.call.kindOfStudy = u'B';
+        c.call.yearOfStudy = yearOfStudy;
+        c.call.reports = {&c.czech, &c.english, &c.czechTail, &c.englishTail};
+        c.call.options.fullRules = true;
+    }
+
+    // The faculty's parameters: no limit on the numbers of enrolments, points counted by `points`.
+    static void InstallParams(const QString& faculty, quint8 points = 0)
+    {
+        lumo::TParamsF p;
+        p.pmZkMaxZapisP = p.pmZkMaxZapisPV = p.pmZkMaxZapisV = 9;
+        p.pmZkMaxZapisPBc = p.pmZkMaxZapisPVBc = p.pmZkMaxZapisVBc = 9;
+        p.pmBody = points;
+        p.pmProcKred = 100;
+        lumo::TFacultyParamsList list;
+        list.Add(faculty, p);
+        lumo::InstallFacultyParams(list);
     }
 
     QString Scalar(const QString& sql)
@@ -336,31 +364,19 @@ TEST_F(EnrolmentDbTest, AWithdrawnPreEnrolmentIsMarkedAndItsTimetablePlacesGoBot
 
 TEST_F(EnrolmentDbTest, ACorequisiteMetOnlyByASubjectRemovedInTheSamePassIsReportedNext)
 {
-    QStringList subjects = Catalogue({QStringLiteral("KOR"), QStringLiteral("SPOL")});
-    ASSERT_EQ(subjects.size(), 2);
-    QStringList records;
-    ASSERT_TRUE(LoadExamRecords(session(), 802, records, QStringLiteral("*"), QDateTime()));
-    QStringList czech, english, czechTail, englishTail;
-    EnrolmentCall call(subjects, records);
-    call.studyId = 802;
-    call.faculty = QStringLiteral("11310");
-    call.year = 2024;
-    call.kindOfStudy = u'B';
-    call.yearOfStudy = QStringLiteral("1");
-    call.czech = &czech;
-    call.english = &english;
-    call.czechTail = &czechTail;
-    call.englishTail = &englishTail;
-    call.options.fullRules = true;
-    call.options.teachingTest = true;
-    CheckSubjectEnrolment(session(), call);
+    Check c;
+    Prepare(c, 802, QStringLiteral("11310"), QStringLiteral("1"),
+            {QStringLiteral("KOR"), QStringLiteral("SPOL")});
+    ASSERT_EQ(c.subjects.size(), 2);
+    c.call.options.teachingTest = true;
+    CheckSubjectEnrolment(session(), c.call);
 
-    EXPECT_TRUE(subjects.isEmpty());
-    EXPECT_EQ(czech, (QStringList{QStringLiteral("SPOL ") + lumo::PadRight(Q("Souběžný"), 20)
-                                      + Q("...nesplněná prerekvizita PRED-Předchozí"),
-                                  QStringLiteral("KOR ") + lumo::PadRight(Q("Korekvizitní"), 20)
-                                      + Q("...chybí korekvizita SPOL-Souběžný")}));
-    EXPECT_EQ(english,
+    EXPECT_TRUE(c.subjects.isEmpty());
+    EXPECT_EQ(c.czech, (QStringList{QStringLiteral("SPOL ") + lumo::PadRight(Q("Souběžný"), 20)
+                                        + Q("...nesplněná prerekvizita PRED-Předchozí"),
+                                    QStringLiteral("KOR ") + lumo::PadRight(Q("Korekvizitní"), 20)
+                                        + Q("...chybí korekvizita SPOL-Souběžný")}));
+    EXPECT_EQ(c.english,
               (QStringList{QStringLiteral("SPOL ") + lumo::PadRight("Alongside", 20)
                                + QStringLiteral("...pre-requisite failed PRED-Before"),
                            QStringLiteral("KOR ") + lumo::PadRight("Corequisite", 20)
@@ -369,36 +385,16 @@ TEST_F(EnrolmentDbTest, ACorequisiteMetOnlyByASubjectRemovedInTheSamePassIsRepor
 
 TEST_F(EnrolmentDbTest, TheCreditCheckOfTheYearCountsTheRegisteredCreditsAndTheNewSubjects)
 {
-    lumo::TParamsF p;
-    p.pmZkMaxZapisP = p.pmZkMaxZapisPV = p.pmZkMaxZapisV = 9;
-    p.pmZkMaxZapisPBc = p.pmZkMaxZapisPVBc = p.pmZkMaxZapisVBc = 9;
-    p.pmBody = 1;
-    p.pmProcKred = 100;
-    lumo::TFacultyParamsList list;
-    list.Add(QStringLiteral("11320"), p);
-    lumo::InstallFacultyParams(list);
+    InstallParams(QStringLiteral("11320"), 1);
+    Check c;
+    Prepare(c, 808, QStringLiteral("11320"), QStringLiteral("2"), {QStringLiteral("JEDEN")});
+    c.call.plan = QStringLiteral("KRED");
+    c.call.options.termCredits = true;
+    CheckSubjectEnrolment(session(), c.call);
+    const QStringList& czechTail = c.czechTail;
 
-    QStringList subjects = Catalogue({QStringLiteral("JEDEN")});
-    QStringList records;
-    ASSERT_TRUE(LoadExamRecords(session(), 808, records, QStringLiteral("*"), QDateTime()));
-    QStringList czech, english, czechTail, englishTail;
-    EnrolmentCall call(subjects, records);
-    call.studyId = 808;
-    call.faculty = QStringLiteral("11320");
-    call.plan = QStringLiteral("KRED");
-    call.year = 2024;
-    call.kindOfStudy = u'B';
-    call.yearOfStudy = QStringLiteral("2");
-    call.czech = &czech;
-    call.english = &english;
-    call.czechTail = &czechTail;
-    call.englishTail = &englishTail;
-    call.options.fullRules = true;
-    call.options.termCredits = true;
-    CheckSubjectEnrolment(session(), call);
-
-    EXPECT_EQ(subjects.size(), 1);
-    EXPECT_TRUE(czech.isEmpty());
+    EXPECT_EQ(c.subjects.size(), 1);
+    EXPECT_TRUE(c.czech.isEmpty());
     // 6 credits registered and 2 about to be: enough by winter, the minimum by the end of the year
     const QString rule(49, u'=');
     ASSERT_GE(czechTail.size(), 4);
@@ -410,9 +406,9 @@ TEST_F(EnrolmentDbTest, TheCreditCheckOfTheYearCountsTheRegisteredCreditsAndTheN
     EXPECT_TRUE(czechTail.contains(Q("Výsledek: \"SPLNIL\"")));
     EXPECT_TRUE(czechTail.contains(Q("Výsledek: \"SPLNIL s alespoň minimálním počtem kreditů\"")))
         << czechTail.join(u'\n').toStdString();
-    EXPECT_EQ(englishTail.at(0), QStringLiteral("Check 2nd year winter"));
+    EXPECT_EQ(c.englishTail.at(0), QStringLiteral("Check 2nd year winter"));
     // the student's credit lines replace the records
-    EXPECT_EQ(records, QStringList{QStringLiteral("ALG       6")});
+    EXPECT_EQ(c.records, QStringList{QStringLiteral("ALG       6")});
 }
 
 // ---------------------------------------------------------------------------------------------
