@@ -48,7 +48,6 @@ public:
     QSet<QString> courseCredits;
     QSet<QString> waived;
     QList<Withdrawal> withdrawn;
-    QStringList termNames;  // the terms whose names were asked for
 
     QDate today() override { return date; }
     QString studyFinancing(int) override { return financing; }
@@ -102,7 +101,6 @@ public:
     }
     QString termName(const QString& term, bool english) override
     {
-        termNames.append(term);
         return (english ? QStringLiteral("term ") : QStringLiteral("termín ")) + term;
     }
     TaughtPartners taughtInterchangeables(const QString& subject, int) override
