@@ -32,7 +32,7 @@ std::unique_ptr<TFVyberUR>& ListFormSlot()
 
 }  // namespace
 
-TFVyberUR::TFVyberUR(QWidget* parent) : TFVyberURBase(parent), controller_(*this)
+TFVyberUR::TFVyberUR(QWidget* parent) : TQuorelForm(parent), controller_(*this)
 {
     setObjectName(u"FVyberUR"_s);
     setWindowTitle(QString::fromUtf16(kListChoiceCaption));
@@ -92,6 +92,7 @@ TFVyberUR::TFVyberUR(QWidget* parent) : TFVyberURBase(parent), controller_(*this
     connect(BKonec, &QPushButton::clicked, this, &QDialog::reject);
     connect(BTisk, &QPushButton::clicked, this, [this] { controller_.BTiskClick(); });
     connect(BSave, &QPushButton::clicked, this, [this] { controller_.BSaveClick(); });
+    FormCreated();
 }
 
 void TFVyberUR::setCaption(const QString& caption) { setWindowTitle(caption); }

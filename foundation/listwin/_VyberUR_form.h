@@ -3,9 +3,8 @@
 // BTisk, BSave, BOK, BNavrat and BKonec. The window only shows and reports; what it does is
 // TVyberURController's.
 
+#include "foundation/forms/_class.h"
 #include "foundation/listwin/_VyberUR.h"
-
-#include <QDialog>
 
 class QListWidget;
 class QPlainTextEdit;
@@ -14,10 +13,7 @@ class QWidget;
 
 namespace lumo {
 
-// The program's forms share one base form; this window is built on the dialog it extends.
-using TFVyberURBase = QDialog;
-
-class TFVyberUR : public TFVyberURBase, public TVyberURView {
+class TFVyberUR : public TQuorelForm, public TVyberURView {
     Q_OBJECT
 public:
     explicit TFVyberUR(QWidget* parent = nullptr);

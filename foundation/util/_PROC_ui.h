@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QMenuBar;
 class QWidget;
 
 namespace lumo {
@@ -69,6 +70,10 @@ struct TZoomPlan {
 TZoomPlan PlanZoom(int formZoomCount, int menuZoomCount, int menuFontSize, int n);
 // The text on the menu bar of a zoomed form: "Lupa: " + (10 * N + 100) + "% ".
 QString ZoomMenuCaption(int menuZoomCount);
+// The zoom on the right of a zoomed form's menu bar ("Lupa: 120% "); none at step 0. A corner
+// widget of the form's own is left alone. (The menu draws its items, separators, shortcuts, ticks
+// and disabled items itself.)
+void ShowZoomOnMenu(QMenuBar& menu, int menuZoomCount);
 // A size in pixels as the forms of this program use it: unchanged.
 int ZoomPixels(int size);
 

@@ -207,4 +207,15 @@ inline std::string StateOf(TestDb& db, int id)
     return db.exec("SELECT pkstav FROM stdowner.pzapisk WHERE pkidzadosti = " + std::to_string(id));
 }
 
+// The sign-in of a program run on the demo database: the demo's own worker account, its session
+// opened directly.
+inline bool SignInAsDemoWorker()
+{
+    DbSession->SetUsername("LUMO_DEMO");
+    DbSession->SetPassword("lumo-demo-heslo");
+    DbSession->Connect();
+    LoginUser = "LUMO_DEMO";
+    return true;
+}
+
 }  // namespace lumo::test

@@ -149,11 +149,12 @@ private:
     TFMainLumo& w_;
 };
 
-TFMainLumo::TFMainLumo()
+TFMainLumo::TFMainLumo() : TQuorelForm(nullptr, Qt::Window)
 {
     serverNow = [] { return ServerNow(); };
     buildComponents();
     FormCreate();
+    FormCreated();
 }
 
 TFMainLumo::~TFMainLumo() = default;
@@ -378,7 +379,7 @@ void TFMainLumo::SaveWorkerSettings()
 
 bool TFMainLumo::event(QEvent* e)
 {
-    const bool handled = QWidget::event(e);
+    const bool handled = TQuorelForm::event(e);
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
     return handled;
@@ -598,6 +599,7 @@ void TFMainLumo::closeEvent(QCloseEvent* e)
     }
     if (!closed_) {
         closed_ = true;
+        SaveFormGridLayouts(false);
         FormClose();
     }
     e->accept();
