@@ -529,6 +529,15 @@ TEST_F(EnrolmentDbTest, ASummerTwoSemesterSubjectSpansTheNextYearWithOneRecordNu
     EXPECT_EQ(Rows(803, "zpovinn, znsem, zbody, zbodycelk, zroc").mid(0, 2),
               (QStringList{"DVA|1|10|30|NULL", "DVA|2|20|0|NULL"}));
     session().Rollback();
+
+    // installation 75900 writes credits on both rows of any study
+    lumo::InstallationCode = QStringLiteral("75900");
+    session().StartTransaction();
+    ASSERT_TRUE(WriteEnrolments(session(), 803, false, lines.mid(0, 1), true, time, 2024, "",
+                                messages, done));
+    EXPECT_EQ(Rows(803, "zpovinn, znsem, zbody, zbodycelk").mid(0, 2),
+              (QStringList{"DVA|1|3|7", "DVA|2|4|0"}));
+    session().Rollback();
 }
 
 TEST_F(EnrolmentDbTest, AFailingSecondRowLeavesNothingOfItsSubject)
