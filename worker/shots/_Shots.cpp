@@ -128,9 +128,11 @@ std::vector<TShotWindow> ShotWindows(TFMainLumo& mainWindow)
                  rights.akNum = rights.akNum || editing;
                  if (!w.controller().Prepare(u"DELSI"_s, CurrentFaculty, InstallationCode, rights))
                      return;
+                 // shown before the edit starts, as a user sees the rows first
+                 w.show();
+                 QApplication::processEvents();
                  if (editing)
                      w.controller().BOpravitClick();
-                 w.show();
                  shoot(w);
                  w.controller().Closing();
              }});
