@@ -95,24 +95,20 @@ void TPopTypOmezController::EditFeeTypeRestrictions(const QString& code)
 
 void TPopTypOmezController::BPridatClick()
 {
-    if (!canModify_ || data_.editing())
-        return;
-    try {
-        data_.insertRow(code_);
-    } catch (const std::exception& e) {
-        view_.message(ErrorText(e));
-    }
-    StateChanged();
-    if (data_.editing())
-        view_.focusDetail();
+    if (canModify_ && !data_.editing())
+        startEdit([this] { data_.insertRow(code_); });
 }
 
 void TPopTypOmezController::BOpravitClick()
 {
-    if (!canModify_ || data_.editing() || !data_.hasCurrentRow())
-        return;
+    if (canModify_ && !data_.editing() && data_.hasCurrentRow())
+        startEdit([this] { data_.editRow(); });
+}
+
+void TPopTypOmezController::startEdit(const std::function<void()>& begin)
+{
     try {
-        data_.editRow();
+        begin();
     } catch (const std::exception& e) {
         view_.message(ErrorText(e));
     }

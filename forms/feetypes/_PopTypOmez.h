@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 namespace lumo {
 
 struct TPrava;
@@ -158,6 +160,9 @@ public:
     const QString& Code() const { return code_; }
 
 private:
+    // Begins an edit or insert; a failure is reported.
+    void startEdit(const std::function<void()>& begin);
+
     TPopTypOmezView& view_;
     TPopTypOmezData& data_;
     QString code_;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <initializer_list>
 
 using namespace Qt::StringLiterals;
 
@@ -21,12 +22,32 @@ namespace lumo {
 
 namespace {
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text)
+struct TButtonDef {
+    QPushButton** button;
+    QString name;
+    QString text;
+};
+
+// A panel of buttons in a row, pushed to the left (or, with AlignRight, to the right).
+QWidget* ButtonPanel(QWidget* parent, const QString& name,
+                     std::initializer_list<TButtonDef> buttons, bool alignRight)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(name);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (alignRight)
+        layout->addStretch(1);
+    for (const TButtonDef& def : buttons) {
+        auto* b = new QPushButton(def.text, panel);
+        b->setObjectName(def.name);
+        b->setAutoDefault(false);
+        layout->addWidget(b);
+        *def.button = b;
+    }
+    if (!alignRight)
+        layout->addStretch(1);
+    return panel;
 }
 
 }  // namespace
@@ -47,17 +68,11 @@ TFPopTypOmez::TFPopTypOmez(QWidget* parent, ora::TOraSession* session)
     gPopTypOmez->SetReadOnly(true);
     gPopTypOmez->SetDataSource(source);
 
-    auto* rowButtons = new QWidget(this);
-    rowButtons->setObjectName(u"PTlacitka"_s);
-    BPridat = MakeButton(rowButtons, u"BPridat"_s, u"Přidat"_s);
-    BOpravit = MakeButton(rowButtons, u"BOpravit"_s, u"Opravit"_s);
-    BSmazat = MakeButton(rowButtons, u"BSmazat"_s, u"Smazat"_s);
-    auto* rowLayout = new QHBoxLayout(rowButtons);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->addWidget(BPridat);
-    rowLayout->addWidget(BOpravit);
-    rowLayout->addWidget(BSmazat);
-    rowLayout->addStretch(1);
+    QWidget* rowButtons = ButtonPanel(this, u"PTlacitka"_s,
+                                      {{&BPridat, u"BPridat"_s, u"Přidat"_s},
+                                       {&BOpravit, u"BOpravit"_s, u"Opravit"_s},
+                                       {&BSmazat, u"BSmazat"_s, u"Smazat"_s}},
+                                      false);
 
     PDetail = new QGroupBox(this);
     PDetail->setObjectName(u"PDetail"_s);
@@ -103,17 +118,11 @@ TFPopTypOmez::TFPopTypOmez(QWidget* parent, ora::TOraSession* session)
     MPoznamka->installEventFilter(this);
     detail->addRow(u"Poznámka"_s, MPoznamka);
 
-    auto* bottom = new QWidget(this);
-    bottom->setObjectName(u"PDole"_s);
-    BOK = MakeButton(bottom, u"BOK"_s, u"&OK"_s);
-    BNavrat = MakeButton(bottom, u"BNavrat"_s, u"&Návrat"_s);
-    BZmiz = MakeButton(bottom, u"BZmiz"_s, u"&Zmiz"_s);
-    auto* bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->setContentsMargins(0, 0, 0, 0);
-    bottomLayout->addStretch(1);
-    bottomLayout->addWidget(BOK);
-    bottomLayout->addWidget(BNavrat);
-    bottomLayout->addWidget(BZmiz);
+    QWidget* bottom = ButtonPanel(this, u"PDole"_s,
+                                  {{&BOK, u"BOK"_s, u"&OK"_s},
+                                   {&BNavrat, u"BNavrat"_s, u"&Návrat"_s},
+                                   {&BZmiz, u"BZmiz"_s, u"&Zmiz"_s}},
+                                  true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(gPopTypOmez, 1);
