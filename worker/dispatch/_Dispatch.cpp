@@ -4,6 +4,7 @@
 #include "foundation/session/_InitSession.h"
 #include "foundation/util/_StrUtil.h"
 #include "worker/app/_LumoStart.h"
+#include "worker/checks/_EnrolSubjectOnRequest.h"
 #include "worker/checks/_LastExamTerm.h"
 #include "worker/checks/_RecomputeFulfilled.h"
 #include "worker/checks/_ScholarshipAverageCheck.h"
@@ -275,6 +276,9 @@ CheckRoutines BuiltCheckRoutines()
     };
     routines.CheckLastExamTerm = [](const CheckRequest& request, DispatchContext& context) {
         return CheckLastExamTerm(RequireProgramSession(), request, context);
+    };
+    routines.EnrolSubjectOnRequest = [](const CheckRequest& request, DispatchContext& context) {
+        return EnrolSubjectOnRequest(RequireProgramSession(), request, context);
     };
     return routines;
 }
