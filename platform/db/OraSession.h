@@ -16,6 +16,7 @@
 #include "platform/db/OraTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -45,6 +46,15 @@ struct SessionOptions {
     bool EnableIntegers = true;
     bool EnableLargeint = false;
     bool LocalFailover = false;
+};
+
+// What a session has sent to its server since it was created, for measurements: the program's
+// statements (one per row of an array execution, each try of a statement that is sent again
+// counted) and the waits for the server's answer (a statement with its savepoints is one; a commit,
+// a rollback or a command is one of its own).
+struct SessionTraffic {
+    qint64 statements = 0;
+    qint64 roundTrips = 0;
 };
 
 class TOraSession {
@@ -109,6 +119,11 @@ public:
     std::function<void(TOraSession&, const EDatabaseError&)> OnError;
     // A lost connection, once per loss; without a handler the answer is Raise.
     std::function<RetryMode(TOraSession&, ConnLostCause)> OnConnectionLost;
+    // Every statement before it is sent: the text the server gets and the values of one row (a
+    // null value as a null QString). For measurements and diagnostics; it must not use the session.
+    std::function<void(const QString& sql, const QStringList& values)> OnStatement;
+
+    const SessionTraffic& Traffic() const;
 
 private:
     friend class TOraQuery;

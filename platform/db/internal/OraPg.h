@@ -146,6 +146,8 @@ public:
     QHash<Oid, TableMeta> tables;
     QHash<QString, Oid> tableNames;
 
+    SessionTraffic traffic;
+
     // Forgets the connection and everything tied to it (no events).
     void dropConnection();
     // A broken connection: drops it, fires OnConnectionLost (when LocalFailover is on) and
