@@ -524,6 +524,9 @@ private:
 StudyCheckOutcome RunStudyCheck(ora::TOraSession& session, const StudyCheckRequest& request,
                                 const ReportPair& report)
 {
+    // The check reads the same subjects, groups and plans from several of its parts; nothing it
+    // reads changes while it runs, so each read is sent once.
+    const ora::KeptReadsScope keep(session);
     return StudyCheckRun(session, request, report).run();
 }
 

@@ -105,6 +105,7 @@ void SessionImpl::beginImplicit()
 
 void SessionImpl::dropConnection()
 {
+    forgetReads();
     conn.reset();
     inTxn = false;
     implicitTxn = false;
@@ -488,6 +489,8 @@ Outcome SessionImpl::execute(const Statement& st, const std::vector<pg::Row>& ro
     static const QRegularExpression undetermined(
         QStringLiteral("could not determine data type of parameter \\$(\\d+)"));
     const QString key = !st.prepare ? QString() : st.key.isEmpty() ? statementKey(st) : st.key;
+    if (!opt.keptRead)
+        forgetReads();
 
     for (;;) {
         ensureConnected();
@@ -535,8 +538,28 @@ Outcome SessionImpl::execute(const Statement& st, const std::vector<pg::Row>& ro
     }
 }
 
+QString SessionImpl::keptReadKey(const Statement& st, const pg::Row& values) const
+{
+    if (keptReadsDepth <= 0)
+        return {};
+    // Locking rows and drawing numbers are work, not reads.
+    static const QRegularExpression work(
+        QStringLiteral("\\bfor\\s+update\\b|nextval|currval|setval"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (st.sql.contains(work))
+        return {};
+    QString key = st.key.isEmpty() ? statementKey(st) : st.key;
+    for (const auto& v : values) {
+        key += QChar(0x1e);
+        if (v)
+            key += QChar(u'=') + QString::fromUtf8(*v);
+    }
+    return key;
+}
+
 void SessionImpl::command(const QByteArray& sql, ConnLostCause cause)
 {
+    forgetReads();
     ensureConnected();
     ++traffic.roundTrips;
     pg::Result r(PQexec(conn.get(), sql.constData()));
@@ -554,6 +577,7 @@ void SessionImpl::command(const QByteArray& sql, ConnLostCause cause)
 
 void SessionImpl::commitInner()
 {
+    forgetReads();
     if (!inTxn)
         return;
     if (!beginPending) {
@@ -764,6 +788,7 @@ void TOraSession::StartTransaction()
 void TOraSession::Commit()
 {
     auto& d = *impl_;
+    d.forgetReads();
     if (d.txnLost) {
         d.txnLost = false;
         d.raise(d.lostError(QString::fromLatin1(kTxnLostDetail)));
@@ -796,6 +821,7 @@ void TOraSession::Commit()
 void TOraSession::Rollback()
 {
     auto& d = *impl_;
+    d.forgetReads();
     d.txnLost = false;
     if (!d.inTxn)
         return;
@@ -820,6 +846,15 @@ void TOraSession::Rollback()
 bool TOraSession::InTransaction() const { return impl_->inTxn; }
 
 const SessionTraffic& TOraSession::Traffic() const { return impl_->traffic; }
+
+void TOraSession::BeginKeptReads() { ++impl_->keptReadsDepth; }
+
+void TOraSession::EndKeptReads()
+{
+    auto& d = *impl_;
+    if (d.keptReadsDepth > 0 && --d.keptReadsDepth == 0)
+        d.forgetReads();
+}
 
 namespace {
 

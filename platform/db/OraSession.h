@@ -50,11 +50,12 @@ struct SessionOptions {
 
 // What a session has sent to its server since it was created, for measurements: the program's
 // statements (one per row of an array execution, each try of a statement that is sent again
-// counted) and the waits for the server's answer (a statement with its savepoints is one; a commit,
-// a rollback or a command is one of its own).
+// counted), the waits for the server's answer (a statement with its savepoints is one; a commit,
+// a rollback or a command is one of its own), and the selects answered from the kept reads.
 struct SessionTraffic {
     qint64 statements = 0;
     qint64 roundTrips = 0;
+    qint64 keptReads = 0;
 };
 
 class TOraSession {
@@ -125,12 +126,33 @@ public:
 
     const SessionTraffic& Traffic() const;
 
+    // Reads kept for one piece of work (a study check): while a scope is open, a select that is
+    // opened again with the same text and the same values gets the rows it got before, without a
+    // round trip. Any other statement, block or stored procedure, a commit, a rollback or a
+    // savepoint forgets every kept read (the work may have changed what was read); a select that
+    // locks rows (FOR UPDATE) or draws from a sequence is always sent and forgets them too. Scopes
+    // nest; the reads are forgotten when the outermost one ends.
+    void BeginKeptReads();
+    void EndKeptReads();
+
 private:
     friend class TOraQuery;
     friend class TOraStoredProc;
     friend class TOraScript;
     friend class detail::SessionImpl;
     std::shared_ptr<detail::SessionImpl> impl_;
+};
+
+// A scope of kept reads on a session (see TOraSession::BeginKeptReads).
+class KeptReadsScope {
+public:
+    explicit KeptReadsScope(TOraSession& session) : session_(session) { session_.BeginKeptReads(); }
+    ~KeptReadsScope() { session_.EndKeptReads(); }
+    KeptReadsScope(const KeptReadsScope&) = delete;
+    KeptReadsScope& operator=(const KeptReadsScope&) = delete;
+
+private:
+    TOraSession& session_;
 };
 
 }  // namespace ora

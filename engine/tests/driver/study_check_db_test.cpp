@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+
 using namespace lumo::engine;
 using lumo::engine::test::Lines;
 using lumo::engine::test::Q;
@@ -102,7 +104,8 @@ INSERT INTO studium (sident, soident, sfak, sfid, sdruh, skreditni, splan, srokp
   (1008, 8, '11310', NULL, 'D', 'N', NULL, 2021, '2021-10-01', 'S', 3, 2023),
   (1010, 10, '11240', 'F1', 'N', 'A', 'KQ', 2021, '2021-10-01', 'S', 3, 2023),
   (1011, 11, '11240', 'F1', 'N', 'A', 'KQ', 2021, '2021-10-01', 'S', 3, 2023),
-  (1012, 12, '11310', 'F1', 'B', 'A', 'KL', 2021, '2021-10-01', 'S', 3, 2023);
+  (1012, 12, '11310', 'F1', 'B', 'A', 'KL', 2021, '2021-10-01', 'S', 3, 2023),
+  (1020, 20, '11310', 'F1', 'B', 'A', 'KL', 2021, '2021-10-01', 'S', 3, 2023);
 
 INSERT INTO zkous
   (zident, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zroc, ztyp, zsplsem, zsplcelk, zbody, zbodycelk, zdatum, zvysl, zvt)
@@ -147,6 +150,21 @@ VALUES
   (1012, 4, '1', 'E1', '2022', '2022', '2', '2', 'Z', 'S', 'S', 4, 4, '2023-06-20', '1', '1'),
   (1012, 5, '1', 'S2', '2022', '2022', '2', '2', '1', 'N', 'N', 0, 0, '2023-06-25', '4', '2'),
   (1012, 6, '1', 'S2', '2023', '2023', '2', '3', '1', 'N', 'N', 0, 0, '2024-06-25', '4', '1');
+
+-- study 1020: the records of 1001 and forty of other subjects, each requiring C1, a third of them
+-- awaiting the requisite check
+INSERT INTO povinn (povinn, vplatiod, vplatido, pnazev, panazev, pfakulta, vebody, vsemzac, vsempoc, pvyucovan, vtyp)
+  SELECT 'X' || lpad(i::text, 2, '0'), '2000', '9999', 'Jiný ' || i, 'Other ' || i, '11310', 1, '1', '1', 'V', 'Z'
+    FROM generate_series(1, 40) i;
+INSERT INTO preq (povinn, reqpovinn, reqtyp, reqod, reqdo)
+  SELECT 'X' || lpad(i::text, 2, '0'), 'C1', 'P', '2000', '9999' FROM generate_series(1, 40) i;
+INSERT INTO zkous (zident, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zroc, ztyp, zsplsem, zsplcelk, zbody, zbodycelk, zdatum, zvysl, zvt)
+  SELECT 1020, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zroc, ztyp, zsplsem, zsplcelk, zbody, zbodycelk, zdatum, zvysl, zvt
+    FROM zkous WHERE zident = 1001;
+INSERT INTO zkous (zident, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zroc, ztyp, zsplsem, zsplcelk, zbody, zbodycelk, zdatum, zvysl, zvt)
+  SELECT 1020, 100 + i, '1', 'X' || lpad(i::text, 2, '0'), '2022', '2022', '1', '2', 'Z', 'S',
+         CASE WHEN i % 3 = 0 THEN NULL ELSE 'S' END, 1, 1, timestamp '2023-01-10' + i * interval '1 day', '1', '1'
+    FROM generate_series(1, 40) i;
 RESET ROLE
 )SQL";
 
@@ -822,6 +840,32 @@ TEST_F(StudyCheckDbTest, MinimumCreditsTextAtInstallation11000)
               Q("Celkový výsledek kontrol: SPLNIL s alespoň minimálním počtem kreditů"));
     EXPECT_EQ(english.last(),
               Q("Total check result: FULFILLED at least with the minimum number of credits"));
+}
+
+// Every read of one check is sent once: what several parts of it read again (subject names, groups,
+// plans, the points of the study) is kept for the check. Forty more exam records, some of them
+// awaiting the requisite check, add no statement.
+TEST_F(StudyCheckDbTest, EachReadIsSentOnceAndTheRecordsAddNoStatement)
+{
+    QHash<QString, int> sent;
+    conn->DB.OnStatement = [&](const QString& sql, const QStringList& values) {
+        ++sent[sql + u'\x1f' + values.join(u'\x1f')];
+    };
+    const auto statementsOf = [&](int study) {
+        sent.clear();
+        const qint64 before = conn->DB.Traffic().statements;
+        const StudyCheckOutcome out = check(Request(study, "KL", "3"));
+        EXPECT_FALSE(out.failure);
+        for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+            EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+        return conn->DB.Traffic().statements - before;
+    };
+    statementsOf(1001);  // the first check also reads how the maximum length is asked for
+    const qint64 plain = statementsOf(1001);
+    EXPECT_GT(conn->DB.Traffic().keptReads, 0);
+    EXPECT_EQ(statementsOf(1020), plain + 1);  // the one read of the candidates' requisites
+    EXPECT_EQ(statementsOf(1020), plain + 1);
+    conn->DB.OnStatement = nullptr;
 }
 
 // A statement that fails at any stage ends the check with its failure, never with a result.
