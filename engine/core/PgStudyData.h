@@ -26,6 +26,10 @@ namespace lumo::engine {
 bool RunStatement(ora::TOraQuery& query, bool open);
 // The text of a field of the query's current row (empty for null).
 QString FieldText(const ora::TOraQuery& query, const char* name);
+// A list of values in a statement ("... in (" + BindNames(u"C", n) + ")"): the bind names ":C1,
+// :C2, ..."; once the statement's text is set, BindTexts binds the values to them in order.
+QString BindNames(const QString& prefix, qsizetype count);
+void BindTexts(ora::TOraQuery& query, const QString& prefix, const QStringList& values);
 
 class PgGroupSource : public GroupSource {
 public:

@@ -37,20 +37,6 @@ KindOutcome Result(CheckResult result)
     return out;
 }
 
-// ":C1, :C2, ..." for the codes, bound on the query.
-QString BindCodes(const QStringList& codes)
-{
-    QStringList names;
-    for (qsizetype i = 0; i < codes.size(); ++i)
-        names.append(u":C"_s + QString::number(i + 1));
-    return names.join(u", "_s);
-}
-void SetCodes(ora::TOraQuery& q, const QStringList& codes)
-{
-    for (qsizetype i = 0; i < codes.size(); ++i)
-        q.ParamByName(u"C"_s + QString::number(i + 1)).SetAsString(codes.at(i));
-}
-
 // A database error that a routine of another part raised: a lost connection goes on to the request
 // (which stays waiting); anything else is the check's failure.
 void RethrowLostConnection(const ora::EDatabaseError& e)
@@ -266,9 +252,10 @@ KindOutcome CheckPreviousCompulsoryFailures(ora::TOraSession& session, CheckSetC
     KindOutcome out = Result(CheckResult::Fulfilled);
 
     ora::TOraQuery q(&session);
-    q.SQL() = FailedCompulsoryStatement(BindCodes(subjects), u"to_number(zroc) < :ROC"_s);
+    q.SQL() =
+        FailedCompulsoryStatement(BindNames(u"C"_s, subjects.size()), u"to_number(zroc) < :ROC"_s);
     q.ParamByName(u"SIDENT"_s).SetAsInteger(in.studyId);
-    SetCodes(q, subjects);
+    BindTexts(q, u"C"_s, subjects);
     q.ParamByName(u"ROC"_s).SetAsInteger(year);
     if (!RunStatement(q, true))
         return Failed(kFailedCompulsoryFailure);
@@ -284,9 +271,10 @@ KindOutcome CheckPreviousCompulsoryFailures(ora::TOraSession& session, CheckSetC
     }
 
     ora::TOraQuery third(&session);
-    third.SQL() = FailedCompulsoryStatement(BindCodes(subjects), u"(zvt = '3' or zzapvt = '3')"_s);
+    third.SQL() = FailedCompulsoryStatement(BindNames(u"C"_s, subjects.size()),
+                                            u"(zvt = '3' or zzapvt = '3')"_s);
     third.ParamByName(u"SIDENT"_s).SetAsInteger(in.studyId);
-    SetCodes(third, subjects);
+    BindTexts(third, u"C"_s, subjects);
     if (!RunStatement(third, true))
         return Failed(kFailedCompulsoryFailure);
     if (!third.IsEmpty()) {

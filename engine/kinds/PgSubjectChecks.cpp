@@ -77,19 +77,15 @@ AttributesOfSubjects(ora::TOraSession& session, const QStringList& subjects, int
     QHash<QString, QStringList> out;
     if (subjects.isEmpty())
         return out;
-    QStringList binds;
-    for (qsizetype i = 0; i < subjects.size(); ++i)
-        binds << u":P"_s + QString::number(i);
     ora::TOraQuery q(&session);
     q.SQL() = QStringList{
         u"Select POVINN, FAKULTA, PATRTYP"_s,
         u"from PATRIB"_s,
-        u"where POVINN in ("_s + binds.join(u", "_s) + u")"_s,
+        u"where POVINN in ("_s + BindNames(u"P"_s, subjects.size()) + u")"_s,
         u"  and PATROD <= :ROK and PATRDO >= :ROK"_s,
         u"order by POVINN, FAKULTA, PATRTYP"_s,
     };
-    for (qsizetype i = 0; i < subjects.size(); ++i)
-        q.ParamByName(u"P"_s + QString::number(i)).SetAsString(subjects.at(i));
+    BindTexts(q, u"P"_s, subjects);
     q.ParamByName(u"ROK"_s).SetAsString(QString::number(year));
     if (!RunStatement(q, true))
         return std::nullopt;
@@ -111,9 +107,6 @@ std::optional<std::optional<DaySerial>> ReachedDay(ora::TOraSession& session, in
                                                    const QDateTime& cutOff)
 {
     ora::TOraQuery q(&session);
-    QString alternatives;
-    for (qsizetype i = 0; i < subjects.size(); ++i)
-        alternatives += (i ? u", :P"_s : u":P"_s) + QString::number(i);
     q.SQL() = QStringList{
         u"select zbody, zdatum from zkous"_s,
         u" where zident = :SIDENT"_s,
@@ -121,12 +114,12 @@ std::optional<std::optional<DaySerial>> ReachedDay(ora::TOraSession& session, in
     };
     if (HasCutOff(cutOff))
         q.SQL() << u"   and Nvl(ZDATUM, ZDZAPIS) <= :CUTOFF"_s;
-    q.SQL() << u"   and zpovinn in ("_s + alternatives + u')' << u" order by zdatum"_s;
+    q.SQL() << u"   and zpovinn in ("_s + BindNames(u"P"_s, subjects.size()) + u')'
+            << u" order by zdatum"_s;
     q.ParamByName(u"SIDENT"_s).SetAsInteger(studyId);
     if (HasCutOff(cutOff))
         q.ParamByName(u"CUTOFF"_s).SetAsDateTime(cutOff);
-    for (qsizetype i = 0; i < subjects.size(); ++i)
-        q.ParamByName(u"P"_s + QString::number(i)).SetAsString(subjects.at(i));
+    BindTexts(q, u"P"_s, subjects);
     if (!RunStatement(q, true))
         return std::nullopt;
     PointsAccumulator running(minimum);

@@ -90,19 +90,16 @@ bool PgRequisiteStore::preload(const QStringList& codes, const QString& types)
             distinct.append(c);
     if (distinct.isEmpty())
         return true;
-    QStringList binds;
-    for (qsizetype i = 0; i < distinct.size(); ++i)
-        binds.append(QStringLiteral(":C%1").arg(i + 1));
     ora::TOraQuery q(&session_);
     q.SQL() = QStringList{
         QStringLiteral("select POVINN, ReqPovinn, ReqTyp, ReqOd, ReqDo from PREQ"),
-        QStringLiteral(" where POVINN in (") + binds.join(QStringLiteral(", ")) + u')',
+        QStringLiteral(" where POVINN in (") + BindNames(QStringLiteral("C"), distinct.size())
+            + u')',
         QStringLiteral("   and ReqTyp in ") + TypeList(types),
         QStringLiteral("   and (ReqProCo = 'P' or ReqProCo is null)"),
         QStringLiteral(" order by POVINN, ReqTyp, ReqPovinn"),
     };
-    for (qsizetype i = 0; i < distinct.size(); ++i)
-        q.ParamByName(QStringLiteral("C%1").arg(i + 1)).SetAsString(distinct.at(i));
+    BindTexts(q, QStringLiteral("C"), distinct);
     if (!RunStatement(q, true))
         return false;
     for (const QString& c : distinct)
