@@ -151,6 +151,22 @@ VALUES
   (1012, 5, '1', 'S2', '2022', '2022', '2', '2', '1', 'N', 'N', 0, 0, '2023-06-25', '4', '2'),
   (1012, 6, '1', 'S2', '2023', '2023', '2', '3', '1', 'N', 'N', 0, 0, '2024-06-25', '4', '1');
 
+-- plan SQ checks S1 at SZA after its two sub-plans whose state-exam checks are always evaluated:
+-- SV1 asks for S2, which study 1031 failed; SV2 has only a note
+INSERT INTO plany (kod, nazev, anazev, szvzdy) VALUES
+  ('SQ', 'Plán se SZ', 'Plan with FE', NULL), ('SV1', 'Vždy 1', 'Always 1', 'T'),
+  ('SV2', 'Vždy 2', 'Always 2', 'T');
+INSERT INTO kontroly (id, typ, povinn, plankod, podplan) VALUES
+  (301, 'B', NULL, 'SV1', 'A'), (302, 'B', NULL, 'SV2', 'A');
+INSERT INTO plkontr (lkod, kid, termin) VALUES
+  ('SQ', 301, 'SZA'), ('SQ', 302, 'SZA'), ('SQ', 201, 'SZA'), ('SV1', 202, 'SZA'), ('SV2', 103, 'SZA');
+INSERT INTO studium (sident, soident, sfak, sfid, sdruh, skreditni, splan, srokp, sdstupr, sstav, sroc, sskr) VALUES
+  (1030, 30, '11310', 'F1', 'B', 'A', 'KL', 2021, '2021-10-01', 'S', 3, 2023),
+  (1031, 31, '11310', 'F1', 'B', 'A', 'SQ', 2021, '2021-10-01', 'S', 3, 2023);
+INSERT INTO zkous (zident, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zroc, ztyp, zsplsem, zsplcelk, zbody, zbodycelk, zdatum, zvysl, zvt)
+  SELECT 1031, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zroc, ztyp, zsplsem, zsplcelk, zbody, zbodycelk, zdatum, zvysl, zvt
+    FROM zkous WHERE zident = 1004;
+
 -- study 1020: the records of 1001 and forty of other subjects, each requiring C1, a third of them
 -- awaiting the requisite check
 INSERT INTO povinn (povinn, vplatiod, vplatido, pnazev, panazev, pfakulta, vebody, vsemzac, vsempoc, pvyucovan, vtyp)
@@ -196,6 +212,7 @@ protected:
         single.pmZkMaxZapisPBc = 1;
         lumo::TFacultyParamsList list;
         list.Add(QStringLiteral("11310"), params);
+        list.Add(QStringLiteral("11210"), params);
         list.Add(QStringLiteral("11240"), single);
         lumo::InstallFacultyParams(list);
     }
@@ -800,6 +817,84 @@ TEST_F(StudyCheckDbTest, FollowUpChecksNeverLiftNotEvaluated)
                            "Check of requirements missing",
                            "",
                        }));
+}
+
+// A term for which the sub-plan has no checks writes no block for it; the plan itself always gets
+// its block, and without checks the result stays "-".
+TEST_F(StudyCheckDbTest, SubPlanWithoutChecksForTheTermWritesNoBlock)
+{
+    const StudyCheckOutcome out = check(Request(1001, "KL", "2"));
+    ASSERT_FALSE(out.failure);
+    EXPECT_EQ(out.result.code(), u'-');
+    EXPECT_FALSE(czech.contains(Q("2023/2024 Plán: KS Podplán")));
+    EXPECT_EQ(czech.mid(4), Lines({
+                                "================================",
+                                "2023/2024 Plán: KL Klasický plán",
+                                "==================",
+                                "Kontrola 2. ročník",
+                                "==================",
+                                "Neexistuje kontrola plnění povinností",
+                                "",
+                                "",
+                                "Povinné předměty, které má student víckrát zapsané",
+                                "O1 Seminář - zapsáno 2x",
+                            }));
+}
+
+TEST_F(StudyCheckDbTest, StudyWithoutFulfilledExamsFailsWithoutEvaluatingAPlan)
+{
+    const StudyCheckOutcome out = check(Request(1030, "KL", "3"));
+    ASSERT_FALSE(out.failure);
+    EXPECT_EQ(out.result.code(), u'N');
+    EXPECT_EQ(czech, Lines({
+                         "",
+                         "ID studia: 1030",
+                         "Datum konce maximální doby studia: 30.09.2026",
+                         "Student nemá žádné splněné zkoušky",
+                         "",
+                         "===============================================",
+                         "Celkový výsledek kontrol: Nesplnil",
+                     }));
+    EXPECT_EQ(english.at(3), Q("The student has not passed any examinations"));
+}
+
+// The relief of faculty 11210 is announced under the header in both reports.
+TEST_F(StudyCheckDbTest, ReliefOfFaculty11210IsAnnounced)
+{
+    StudyCheckRequest r = Request(1001, "KL", "3", "11210");
+    r.financing = QStringLiteral("10");
+    ASSERT_FALSE(check(r).failure);
+    EXPECT_EQ(czech.mid(3, 5),
+              Lines({"", "******************************************************",
+                     "* Uplatněna úlevy dle opatření děkanky OD č. 2/2024. *",
+                     "******************************************************", ""}));
+    EXPECT_EQ(english.mid(3, 5),
+              Lines({"", "*****************", "* OD č. 2/2024. *", "*****************", ""}));
+}
+
+// A sub-plan whose state-exam checks are always evaluated and that fails makes the checks that
+// refer to it fail and says so in its header; the other such sub-plan, evaluated after it and
+// fulfilled, is not named as failed.
+TEST_F(StudyCheckDbTest, FailedAlwaysEvaluatedSubPlanAffectsTheOtherChecks)
+{
+    const StudyCheckOutcome out = check(Request(1031, "SQ", "S~!@#"));
+    ASSERT_FALSE(out.failure) << out.failure->czech.toStdString();
+    EXPECT_EQ(out.result.code(), u'-');
+    EXPECT_TRUE(
+        czech.contains(Q("Kontrola SZ část A - Tato kontrola ovlivňuje všechny další kontroly")));
+    EXPECT_TRUE(english.contains(Q("Check FE part A - This control affects all other checks")));
+    EXPECT_EQ(czech.count(Q("Kontrola SZ část A - Tato kontrola ovlivňuje všechny další kontroly")),
+              1);
+    // SQ's own check of S1 is met, but fails for the failed sub-plan
+    const qsizetype sv2 = czech.indexOf(Q("2023/2024 Plán: SV2 Vždy 2"));
+    const qsizetype sq = czech.indexOf(Q("2023/2024 Plán: SQ Plán se SZ"));
+    ASSERT_GT(sv2, 0);
+    ASSERT_GT(sq, sv2);
+    EXPECT_EQ(czech.mid(sv2 + 3, 3),
+              Lines({"==================", "Kontrola SZ část A", "=================="}));
+    EXPECT_TRUE(czech.mid(sv2, sq - sv2).contains(Q("Výsledek kontroly: Splnil")));
+    EXPECT_TRUE(czech.mid(sq).contains(Q("Výsledek kontroly: Nesplnil")));
+    EXPECT_EQ(out.messages, Lines({"Není splněna kontrola pro složení všech částí SZ."}));
 }
 
 // A study whose maximum length has ended fails whatever its plan says, unless it is completed.
