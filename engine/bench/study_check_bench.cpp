@@ -319,9 +319,10 @@ void BM_StudyCheck(benchmark::State& state)
                      static_cast<long long>(last.statements),
                      static_cast<long long>(last.repeated));
         for (const QString& k : last.repeats)
-            std::fprintf(stderr, "  again: %s\n", qPrintable(QString(k).replace(u'\n', u' ')));
+            std::fprintf(stderr, "  again: %s\n", qPrintable(k.simplified()));
         for (auto it = last.texts.cbegin(); it != last.texts.cend(); ++it)
-            std::fprintf(stderr, "  %4d x %s\n", it.value(), qPrintable(it.key().left(150)));
+            std::fprintf(stderr, "  %4d x %s\n", it.value(),
+                         qPrintable(it.key().simplified().left(110)));
         if (qEnvironmentVariableIntValue("LUMO_BENCH_VERBOSE") > 1)
             for (const QString& l : czech)
                 std::fprintf(stderr, "  | %s\n", qPrintable(l));
