@@ -42,18 +42,9 @@ CREATE TRIGGER povinn_vid_default BEFORE INSERT ON stdowner.povinn
   FOR EACH ROW EXECUTE FUNCTION stdowner.povinn_vid_default();
 
 -- The examination of one semester by its letter ("Z" credit, "K" colloquium, "Z" and "K" together
--- in VTYP for two semesters), and the semesters a subject can start in ("1" winter, "2" summer,
--- "3" either).
+-- in VTYP for two semesters). The semesters a subject can start in ("1" winter, "2" summer, "3"
+-- either) are the code list ZSEM the study check already reads.
 CREATE TABLE IF NOT EXISTS stdowner.ztyp (
-  kod         varchar(1) PRIMARY KEY,
-  nazev       varchar(100) NOT NULL,
-  anazev      varchar(100),
-  zkratka     varchar(20),
-  dod         timestamp(0),
-  ddo         timestamp(0),
-  neplatnost  varchar(1)
-);
-CREATE TABLE IF NOT EXISTS stdowner.zsem (
   kod         varchar(1) PRIMARY KEY,
   nazev       varchar(100) NOT NULL,
   anazev      varchar(100),
