@@ -103,9 +103,11 @@ TEST_F(LumoProgram, RunsTheDemoQueueInBothModesUntilSigterm)
               "K");
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z' AND pktyp = 'W'"),
               "0");
+    // The biology subjects the enrolment demo set up (the faculty's other taught subjects start in
+    // one semester only and join the list only in that semester).
     const auto workList = [this](int study) {
         return db->exec("SELECT string_agg(pzpovinn || ' ' || pzstav, ', ' ORDER BY pzpovinn)"
-                        " FROM stdowner.pzapiskontr WHERE pzsident = "
+                        " FROM stdowner.pzapiskontr WHERE pzpovinn LIKE 'BIO%' AND pzsident = "
                         + std::to_string(study));
     };
     EXPECT_EQ(workList(3001), "BIO101 A, BIO102 A, BIO201 N");

@@ -149,6 +149,8 @@ BEGIN
     p_fakulta, p_aplikace, p_sablona, p_tagy, p_hodnoty, p_priorita, p_login, p_ucit, p_typ);
 END $$;
 
+DROP PROCEDURE IF EXISTS stdowner.proc_verzuj_pskup;
+DROP SCHEMA IF EXISTS pckg_types CASCADE;
 CREATE SCHEMA pckg_types;
 SELECT compat.plsql_collection_type('pckg_types', 'proc_varray', 'varchar');
 SELECT compat.plsql_collection_type('pckg_types', 'proc_iarray', 'integer');
