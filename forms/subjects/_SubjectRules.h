@@ -4,6 +4,8 @@
 
 #include "forms/subjects/_epredm.h"
 
+#include <functional>
+
 namespace lumo::subject_rules {
 
 // The rules run one after the other: each one's text goes back into its control, the first failure
@@ -29,6 +31,9 @@ bool TwoSemesters(const QString& count);
 // The numbers of a semester the subject has become "0" when empty, those of a second semester it
 // does not have are cleared.
 void FillSemesterNumbers(RuleChain& chain, TSemesterTexts& numbers, bool two);
+// Whether the institution's subjects carry the attribute flags 1, 2, 3, 4 and 6; their boxes are
+// shown only then, those of "XXX" and "YYY" never (SetVisible is told each box's visibility).
+bool ShowAttributeBoxes(const std::function<void(SubjectFlag, bool)>& setVisible);
 // The lectures, seminars and points of the first semester (and with two semesters of the second)
 // whole numbers from 0 to 999, required.
 bool CheckSemesterRanges(RuleChain& chain, const TSemesterTexts& numbers, bool two);

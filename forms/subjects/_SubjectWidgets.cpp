@@ -1,6 +1,9 @@
 #include "forms/subjects/_SubjectWidgets.h"
 
+#include "foundation/routines/_FieldAccess.h"
 #include "platform/ui/DBControls.h"
+
+#include <QCheckBox>
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -83,6 +86,69 @@ QGroupBox* SemesterPanel(QWidget* parent, const QString& title, ui::TDataSource&
         layout->addWidget(edits[i]);
     }
     return box;
+}
+
+QString TSubjectControls::Text(SubjectControl control) const
+{
+    QWidget* w = Control(control);
+    return w ? ControlField(w)->Text() : QString();
+}
+
+void TSubjectControls::WriteText(SubjectControl control, const QString& text)
+{
+    if (QWidget* w = Control(control))
+        ControlField(w)->WriteText(text);
+}
+
+int TSubjectControls::ItemIndex(SubjectControl control) const
+{
+    QWidget* w = Control(control);
+    return w ? ControlField(w)->ItemIndex() : -1;
+}
+
+void TSubjectControls::SetCodeItems(SubjectControl control, const QStringList& codes,
+                                    const QStringList& names)
+{
+    if (auto* combo = qobject_cast<ui::TDBComboBox*>(Control(control))) {
+        combo->SetValues(codes);
+        combo->SetItems(names);
+    }
+}
+
+bool TSubjectControls::Flag(SubjectFlag flag) const
+{
+    const QCheckBox* b = FlagBox(flag);
+    return b && b->isChecked();
+}
+
+void TSubjectControls::SetFlag(SubjectFlag flag, bool checked)
+{
+    if (QCheckBox* b = FlagBox(flag))
+        b->setChecked(checked);
+}
+
+bool TSubjectControls::FlagVisible(SubjectFlag flag) const
+{
+    const QCheckBox* b = FlagBox(flag);
+    return b && !b->isHidden();
+}
+
+void TSubjectControls::SetFlagVisible(SubjectFlag flag, bool visible)
+{
+    if (QCheckBox* b = FlagBox(flag))
+        b->setVisible(visible);
+}
+
+void TSubjectControls::SetHint(SubjectControl control, const QString& hint)
+{
+    if (QWidget* w = Control(control))
+        w->setToolTip(hint);
+}
+
+void TSubjectControls::Focus(SubjectControl control) const
+{
+    if (QWidget* w = Control(control); w && w->isEnabled())
+        w->setFocus();
 }
 
 }  // namespace lumo

@@ -157,6 +157,14 @@ void RuleChain::Fail(const QString& message, SubjectControl focus)
 
 bool TwoSemesters(const QString& count) { return count.trimmed() == u"2"_s; }
 
+bool ShowAttributeBoxes(const std::function<void(SubjectFlag, bool)>& setVisible)
+{
+    const bool shown = InStarList(InstallationCode, QString::fromUtf16(kAttributeInstitutions));
+    for (SubjectFlag f : AttributeFlags())
+        setVisible(f, shown && f != SubjectFlag::Attr9 && f != SubjectFlag::Attr10);
+    return shown;
+}
+
 void FillSemesterNumbers(RuleChain& chain, TSemesterTexts& n, bool two)
 {
     // Kept: the text of a semester the subject has, "0" for an empty one; none of the other.
@@ -334,10 +342,8 @@ TPredmetEditController::TPredmetEditController(TPredmetEditView& view, TSubjectR
 void TPredmetEditController::FormCreate()
 {
     mayClose_ = true;
-    attributesShown_ = InStarList(InstallationCode, QString::fromUtf16(kAttributeInstitutions));
-    for (SubjectFlag f : AttributeFlags())
-        view_.setFlagVisible(f, attributesShown_ && f != SubjectFlag::Attr9
-                                    && f != SubjectFlag::Attr10);
+    attributesShown_ = subject_rules::ShowAttributeBoxes(
+        [this](SubjectFlag f, bool visible) { view_.setFlagVisible(f, visible); });
     const TCodeComboItems states = CodeComboItems(QString::fromUtf16(kTeachingStateList), {}, true);
     view_.setCodeItems(SubjectControl::TeachingState, states.codes, states.names);
     const TCodeComboItems units = CodeComboItems(QString::fromUtf16(kUnitList), {}, false);

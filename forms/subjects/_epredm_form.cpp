@@ -131,7 +131,7 @@ TPredmetEdit::TPredmetEdit(TSubjectRecordDb& record, QWidget* parent)
     auto addFlag = [&](SubjectFlag f, const QString& name, const QString& caption, int r, int c) {
         auto* b = new QCheckBox(caption, flagBox);
         b->setObjectName(name);
-        flags_.insert(f, b);
+        boxes_.flags.insert(f, b);
         flagGrid->addWidget(b, r, c);
     };
     addFlag(SubjectFlag::Web, u"CBWeb"_s, u"Povolen pro zápis po webu"_s, 0, 0);
@@ -167,23 +167,23 @@ TPredmetEdit::TPredmetEdit(TSubjectRecordDb& record, QWidget* parent)
     layout->addWidget(Panel);
     layout->addLayout(buttons);
 
-    controls_ = {{SubjectControl::Code, DBEPovinn},
-                 {SubjectControl::Name, DBENazev},
-                 {SubjectControl::EnglishName, DBEANazev},
-                 {SubjectControl::Lecture1, DBEPr1},
-                 {SubjectControl::Seminar1, DBECv1},
-                 {SubjectControl::Points1, DBEBody1},
-                 {SubjectControl::Credits1, DBEEBody1},
-                 {SubjectControl::Lecture2, DBEPr2},
-                 {SubjectControl::Seminar2, DBECv2},
-                 {SubjectControl::Points2, DBEBody2},
-                 {SubjectControl::Credits2, DBEEBody2},
-                 {SubjectControl::Examination, DBEVTyp},
-                 {SubjectControl::Institute, DBEGarant},
-                 {SubjectControl::TeachingState, DBCBVyucovan},
-                 {SubjectControl::Unit, DBCBVcem},
-                 {SubjectControl::YearExtent, DBERozsahRok},
-                 {SubjectControl::TeachingSubject, EditVMatka}};
+    boxes_.controls = {{SubjectControl::Code, DBEPovinn},
+                       {SubjectControl::Name, DBENazev},
+                       {SubjectControl::EnglishName, DBEANazev},
+                       {SubjectControl::Lecture1, DBEPr1},
+                       {SubjectControl::Seminar1, DBECv1},
+                       {SubjectControl::Points1, DBEBody1},
+                       {SubjectControl::Credits1, DBEEBody1},
+                       {SubjectControl::Lecture2, DBEPr2},
+                       {SubjectControl::Seminar2, DBECv2},
+                       {SubjectControl::Points2, DBEBody2},
+                       {SubjectControl::Credits2, DBEEBody2},
+                       {SubjectControl::Examination, DBEVTyp},
+                       {SubjectControl::Institute, DBEGarant},
+                       {SubjectControl::TeachingState, DBCBVyucovan},
+                       {SubjectControl::Unit, DBCBVcem},
+                       {SubjectControl::YearExtent, DBERozsahRok},
+                       {SubjectControl::TeachingSubject, EditVMatka}};
 
     LinkCodeEdit(*DBEVTyp, LVTypNazev, BVTyp, QString::fromUtf16(kExaminationList));
     LinkCodeEdit(*DBEGarant, LGarantNazev, BGarant, QString::fromUtf16(kInstituteList));
@@ -207,55 +207,30 @@ TPredmetEdit::TPredmetEdit(TSubjectRecordDb& record, QWidget* parent)
 
 TPredmetEdit::~TPredmetEdit() = default;
 
-QString TPredmetEdit::text(SubjectControl control) const
-{
-    QWidget* w = Control(control);
-    return w ? ControlField(w)->Text() : QString();
-}
+QString TPredmetEdit::text(SubjectControl control) const { return boxes_.Text(control); }
 
 void TPredmetEdit::writeText(SubjectControl control, const QString& text)
 {
-    if (QWidget* w = Control(control))
-        ControlField(w)->WriteText(text);
+    boxes_.WriteText(control, text);
 }
 
-int TPredmetEdit::itemIndex(SubjectControl control) const
-{
-    QWidget* w = Control(control);
-    return w ? ControlField(w)->ItemIndex() : -1;
-}
+int TPredmetEdit::itemIndex(SubjectControl control) const { return boxes_.ItemIndex(control); }
 
 void TPredmetEdit::setCodeItems(SubjectControl control, const QStringList& codes,
                                 const QStringList& names)
 {
-    if (auto* combo = qobject_cast<ui::TDBComboBox*>(Control(control))) {
-        combo->SetValues(codes);
-        combo->SetItems(names);
-    }
+    boxes_.SetCodeItems(control, codes, names);
 }
 
-bool TPredmetEdit::flag(SubjectFlag flag) const
-{
-    const QCheckBox* b = FlagBox(flag);
-    return b && b->isChecked();
-}
+bool TPredmetEdit::flag(SubjectFlag flag) const { return boxes_.Flag(flag); }
 
-void TPredmetEdit::setFlag(SubjectFlag flag, bool checked)
-{
-    if (QCheckBox* b = FlagBox(flag))
-        b->setChecked(checked);
-}
+void TPredmetEdit::setFlag(SubjectFlag flag, bool checked) { boxes_.SetFlag(flag, checked); }
 
-bool TPredmetEdit::flagVisible(SubjectFlag flag) const
-{
-    const QCheckBox* b = FlagBox(flag);
-    return b && !b->isHidden();
-}
+bool TPredmetEdit::flagVisible(SubjectFlag flag) const { return boxes_.FlagVisible(flag); }
 
 void TPredmetEdit::setFlagVisible(SubjectFlag flag, bool visible)
 {
-    if (QCheckBox* b = FlagBox(flag))
-        b->setVisible(visible);
+    boxes_.SetFlagVisible(flag, visible);
 }
 
 bool TPredmetEdit::codeEnabled() const { return DBEPovinn->isEnabled(); }
@@ -272,17 +247,12 @@ bool TPredmetEdit::secondSemesterVisible() const { return !Panel2->isHidden(); }
 
 void TPredmetEdit::setHint(SubjectControl control, const QString& hint)
 {
-    if (QWidget* w = Control(control))
-        w->setToolTip(hint);
+    boxes_.SetHint(control, hint);
 }
 
 void TPredmetEdit::resetEditColors() { ResetEditColors(*this); }
 
-void TPredmetEdit::focus(SubjectControl control)
-{
-    if (QWidget* w = Control(control); w && w->isEnabled())
-        w->setFocus();
-}
+void TPredmetEdit::focus(SubjectControl control) { boxes_.Focus(control); }
 
 void TPredmetEdit::message(const QString& text) { ShowMessageBox(text); }
 

@@ -5,14 +5,13 @@
 // bound to the row's query (TSubjectRecordDb); the window only shows and reports, the edit is
 // TPredmetEditController's.
 
+#include "forms/subjects/_SubjectWidgets.h"
 #include "forms/subjects/_epredm.h"
 #include "forms/subjects/_epredm_db.h"
 
 #include "foundation/forms/_class.h"
 
 #include "platform/ui/DBControls.h"
-
-#include <QMap>
 
 class QCheckBox;
 class QLabel;
@@ -86,14 +85,13 @@ public:
     void close(EditResult result) override;
 
     // The check box of a flag.
-    QCheckBox* FlagBox(SubjectFlag flag) const { return flags_.value(flag); }
-    QWidget* Control(SubjectControl control) const { return controls_.value(control); }
+    QCheckBox* FlagBox(SubjectFlag flag) const { return boxes_.FlagBox(flag); }
+    QWidget* Control(SubjectControl control) const { return boxes_.Control(control); }
 
 private:
     TSubjectRecordDb& record_;
     TPredmetEditController controller_;
-    QMap<SubjectControl, QWidget*> controls_;
-    QMap<SubjectFlag, QCheckBox*> flags_;
+    TSubjectControls boxes_;
 };
 
 }  // namespace lumo

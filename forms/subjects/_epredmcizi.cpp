@@ -195,10 +195,8 @@ TPredmetCiziEditController::TPredmetCiziEditController(TPredmetCiziEditView& vie
 void TPredmetCiziEditController::FormCreate()
 {
     mayClose_ = true;
-    attributesShown_ = InStarList(InstallationCode, QString::fromUtf16(kAttributeInstitutions));
-    for (SubjectFlag f : AttributeFlags())
-        view_.setFlagVisible(f, attributesShown_ && f != SubjectFlag::Attr9
-                                    && f != SubjectFlag::Attr10);
+    attributesShown_ = subject_rules::ShowAttributeBoxes(
+        [this](SubjectFlag f, bool visible) { view_.setFlagVisible(f, visible); });
     const TCodeComboItems languages = CodeComboItems(QString::fromUtf16(kLanguageList), {}, true);
     view_.setCodeItems(SubjectControl::Language, languages.codes, languages.names);
 }

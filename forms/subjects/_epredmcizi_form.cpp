@@ -175,7 +175,7 @@ TPredmetCiziEdit::TPredmetCiziEdit(TForeignSubjectRecordDb& record, QWidget* par
     for (const auto& [f, caption] : flagCaptions) {
         auto* b = new QCheckBox(caption, flagBox);
         b->setObjectName(u"CB"_s + SubjectFlagField(f));
-        flags_.insert(f, b);
+        boxes_.flags.insert(f, b);
         flagLine->addWidget(b);
     }
     flagLine->addStretch(1);
@@ -226,7 +226,7 @@ TPredmetCiziEdit::TPredmetCiziEdit(TForeignSubjectRecordDb& record, QWidget* par
     layout->addWidget(PanelPskup);
     layout->addLayout(buttons);
 
-    controls_ = {
+    boxes_.controls = {
         {SubjectControl::Name, DBENazev},         {SubjectControl::EnglishName, DBEANazev},
         {SubjectControl::Lecture1, DBEPr1},       {SubjectControl::Seminar1, DBECv1},
         {SubjectControl::Points1, DBEBody1},      {SubjectControl::Credits1, DBEEBody1},
@@ -253,49 +253,28 @@ TPredmetCiziEdit::TPredmetCiziEdit(TForeignSubjectRecordDb& record, QWidget* par
 
 TPredmetCiziEdit::~TPredmetCiziEdit() = default;
 
-QString TPredmetCiziEdit::text(SubjectControl control) const
-{
-    QWidget* w = Control(control);
-    return w ? ControlField(w)->Text() : QString();
-}
+QString TPredmetCiziEdit::text(SubjectControl control) const { return boxes_.Text(control); }
 
 void TPredmetCiziEdit::writeText(SubjectControl control, const QString& text)
 {
-    if (QWidget* w = Control(control))
-        ControlField(w)->WriteText(text);
+    boxes_.WriteText(control, text);
 }
 
-int TPredmetCiziEdit::itemIndex(SubjectControl control) const
-{
-    QWidget* w = Control(control);
-    return w ? ControlField(w)->ItemIndex() : -1;
-}
+int TPredmetCiziEdit::itemIndex(SubjectControl control) const { return boxes_.ItemIndex(control); }
 
 void TPredmetCiziEdit::setCodeItems(SubjectControl control, const QStringList& codes,
                                     const QStringList& names)
 {
-    if (auto* combo = qobject_cast<ui::TDBComboBox*>(Control(control))) {
-        combo->SetValues(codes);
-        combo->SetItems(names);
-    }
+    boxes_.SetCodeItems(control, codes, names);
 }
 
-bool TPredmetCiziEdit::flag(SubjectFlag flag) const
-{
-    const QCheckBox* b = FlagBox(flag);
-    return b && b->isChecked();
-}
+bool TPredmetCiziEdit::flag(SubjectFlag flag) const { return boxes_.Flag(flag); }
 
-void TPredmetCiziEdit::setFlag(SubjectFlag flag, bool checked)
-{
-    if (QCheckBox* b = FlagBox(flag))
-        b->setChecked(checked);
-}
+void TPredmetCiziEdit::setFlag(SubjectFlag flag, bool checked) { boxes_.SetFlag(flag, checked); }
 
 void TPredmetCiziEdit::setFlagVisible(SubjectFlag flag, bool visible)
 {
-    if (QCheckBox* b = FlagBox(flag))
-        b->setVisible(visible);
+    boxes_.SetFlagVisible(flag, visible);
 }
 
 void TPredmetCiziEdit::setCodeLabel(const QString& code) { LPovinn->setText(code); }
@@ -330,11 +309,7 @@ void TPredmetCiziEdit::setSmallGroupItems(const QStringList& items)
 
 int TPredmetCiziEdit::smallGroupIndex() const { return CBPskup->currentIndex(); }
 
-void TPredmetCiziEdit::focus(SubjectControl control)
-{
-    if (QWidget* w = Control(control); w && w->isEnabled())
-        w->setFocus();
-}
+void TPredmetCiziEdit::focus(SubjectControl control) { boxes_.Focus(control); }
 
 void TPredmetCiziEdit::message(const QString& text) { ShowMessageBox(text); }
 

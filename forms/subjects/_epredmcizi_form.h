@@ -6,14 +6,13 @@
 // the row's query (TForeignSubjectRecordDb); the window only shows and reports, the edit is
 // TPredmetCiziEditController's.
 
+#include "forms/subjects/_SubjectWidgets.h"
 #include "forms/subjects/_epredmcizi.h"
 #include "forms/subjects/_epredmcizi_db.h"
 
 #include "foundation/forms/_class.h"
 
 #include "platform/ui/DBControls.h"
-
-#include <QMap>
 
 class QCheckBox;
 class QComboBox;
@@ -96,8 +95,8 @@ public:
     EditResult showModal() override;
     void close(EditResult result) override;
 
-    QCheckBox* FlagBox(SubjectFlag flag) const { return flags_.value(flag); }
-    QWidget* Control(SubjectControl control) const { return controls_.value(control); }
+    QCheckBox* FlagBox(SubjectFlag flag) const { return boxes_.FlagBox(flag); }
+    QWidget* Control(SubjectControl control) const { return boxes_.Control(control); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -105,8 +104,7 @@ protected:
 private:
     TForeignSubjectRecordDb& record_;
     TPredmetCiziEditController controller_;
-    QMap<SubjectControl, QWidget*> controls_;
-    QMap<SubjectFlag, QCheckBox*> flags_;
+    TSubjectControls boxes_;
 };
 
 // The program's one foreign-subject editor window, created on first use and kept until the
