@@ -417,6 +417,9 @@ QString TPredmetEditController::Finish(EditResult result)
         record_.setValue(u"VBODY"_s, QString::number(WholeNumberOr0(record_.value(u"V1BODY"_s))
                                                      + WholeNumberOr0(record_.value(u"V2BODY"_s))));
         WriteFlags();
+        // Who changed the subject last, and when, as every other write of the catalogue records.
+        record_.setValue(u"PKDO"_s, LoginUser);
+        record_.setTime(u"PDT"_s, record_.serverNow());
         record_.trimFields();
         if (record_.postAndReadId(result_) < 0) {
             view_.message(QString::fromUtf16(kSubjectWriteFailed));

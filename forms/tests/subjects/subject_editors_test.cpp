@@ -622,6 +622,8 @@ TEST_F(SubjectEditTest, ANewSubjectWithOnlyCodeAndNameSavesZerosAndItsDefaults)
     EXPECT_EQ(saved.value(u"VRVCEM"_s), u"HT"_s);
     EXPECT_EQ(saved.value(u"VMAPRAXI"_s), u"N"_s);
     EXPECT_EQ(saved.value(u"PATRRES7"_s), QString());
+    EXPECT_EQ(saved.value(u"PKDO"_s), u"NOVAK"_s);
+    EXPECT_EQ(saved.value(u"PDT"_s), u"06.05.2024 07:08:09"_s);
 }
 
 TEST_F(SubjectEditTest, VBodyIsTheSumOfTheSemesters)
@@ -638,6 +640,7 @@ TEST_F(SubjectEditTest, VBodyIsTheSumOfTheSemesters)
     ASSERT_TRUE(editor.BokClick()) << view.messages.join(u'|').toStdString();
     EXPECT_EQ(editor.Finish(EditResult::Ok), u"ZOO101"_s);
     EXPECT_EQ(record.stored.first().value(u"VBODY"_s), u"8"_s);
+    EXPECT_EQ(record.stored.first().value(u"PKDO"_s), u"NOVAK"_s);
 }
 
 TEST_F(SubjectEditTest, OpeningAnExistingSubjectChangesNotItsStartOnlyTheClickDoes)

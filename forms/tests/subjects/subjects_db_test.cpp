@@ -300,6 +300,10 @@ TEST_F(SubjectsDb, TheEditorSavesANewSubjectAndRefusesAWriteTheDatabaseRefuses)
                        "from stdowner.povinn where povinn = 'TED1'"),
               "0|0|0|0|0|N|3|1|55110|1348|9999");
     EXPECT_NE(db->exec("select vid from stdowner.povinn where povinn = 'TED1'"), "0");
+    // Stamped with the signed-in login and the database's time.
+    EXPECT_EQ(db->exec("select pkdo || '|' || (pdt > now() - interval '1 hour') from "
+                       "stdowner.povinn where povinn = 'TED1'"),
+              LoginUser.toStdString() + "|true");
 
     // A code in use, and an institute the code list does not know.
     ASSERT_TRUE(editor.Open({}, true, true, u'M', 2024));
