@@ -1,5 +1,6 @@
 #include "worker/shots/_Shots.h"
 
+#include "foundation/codelist/_Num_form.h"
 #include "foundation/listwin/_VyberUR_form.h"
 #include "foundation/messages/_Zprava.h"
 #include "foundation/messages/_ZpravaObr.h"
@@ -7,6 +8,7 @@
 #include "worker/window/_Lumo.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QPixmap>
 #include <QWidget>
@@ -114,6 +116,20 @@ std::vector<TShotWindow> ShotWindows(TFMainLumo& mainWindow)
                                showKept(w, shoot);
                            }});
     }
+    // the code-list picker over the study states, the expired state shown and "S" the chosen code
+    windows.push_back({u"FNum"_s, [](const TShotWindow::Shoot& shoot) {
+                           TFNum& f = CreateFNum();
+                           TOpenPickerArgs args;
+                           args.list = u"STAV"_s;
+                           args.code = u"S"_s;
+                           f.setCaption(QString::fromUtf16(kPickerCaption) + u' '
+                                        + CodeListCaption(args.list));
+                           f.controller().PreparePicker(args);
+                           f.ChBNeplatne->setChecked(true);
+                           f.controller().FilterPicker(true, args.code);
+                           showKept(f, shoot);
+                           f.controller().FinishPicker(args, false);
+                       }});
     return windows;
 }
 
