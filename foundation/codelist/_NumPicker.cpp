@@ -103,7 +103,9 @@ TPickerStatement BuildPickerStatement(const TPickerStatementInput& in)
     QStringList conditions = in.filter.conditions;
     out.binds = in.filter.binds;
     if (in.onlyValid)
-        conditions << u"NEPLATNOST is Null and not ("_s + ExpiredCondition() + u')';
+        // Not expired: no valid-to date, or one not before today (ExpiredCondition's complement,
+        // written out because a comparison with NULL is never true).
+        conditions << u"NEPLATNOST is Null and (DDO is Null or DDO >= TRUNC(SYSDATE))"_s;
     if (in.oborRestriction && in.restriction.contains(u'*')) {
         const QString first = in.restriction.section(u'*', 0, 0).trimmed();
         const QString second = in.restriction.mid(in.restriction.indexOf(u'*') + 1).trimmed();
@@ -468,7 +470,6 @@ void TNumPickerController::PreparePicker(TOpenPickerArgs& args)
     PuvodniKod_ = multi_ && !args.selection->isEmpty() ? args.selection->constFirst() : args.code;
     NumWhere_ = args.restriction;
     view_.setEnabled(NumControl::BNic, !args.required);
-    Zavrit_ = true;
     // 12
     if (args.sortByCode)
         TypeAheadColumn = 0;
@@ -837,13 +838,10 @@ void TNumPickerController::BOkClick()
     switch (ChoiceOnRow(code, PuvodniKod_, CurrentInvalid(), CurrentExpired())) {
     case PickerChoice::RefuseInvalid:
         ShowMessageBox(QString::fromUtf16(kInvalidRowChosen));
-        Zavrit_ = false;
-        return;
+        return;  // the window stays open
     case PickerChoice::AskExpired:
-        if (!AskYesNo(QString::fromUtf16(kExpiredRowChosen), true)) {
-            Zavrit_ = false;
+        if (!AskYesNo(QString::fromUtf16(kExpiredRowChosen), true))
             return;
-        }
         break;
     case PickerChoice::Accept:
         break;
@@ -947,31 +945,24 @@ bool TNumPickerController::FormCloseQuery()
         }
     }
     SaveRememberedFilter();
-    const bool close = Zavrit_;
-    Zavrit_ = true;
-    return close;
+    return true;
 }
 
 void TNumPickerController::RowsBeforePost()
 {
+    // A refusal is the post's error: whoever posts reports it, and the row stays edited.
     ora::TOraQuery& q = db_.rows();
-    if (MaFakPK_ && CurrentValue(kFacultyColumn).trimmed().isEmpty()) {
-        ShowMessageBox(QString::fromUtf16(kFillFaculty));
-        Zavrit_ = false;
-        throw std::runtime_error("refused");
-    }
-    if (CurrentValue(NameColumn()).trimmed().isEmpty()) {
-        ShowMessageBox(QString::fromUtf16(kFillName));
-        Zavrit_ = false;
-        throw std::runtime_error("refused");
-    }
+    if (MaFakPK_ && CurrentValue(kFacultyColumn).trimmed().isEmpty())
+        throw std::runtime_error(QString::fromUtf16(kFillFaculty).toStdString());
+    if (CurrentValue(NameColumn()).trimmed().isEmpty())
+        throw std::runtime_error(QString::fromUtf16(kFillName).toStdString());
     if (q.State() == ora::DataSetState::Insert) {
-        QString code = CurrentValue(KeyColumn()).trimmed().toUpper();
+        const QString typed = CurrentValue(KeyColumn()).trimmed().toUpper();
+        QString code = typed;
         if (!KontrolaNumKodu(code, FacultyOfCombo(), AktCiselnik_, KeyFieldSize, MaFakx_,
-                             MaFakPK_)) {
-            Zavrit_ = false;
-            throw std::runtime_error("refused");
-        }
+                             MaFakPK_))
+            throw std::runtime_error(
+                (QString::fromUtf16(kCodeLabel) + u": "_s + typed).toStdString());
         q.FieldByName(KeyColumn()).SetAsString(code);
     }
     TrimFields(q);

@@ -573,7 +573,6 @@ private:
     TPickerFilter PoslVyber_;
     QString SeleOblibene_;
     QString PuvodniKod_;
-    bool Zavrit_ = true;
     qint64 IDFiltrCis_ = -1;
     QString JakyNumProhl_;
     QStringList parNazvy_, parLabel_, parSloupce_, TypL_, odkaz_, odkazCol_;

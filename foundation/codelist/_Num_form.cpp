@@ -165,11 +165,14 @@ TFNum::TFNum(QWidget* parent) : TQuorelForm(parent), controller_(*this, db_)
     filters->addWidget(LDalsiPole2, 1, 2);
     filters->addWidget(EZacDalsi, 1, 3);
     filters->addWidget(BVyber, 1, 5);
-    auto* boxes = new QHBoxLayout;
-    for (QCheckBox* c : {ChBPresne, ChBNeplatne, ChBOblibene, ChBVsechnyPolozky, ChBCelaVS})
-        boxes->addWidget(c);
-    boxes->addStretch(1);
-    boxes->addWidget(cbAktivni);
+    auto* boxes = new QGridLayout;
+    boxes->addWidget(ChBPresne, 0, 0);
+    boxes->addWidget(ChBNeplatne, 0, 1);
+    boxes->addWidget(ChBCelaVS, 0, 2);
+    boxes->addWidget(ChBOblibene, 1, 0);
+    boxes->addWidget(ChBVsechnyPolozky, 1, 1);
+    boxes->addWidget(cbAktivni, 1, 3, Qt::AlignRight);
+    boxes->setColumnStretch(2, 1);
     filters->addLayout(boxes, 2, 0, 1, 6);
     filters->addWidget(LFiltrovanaData, 3, 0, 1, 6);
     auto* rowButtons = new QHBoxLayout;
