@@ -47,7 +47,7 @@ CREATE TRIGGER filtrciselnik_key BEFORE INSERT ON stdowner.filtrciselnik
 -- PRO_STAZ "A" a field for study stays, NOVY_SP a flag used at one faculty only.
 CREATE TABLE IF NOT EXISTS stdowner.obor (
   kod         varchar(20) PRIMARY KEY,
-  nazev       varchar(200) NOT NULL,
+  nazev       varchar(200),
   anazev      varchar(200),
   zkratka     varchar(20),
   fakulta     varchar(5),

@@ -393,6 +393,7 @@ void TNumPickerController::PreparePicker(TOpenPickerArgs& args)
     PickerSortColumn.clear();
     sortDescending_ = false;
     view_.setSortTitle({});
+    view_.setVisible(NumControl::bLadeni, DeveloperMode);
     today_ = db_.today();
     // 2
     view_.setVisible(NumControl::ChBVsechnyPolozky,
@@ -413,12 +414,10 @@ void TNumPickerController::PreparePicker(TOpenPickerArgs& args)
                                                     windowWidths_, windowGridWidths_);
     // 6
     LoadColumnMetadata();
-    // 7
-    SeleOblibene_.clear();
+    // 7 (the favourites' condition itself is built with each new filter, BuildPickerFilter)
     view_.setVisible(NumControl::ChBOblibene, false);
     if (choiceMode_ && !multi_) {
         const QString favouritesFaculty = FakProEdit_ != InstallationCode ? FakProEdit_ : QString();
-        SeleOblibene_ = u"Select NKFKOD from NUMKODFAK where NKFNUM = "_s + AktCiselnik_;
         const std::optional<bool> any = db_.hasFavourites(AktCiselnik_, favouritesFaculty);
         view_.setVisible(NumControl::ChBOblibene, any.value_or(false));
     }

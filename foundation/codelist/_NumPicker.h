@@ -571,7 +571,6 @@ private:
     bool MaFakPK_ = false;
     QString NumWhere_;
     TPickerFilter PoslVyber_;
-    QString SeleOblibene_;
     QString PuvodniKod_;
     qint64 IDFiltrCis_ = -1;
     QString JakyNumProhl_;

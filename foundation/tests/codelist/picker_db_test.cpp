@@ -15,7 +15,9 @@
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/tests/codelist/PickerStatementCases.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DataSource.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/foundation/DbTest.h"
@@ -60,6 +62,10 @@ INSERT INTO stdowner.tabulky (tabulka, sloupec, cislo, typsl, parnazev, parlabel
   ('PTEST', 'NAZEV', 2, 'C', 'Název barvy', 'Český název', NULL, NULL),
   ('PTEST', 'FAKULTA', 3, 'C', 'Fakulta', NULL, 'FAK.KOD', NULL),
   ('PTEST', 'POZNAMKA', 4, 'L', NULL, NULL, NULL, NULL);
+SET ROLE stdowner;
+CREATE TABLE stdowner.pbound (id integer PRIMARY KEY, stav varchar(1));
+RESET ROLE;
+INSERT INTO stdowner.pbound VALUES (1, 'S');
 )sql";
 
 class PickerDb : public DbTest<PickerDb, QApplication> {
@@ -668,6 +674,59 @@ TEST_F(PickerDb, ABoundComboChecksItsChoiceAndWritesItIntoTheCodeEdit)
     EXPECT_TRUE(SelectCodeInCombo(u"FAK"_s, u"11110"_s, form.combo));
     EXPECT_TRUE(SelectCodeInCombo(u"FAK"_s, u"11000"_s, form.combo));
     EXPECT_EQ(CodeOfComboItem(u"FAK"_s, form.combo), u"11000"_s);
+}
+
+TEST_F(PickerDb, ABoundFieldIsCheckedAgainstItsStoredValueAndTheComboFollowsTheRowsState)
+{
+    ::TOraQuery q(&conn->DB);
+    q.SetSQLText(u"select * from pbound order by id"_s);
+    ui::TDataSource ds;
+    ds.SetDataSet(&q);
+    q.Open();
+    {
+        BoundForm form;
+        auto* code = new ui::TDBEdit(&form);
+        code->SetDataSource(&ds);
+        code->SetDataField(u"stav"_s);
+        form.layout()->addWidget(code);
+        BindCodeList(u"STAV"_s, code, form.name, nullptr, form.combo, false);
+        EXPECT_EQ(code->DataField(), u"STAV"_s);
+        EXPECT_EQ(form.name->text(), u"studuje"_s);
+        EXPECT_EQ(form.combo->currentText(), u"studuje"_s);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        const auto chooseAndLeave = [&](const QString& text) {
+            form.combo->setFocus();
+            form.combo->setCurrentIndex(form.combo->findText(text));
+            form.other->setFocus();
+        };
+
+        // The row is not edited: a choice in the combo is put back.
+        chooseAndLeave(u"přerušil"_s);
+        EXPECT_EQ(form.combo->currentText(), u"studuje"_s);
+        EXPECT_EQ(q.FieldByName(u"STAV"_s).AsString(), u"S"_s);
+
+        // Typing an invalid state edits the row; leaving puts the stored value back.
+        code->setFocus();
+        code->selectAll();
+        QTest::keyClicks(code, u"X"_s);
+        EXPECT_EQ(q.State(), ora::DataSetState::Edit);
+        EXPECT_EQ(form.name->text(), u"zrušen"_s);
+        form.other->setFocus();
+        EXPECT_EQ(q.FieldByName(u"STAV"_s).AsString(), u"S"_s);
+        EXPECT_EQ(code->text(), u"S"_s);
+        EXPECT_EQ(form.name->text(), u"studuje"_s);
+
+        // While the row is edited the combo's choice goes into the field.
+        chooseAndLeave(u"přerušil"_s);
+        EXPECT_EQ(q.FieldByName(u"STAV"_s).AsString(), u"P"_s);
+        EXPECT_EQ(form.name->text(), u"přerušil"_s);
+        q.Cancel();
+    }
+    EXPECT_TRUE(CodeListBindings().empty());
+    ds.SetDataSet(nullptr);
 }
 
 TEST_F(PickerDb, TypingIntoAnEditableNameSearchesTheListByName)
