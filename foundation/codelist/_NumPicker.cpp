@@ -15,8 +15,6 @@
 
 #include "platform/db/OraQuery.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -30,12 +28,6 @@ const QString kOborList = u"OBOR"_s;
 const QString kFacultyList = u"FAK"_s;
 const QString kRoomList = u"RN_MISTNOST"_s;
 const QString kFacultyColumn = u"FAKULTA"_s;
-
-bool IsIdentifier(const QString& name)
-{
-    static const QRegularExpression pattern(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
-    return pattern.match(name).hasMatch();
-}
 
 QString ValidityClassExpression()
 {
@@ -87,7 +79,7 @@ TPickerFilter BuildPickerFilter(const TPickerFilterInput& in)
                               + escape;
         out.binds << TSqlBind{u"VNAZVU"_s, LikePattern(in.nameWords, u'2', in.exact)};
     }
-    if (!in.furtherField.isEmpty() && IsIdentifier(in.furtherField)
+    if (!in.furtherField.isEmpty() && IsCodeListIdentifier(in.furtherField)
         && !in.furtherWords.trimmed().isEmpty()) {
         out.conditions << SearchColumnExpression(in.furtherField, in.exact) + u" LIKE :ZACDALSI"_s
                               + escape;
@@ -126,7 +118,7 @@ TPickerStatement BuildPickerStatement(const TPickerStatementInput& in)
         out.sql << (i == 0 ? u" where "_s : u"   and "_s) + conditions.at(i);
     QStringList order;
     for (const QString& c : in.orderColumns)
-        if (IsIdentifier(c))
+        if (IsCodeListIdentifier(c))
             order << (in.descending ? c + u" desc"_s : c);
     if (order.isEmpty())
         order << in.keyColumn;
@@ -958,8 +950,7 @@ void TNumPickerController::RowsBeforePost()
     if (q.State() == ora::DataSetState::Insert) {
         const QString typed = CurrentValue(KeyColumn()).trimmed().toUpper();
         QString code = typed;
-        if (!KontrolaNumKodu(code, FacultyOfCombo(), AktCiselnik_, KeyFieldSize, MaFakx_,
-                             MaFakPK_))
+        if (!KontrolaNumKodu(code, FacultyOfCombo(), AktCiselnik_, KeyFieldSize, MaFakx_, MaFakPK_))
             throw std::runtime_error(
                 (QString::fromUtf16(kCodeLabel) + u": "_s + typed).toStdString());
         q.FieldByName(KeyColumn()).SetAsString(code);

@@ -70,14 +70,16 @@ inline TPickerFilterInput PtestFilter()
     return f;
 }
 
-inline const QString kValidOnly = u"NEPLATNOST is Null and (DDO is Null or DDO >= TRUNC(SYSDATE))"_s;
+inline const QString kValidOnly =
+    u"NEPLATNOST is Null and (DDO is Null or DDO >= TRUNC(SYSDATE))"_s;
 inline const QString kOrderByClass =
     u" order by CASE WHEN NEPLATNOST is not null THEN 3 WHEN DDO < TRUNC(SYSDATE) THEN 2 ELSE 1 END, "_s;
 
 inline QList<PickerStatementCase> PickerStatementCases()
 {
     QList<PickerStatementCase> cases;
-    cases.append({"valid rows in name order", PtestInput({u"NAZEV"_s}),
+    cases.append({"valid rows in name order",
+                  PtestInput({u"NAZEV"_s}),
                   {u"Select * from PTEST"_s, u" where "_s + kValidOnly, kOrderByClass + u"NAZEV"_s},
                   {},
                   {u"AB3"_s, u"Q1"_s, u"A_2"_s, u"A1"_s}});
@@ -109,14 +111,13 @@ inline QList<PickerStatementCase> PickerStatementCases()
     {
         TPickerFilterInput f = PtestFilter();
         f.nameWords = u" cer "_s;
-        cases.append(
-            {"name words ignore accents and case",
-             WithFilter(PtestInput({u"KOD"_s}), f),
-             {u"Select * from PTEST"_s,
-              u" where UPPER(CONVERT(NAZEV, \"US7ASCII\")) LIKE :VNAZVU escape \"\\\""_s,
-              u"   and "_s + kValidOnly, kOrderByClass + u"KOD"_s},
-             {{u"VNAZVU"_s, u"%CER%"_s}},
-             {u"A1"_s, u"A_2"_s}});
+        cases.append({"name words ignore accents and case",
+                      WithFilter(PtestInput({u"KOD"_s}), f),
+                      {u"Select * from PTEST"_s,
+                       u" where UPPER(CONVERT(NAZEV, \"US7ASCII\")) LIKE :VNAZVU escape \"\\\""_s,
+                       u"   and "_s + kValidOnly, kOrderByClass + u"KOD"_s},
+                      {{u"VNAZVU"_s, u"%CER%"_s}},
+                      {u"A1"_s, u"A_2"_s}});
     }
     {
         TPickerFilterInput f = PtestFilter();
@@ -158,25 +159,27 @@ inline QList<PickerStatementCase> PickerStatementCases()
         f.favourites = true;
         f.favouritesFaculty = u"11110"_s;
         cases.append(
-            {"the favourites of the faculty", WithFilter(PtestInput({u"KOD"_s}), f),
+            {"the favourites of the faculty",
+             WithFilter(PtestInput({u"KOD"_s}), f),
              {u"Select * from PTEST"_s,
               u" where KOD in (Select NKFKOD from NUMKODFAK where NKFNUM = :NKFNUM and NKFFAK = :NKFFAK)"_s,
               u"   and "_s + kValidOnly, kOrderByClass + u"KOD"_s},
              {{u"NKFNUM"_s, u"PTEST"_s}, {u"NKFFAK"_s, u"11110"_s}},
              {u"A1"_s, u"Q1"_s}});
         f.favouritesFaculty.clear();
-        cases.append(
-            {"the favourites of every faculty", WithFilter(PtestInput({u"KOD"_s}), f),
-             {u"Select * from PTEST"_s,
-              u" where KOD in (Select NKFKOD from NUMKODFAK where NKFNUM = :NKFNUM)"_s,
-              u"   and "_s + kValidOnly, kOrderByClass + u"KOD"_s},
-             {{u"NKFNUM"_s, u"PTEST"_s}},
-             {u"A1"_s, u"AB3"_s, u"Q1"_s}});
+        cases.append({"the favourites of every faculty",
+                      WithFilter(PtestInput({u"KOD"_s}), f),
+                      {u"Select * from PTEST"_s,
+                       u" where KOD in (Select NKFKOD from NUMKODFAK where NKFNUM = :NKFNUM)"_s,
+                       u"   and "_s + kValidOnly, kOrderByClass + u"KOD"_s},
+                      {{u"NKFNUM"_s, u"PTEST"_s}},
+                      {u"A1"_s, u"AB3"_s, u"Q1"_s}});
     }
     {
         TPickerStatementInput in = PtestInput({u"KOD"_s});
         in.restriction = u"KOD = \"A1\" or KOD = \"Z9\""_s;
-        cases.append({"the caller's restriction is parenthesised before it is joined", in,
+        cases.append({"the caller's restriction is parenthesised before it is joined",
+                      in,
                       {u"Select * from PTEST"_s, u" where "_s + kValidOnly,
                        u"   and (KOD = \"A1\" or KOD = \"Z9\")"_s, kOrderByClass + u"KOD"_s},
                       {},
@@ -185,7 +188,8 @@ inline QList<PickerStatementCase> PickerStatementCases()
     {
         TPickerStatementInput in = PtestInput({u"ZKRATKA"_s});
         in.descending = true;
-        cases.append({"a second title click sorts the other way", in,
+        cases.append({"a second title click sorts the other way",
+                      in,
                       {u"Select * from PTEST"_s, u" where "_s + kValidOnly,
                        kOrderByClass + u"ZKRATKA desc"_s},
                       {},
@@ -200,7 +204,8 @@ inline QList<PickerStatementCase> PickerStatementCases()
         in.oborRestriction = true;
         in.oborFaculty = u"11110"_s;
         cases.append(
-            {"OBOR: the first part limits FDOPARAM at the faculty, the second the rows", in,
+            {"OBOR: the first part limits FDOPARAM at the faculty, the second the rows",
+             in,
              {u"Select * from OBOR"_s, u" where "_s + kValidOnly,
               u"   and KOD in (Select OBOR from FDOPARAM where (DRUH = \"B\") and Nvl(FAKULTA, :OBORFAK) = :OBORFAK)"_s,
               u"   and (KOD <> \"O3\")"_s, kOrderByClass + u"KOD"_s},

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -162,8 +163,8 @@ protected:
               const QString& restriction = {}, bool odklik = false, bool required = false)
     {
         whenShown(std::move(script));
-        return ShowCodePicker(u"PTEST"_s, QString(), restriction, QString(), values, odklik,
-                              false, false, required);
+        return ShowCodePicker(u"PTEST"_s, QString(), restriction, QString(), values, odklik, false,
+                              false, required);
     }
     // Answers the next question of the message window: Ano or Ne.
     QStringList asked;
@@ -242,8 +243,9 @@ TEST_F(PickerDb, TheRememberedFilterIsInsertedThenUpdatedWithHostileTexts)
     EXPECT_EQ(back->nazev, u"'"_s);
     EXPECT_EQ(back->kod, QString());
     EXPECT_EQ(scalar("select count(*) from stdowner.filtrciselnik"), u"1"_s);
-    EXPECT_EQ(scalar("select aktivni || presnashoda || nejpouzivanejsi from stdowner.filtrciselnik"),
-              u"NNN"_s);
+    EXPECT_EQ(
+        scalar("select aktivni || presnashoda || nejpouzivanejsi from stdowner.filtrciselnik"),
+        u"NNN"_s);
 
     // Another role of the same user has a filter of its own.
     RoleMemoId = 8;
@@ -274,7 +276,7 @@ TEST_F(PickerDb, TypedNameWordsFilterTheRowsAfterTheDebounceAndOkTakesTheRow)
     });
     EXPECT_EQ(caption, u"Výběr z číselníku Barvy"_s);
     EXPECT_EQ(before, (QStringList{u"AB3"_s, u"Q1"_s, u"A_2"_s, u"A1"_s}));  // valid, by name
-    EXPECT_EQ(rightAfter, before);                                              // not yet
+    EXPECT_EQ(rightAfter, before);                                           // not yet
     EXPECT_EQ(afterDebounce, (QStringList{u"A_2"_s, u"A1"_s}));
     ASSERT_TRUE(ok);
     EXPECT_EQ(values.code, u"A1"_s);
@@ -284,8 +286,9 @@ TEST_F(PickerDb, TypedNameWordsFilterTheRowsAfterTheDebounceAndOkTakesTheRow)
     EXPECT_EQ(scalar("select count(*) from stdowner.tabsparamgrid where tabulka = 'PTEST' and "
                      "oident = 501"),
               u"1"_s);
-    EXPECT_EQ(scalar("select aktivni || nazev from stdowner.filtrciselnik where ciselnik = 'PTEST'"),
-              u"Acer"_s);
+    EXPECT_EQ(
+        scalar("select aktivni || nazev from stdowner.filtrciselnik where ciselnik = 'PTEST'"),
+        u"Acer"_s);
 
     // The next opening applies the remembered filter.
     TCodePickerValues again;
@@ -316,10 +319,12 @@ TEST_F(PickerDb, AnExpiredRowIsAskedAboutAndAnInvalidOneRefused)
     });
     EXPECT_EQ(withInvalid, (QStringList{u"AB3"_s, u"Q1"_s, u"A_2"_s, u"A1"_s, u"B1"_s, u"Z9"_s}));
     EXPECT_TRUE(stayedOnInvalid);
-    EXPECT_TRUE(log().contains(u"Vybrali jste neplatnou položku číselníku."_s)) << logText().toStdString();
+    EXPECT_TRUE(log().contains(u"Vybrali jste neplatnou položku číselníku."_s))
+        << logText().toStdString();
     EXPECT_TRUE(stayedOnNe);
-    EXPECT_EQ(asked, (QStringList(2, u"Vybrali jste expirovanou položku číselníku. Chcete ji přesto "
-                                     u"použít ? "_s)));
+    EXPECT_EQ(asked,
+              (QStringList(2, u"Vybrali jste expirovanou položku číselníku. Chcete ji přesto "
+                              u"použít ? "_s)));
     ASSERT_TRUE(ok);
     EXPECT_EQ(values.code, u"B1"_s);
     db->exec("delete from stdowner.filtrciselnik");
@@ -439,8 +444,7 @@ TEST_F(PickerDb, TheEditorButtonOpensTheRecordEditorThroughItsSeam)
     EXPECT_EQ(seen.code, u"A1"_s);
     EXPECT_FALSE(seen.isNew);
     EXPECT_FALSE(seen.insertAllowed);  // no caller offers new rows
-    EXPECT_EQ(seen.parSloupce,
-              (QStringList{u"KOD"_s, u"NAZEV"_s, u"FAKULTA"_s, u"POZNAMKA"_s}));
+    EXPECT_EQ(seen.parSloupce, (QStringList{u"KOD"_s, u"NAZEV"_s, u"FAKULTA"_s, u"POZNAMKA"_s}));
     EXPECT_EQ(seen.parNazvy.value(1), u"Název barvy"_s);
     EXPECT_EQ(seen.typL, QStringList{u"POZNAMKA"_s});
     EXPECT_EQ(seen.odkazCol, QStringList{u"FAKULTA"_s});
@@ -461,6 +465,84 @@ TEST_F(PickerDb, WithoutADisplayThePickerIsNotShownAndItsCaptionLogged)
     EXPECT_TRUE(log().contains(u"Výběr z číselníku Barvy"_s)) << logText().toStdString();
     EXPECT_FALSE(ShowCodePicker(u"NENI"_s, {}, {}, {}, values, false, false, false, false));
     EXPECT_TRUE(log().contains(u"Neexistuje číselník: NENI"_s)) << logText().toStdString();
+}
+
+// What no caller of this system asks for: a multi-selection, and the browse mode with editing.
+TEST_F(PickerDb, AMultiSelectionCollectsTheChosenCodes)
+{
+    QStringList chosen{u"Q1"_s};
+    TOpenPickerArgs args;
+    args.list = u"PTEST"_s;
+    args.selection = &chosen;
+    bool panel = false;
+    QStringList first, afterToggles, afterAll;
+    QColor chosenColour;
+    whenShown([&](TFNum& f) {
+        panel = !f.pnSelectedKod->isHidden();
+        const auto listed = [&f] {
+            QStringList l;
+            for (int i = 0; i < f.lbVyber->count(); ++i)
+                l << f.lbVyber->item(i)->text();
+            return l;
+        };
+        first = listed();
+        select(f, u"A1"_s);
+        f.Button1->click();
+        f.Button1->click();  // once only
+        select(f, u"AB3"_s);
+        f.gFNUM->setFocus();
+        QTest::keyClick(f.gFNUM, Qt::Key_Space);  // chosen
+        QTest::keyClick(f.gFNUM, Qt::Key_Space);  // and taken back
+        f.lbVyber->setCurrentRow(0);
+        f.Button2->click();  // Q1 taken back
+        afterToggles = listed();
+        chosenColour = f.controller().CellBackground(false, u"A1"_s, QString(), QDateTime());
+        f.BitBtn2->click();
+        afterAll = listed();
+    });
+    FNum()->controller().OpenPicker(args);
+    EXPECT_TRUE(panel);
+    EXPECT_EQ(first, QStringList{u"Q1"_s});
+    EXPECT_EQ(afterToggles, QStringList{u"A1"_s});
+    EXPECT_EQ(chosenColour, QColor(Qt::yellow));
+    EXPECT_EQ(afterAll, (QStringList{u"A1"_s, u"AB3"_s, u"Q1"_s, u"A_2"_s}));
+    EXPECT_EQ(chosen, afterAll);
+    EXPECT_EQ(PickerSelection, nullptr);
+    EXPECT_TRUE(FNum()->pnSelectedKod->isHidden());
+    db->exec("delete from stdowner.filtrciselnik; delete from stdowner.tabsparamgrid");
+}
+
+TEST_F(PickerDb, EditedRowsNeedANameAreTrimmedAndArePostedWhenTheWindowCloses)
+{
+    TOpenPickerArgs args;
+    args.list = u"PTEST"_s;
+    args.choiceMode = false;
+    args.editMode = true;
+    bool browse = false;
+    QString refusal;
+    QStringList rows;
+    whenShown([&](TFNum& f) {
+        browse = !f.PProhl->isHidden() && f.PVyb->isHidden() && !f.gFNUM->ReadOnly();
+        rows = rowCodes(f);
+        ora::TOraQuery& q = f.database().QVyberNum;
+        select(f, u"A1"_s);
+        q.Edit();
+        q.FieldByName(u"NAZEV"_s).SetAsString(u"  "_s);
+        try {
+            q.Post();
+        } catch (const std::exception& e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        q.FieldByName(u"NAZEV"_s).SetAsString(u" Rudá "_s);
+        f.BZmiz->click();
+    });
+    FNum()->controller().OpenPicker(args);
+    EXPECT_TRUE(browse);
+    EXPECT_EQ(rows.size(), 6);  // the invalid rows too
+    EXPECT_EQ(refusal, u"Vyplňte název"_s);
+    EXPECT_EQ(scalar("select nazev from stdowner.ptest where kod = 'A1'"), u"Rudá"_s);
+    db->exec("update stdowner.ptest set nazev = 'Červená' where kod = 'A1';"
+             " delete from stdowner.filtrciselnik; delete from stdowner.tabsparamgrid");
 }
 
 // --- the new code ------------------------------------------------------------------------------------
@@ -496,11 +578,12 @@ TEST_F(PickerDb, ANewCodeIsPrefixedCheckedAndMustBeFree)
     const QStringList lines = log();
     EXPECT_EQ(lines.count(u"Řádka s tímto kódem již existuje"_s), 2) << logText().toStdString();
     EXPECT_TRUE(lines.contains(u"Vyplňte kod"_s));
-    EXPECT_TRUE(lines.contains(u"Nelze zkontrolovat jedinečnost kódu - chybí potřebné parametry"_s));
+    EXPECT_TRUE(
+        lines.contains(u"Nelze zkontrolovat jedinečnost kódu - chybí potřebné parametry"_s));
     EXPECT_TRUE(lines.contains(PrefixTooLongText(3, u"P"_s)));
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const QString& l) { return l.startsWith(u"Kód číselníku"_s); }))
-        << logText().toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+        return l.startsWith(u"Kód číselníku"_s);
+    })) << logText().toStdString();
 }
 
 // --- the bindings ------------------------------------------------------------------------------------
@@ -510,11 +593,28 @@ public:
     BoundForm()
     {
         auto* layout = new QVBoxLayout(this);
-        for (QWidget* w : std::initializer_list<QWidget*>{code, name, abbreviation, other, button,
-                                                          combo})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{code, name, abbreviation, other, button, combo})
             layout->addWidget(w);
         code->setObjectName(u"code"_s);
     }
+    // Shown and active, so that the focus moves as the user moves it.
+    bool showActive()
+    {
+        show();
+        if (!QTest::qWaitForWindowExposed(this))
+            return false;
+        activateWindow();
+        return QTest::qWaitForWindowActive(this);
+    }
+    // Chooses the item in the combo and leaves it.
+    void chooseAndLeave(const QString& text)
+    {
+        combo->setFocus();
+        combo->setCurrentIndex(combo->findText(text));
+        other->setFocus();
+    }
+
     QLineEdit* code = new QLineEdit(this);
     QLineEdit* name = new QLineEdit(this);
     QLineEdit* abbreviation = new QLineEdit(this);
@@ -532,17 +632,15 @@ TEST_F(PickerDb, ABoundEditShowsTheNameAndPutsBackTheTextItHadWhenEntered)
     BindCodeList(u"STAV"_s, form.code, form.name, nullptr, form.button, false);
     EXPECT_EQ(form.name->text(), u"studuje"_s);
     EXPECT_TRUE(form.name->isReadOnly());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(form.showActive());
 
     form.code->setFocus();
     form.code->setText(u"P"_s);  // typed over "S"
     EXPECT_EQ(form.name->text(), u"přerušil"_s);
     form.code->setText(u"X"_s);
     form.other->setFocus();  // leaving with an invalid code
-    EXPECT_TRUE(waitFor([&] { return form.code->text() == u"S"; })) << form.code->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return form.code->text() == u"S"; }))
+        << form.code->text().toStdString();
     EXPECT_EQ(form.name->text(), u"studuje"_s);
     EXPECT_TRUE(log().contains(u"Vyplnili jste neplatnou položku číselníku"_s));
     EXPECT_EQ(ownExits, 1);  // the edit's own handler after the binding's
@@ -640,25 +738,16 @@ TEST_F(PickerDb, ABoundComboChecksItsChoiceAndWritesItIntoTheCodeEdit)
     BindCodeList(u"STAV"_s, form.code, form.name, nullptr, form.combo, false);
     EXPECT_EQ(form.combo->count(), 5);  // four states and the empty item
     EXPECT_EQ(form.combo->currentText(), u"studuje"_s);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-
-    const auto chooseAndLeave = [&](const QString& text) {
-        form.combo->setFocus();
-        form.combo->setCurrentIndex(form.combo->findText(text));
-        form.other->setFocus();
-    };
-    chooseAndLeave(u"zrušen"_s);  // invalid
+    ASSERT_TRUE(form.showActive());
+    form.chooseAndLeave(u"zrušen"_s);  // invalid
     EXPECT_EQ(form.combo->currentText(), u"studuje"_s);
     EXPECT_EQ(form.code->text(), u"S"_s);
     EXPECT_TRUE(log().contains(u"Vybrali jste neplatnou položku číselníku"_s));
-    chooseAndLeave(u"přerušil"_s);
+    form.chooseAndLeave(u"přerušil"_s);
     EXPECT_EQ(form.code->text(), u"P"_s);
     EXPECT_EQ(form.name->text(), u"přerušil"_s);
     ForceCanShowWindows(0);  // "Ne"
-    chooseAndLeave(u"vyloučen"_s);
+    form.chooseAndLeave(u"vyloučen"_s);
     EXPECT_EQ(form.code->text(), u"P"_s);
     EXPECT_EQ(form.combo->currentText(), u"přerušil"_s);
 
@@ -693,18 +782,10 @@ TEST_F(PickerDb, ABoundFieldIsCheckedAgainstItsStoredValueAndTheComboFollowsTheR
         EXPECT_EQ(code->DataField(), u"STAV"_s);
         EXPECT_EQ(form.name->text(), u"studuje"_s);
         EXPECT_EQ(form.combo->currentText(), u"studuje"_s);
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-        const auto chooseAndLeave = [&](const QString& text) {
-            form.combo->setFocus();
-            form.combo->setCurrentIndex(form.combo->findText(text));
-            form.other->setFocus();
-        };
+        ASSERT_TRUE(form.showActive());
 
         // The row is not edited: a choice in the combo is put back.
-        chooseAndLeave(u"přerušil"_s);
+        form.chooseAndLeave(u"přerušil"_s);
         EXPECT_EQ(form.combo->currentText(), u"studuje"_s);
         EXPECT_EQ(q.FieldByName(u"STAV"_s).AsString(), u"S"_s);
 
@@ -720,7 +801,7 @@ TEST_F(PickerDb, ABoundFieldIsCheckedAgainstItsStoredValueAndTheComboFollowsTheR
         EXPECT_EQ(form.name->text(), u"studuje"_s);
 
         // While the row is edited the combo's choice goes into the field.
-        chooseAndLeave(u"přerušil"_s);
+        form.chooseAndLeave(u"přerušil"_s);
         EXPECT_EQ(q.FieldByName(u"STAV"_s).AsString(), u"P"_s);
         EXPECT_EQ(form.name->text(), u"přerušil"_s);
         q.Cancel();

@@ -48,8 +48,8 @@ TEST(PickerStatement, NoValueOfTheUserEverStandsInTheText)
     in.table = u"PTEST"_s;
     in.filter = BuildPickerFilter(f);
     const QString text = BuildPickerStatement(in).sql.join(u'\n');
-    for (const QString& v : {f.codePrefix, f.nameWords, f.furtherWords, f.facultyCondition,
-                             u"MUJOIDENT"_s, u"drop"_s})
+    for (const QString& v :
+         {f.codePrefix, f.nameWords, f.furtherWords, f.facultyCondition, u"MUJOIDENT"_s, u"drop"_s})
         EXPECT_FALSE(text.contains(v, Qt::CaseInsensitive)) << v.toStdString();
     EXPECT_EQ(in.filter.binds.size(), 4);
 }
@@ -95,12 +95,9 @@ TEST(LikePattern, WildcardsAndTheEscapeCharacterAreEscaped)
         bool exact;
         QString pattern;
     } cases[] = {
-        {u"ab"_s, u'1', true, u"ab%"_s},
-        {u" ab "_s, u'2', true, u"%ab%"_s},
-        {u"50%"_s, u'2', true, u"%50\\%%"_s},
-        {u"a_b"_s, u'1', true, u"a\\_b%"_s},
-        {u"c:\\d"_s, u'2', true, u"%c:\\\\d%"_s},
-        {u"žluť"_s, u'2', false, u"%ZLUT%"_s},
+        {u"ab"_s, u'1', true, u"ab%"_s},          {u" ab "_s, u'2', true, u"%ab%"_s},
+        {u"50%"_s, u'2', true, u"%50\\%%"_s},     {u"a_b"_s, u'1', true, u"a\\_b%"_s},
+        {u"c:\\d"_s, u'2', true, u"%c:\\\\d%"_s}, {u"žluť"_s, u'2', false, u"%ZLUT%"_s},
         {u"žluť"_s, u'2', true, u"%žluť%"_s},
     };
     for (const Case& c : cases)
@@ -125,8 +122,8 @@ TEST(PickerChoice, InvalidRowsAreRefusedExceptTheOpeningCodeAndExpiredOnesAsked)
         {"A", "B", true, true, PickerChoice::RefuseInvalid},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChoiceOnRow(QString::fromLatin1(c.code), QString::fromLatin1(c.opening), c.invalid,
-                              c.expired),
+        EXPECT_EQ(ChoiceOnRow(QString::fromLatin1(c.code), QString::fromLatin1(c.opening),
+                              c.invalid, c.expired),
                   c.choice)
             << c.code << " " << c.opening << " " << c.invalid << c.expired;
 }
@@ -143,15 +140,15 @@ TEST(PickerChoice, ARowIsExpiredFromTheDayAfterItsValidToDate)
 TEST(PickerTypeAhead, MovesToTheFirstRowOfTheTypedLetter)
 {
     // In the grid's order: an empty name sorts first.
-    const QStringList names{QString(), u"Alfa"_s, u"Beta"_s, u"Čert"_s, u"Delta"_s, u"Dub"_s,
-                            u"Omega"_s};
+    const QStringList names{QString(),  u"Alfa"_s, u"Beta"_s, u"Čert"_s,
+                            u"Delta"_s, u"Dub"_s,  u"Omega"_s};
     struct Case {
         int current;
         QChar typed;
         int row;
     } cases[] = {
-        {0, u'D', 4}, {6, u'D', 4}, {5, u'D', 4}, {0, u'C', 3}, {0, u'c', 3}, {0, u'Č', 3},
-        {4, u'A', 1}, {0, u'Z', 6}, {3, u'B', 2}, {6, u'O', 6},
+        {0, u'D', 4}, {6, u'D', 4}, {5, u'D', 4}, {0, u'C', 3}, {0, u'c', 3},
+        {0, u'Č', 3}, {4, u'A', 1}, {0, u'Z', 6}, {3, u'B', 2}, {6, u'O', 6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TypeAheadRow(names, c.current, c.typed), c.row)
@@ -224,9 +221,10 @@ TEST(PickerNewRows, NewAccreditationCodesAndTheCopyBoxesOfObor)
         {"", "B01", "0123", "", "", true, false, true, true, true},
     };
     for (const Case& c : cases) {
-        const TCopyBoxes b = OborCopyBoxes(
-            QString::fromLatin1(c.matka), QString::fromLatin1(c.stupr), QString::fromLatin1(c.nobor1),
-            QString::fromLatin1(c.nobor2), QString::fromLatin1(c.proStaz), c.ownStay);
+        const TCopyBoxes b =
+            OborCopyBoxes(QString::fromLatin1(c.matka), QString::fromLatin1(c.stupr),
+                          QString::fromLatin1(c.nobor1), QString::fromLatin1(c.nobor2),
+                          QString::fromLatin1(c.proStaz), c.ownStay);
         SCOPED_TRACE(std::string(c.matka) + "/" + c.stupr + "/" + c.proStaz);
         EXPECT_EQ(b.standard, c.standard);
         EXPECT_EQ(b.beh, c.beh);
@@ -354,7 +352,8 @@ protected:
         LastCachedCodeList = -1;
         LastOnDemandCodeList = -1;
         add(u"FAK"_s, {{u"11110"_s, u"0"_s, u"Fakulta A"_s}, {u"11220"_s, u"1"_s, u"Fakulta B"_s}});
-        add(u"STAV"_s, {{u"S"_s, u"0"_s, u"studuje"_s}, {u"V"_s, u"1"_s, u"vyloučen"_s},
+        add(u"STAV"_s, {{u"S"_s, u"0"_s, u"studuje"_s},
+                        {u"V"_s, u"1"_s, u"vyloučen"_s},
                         {u"X"_s, u"2"_s, u"zrušen"_s}});
     }
     void TearDown() override
@@ -389,8 +388,8 @@ TEST_F(Combos, TheItemsOfACodeThatIsThereMissingOrEmpty)
     i = CodeComboItems(u"STAV"_s, QString(), false);
     EXPECT_EQ(i.selected, 3);  // the empty item
     i = CodeComboItems(u"STAV"_s, u"Q"_s, false);
-    EXPECT_EQ(i.items, (QStringList{u"studuje"_s, u"vyloučen"_s, u"zrušen"_s, QString(),
-                                    u"??? Q"_s}));
+    EXPECT_EQ(i.items,
+              (QStringList{u"studuje"_s, u"vyloučen"_s, u"zrušen"_s, QString(), u"??? Q"_s}));
     EXPECT_EQ(i.selected, 4);
     i = CodeComboItems(u"FAK"_s, u"11000"_s, true);
     EXPECT_EQ(i.items.constLast(), u"Celá VŠ"_s);
