@@ -892,13 +892,7 @@ bool TNumPickerController::GridKeyPress(QChar key)
     const ora::TOraField* f = q.FindField(field);
     if (!f)
         return false;
-    QStringList texts;
-    const int current = q.RecNo() - 1;
-    const ora::TBookmark here = q.GetBookmark();
-    for (q.First(); !q.Eof(); q.Next())
-        texts << f->AsString();
-    q.GotoBookmark(here);
-    const int target = TypeAheadRow(texts, current, key);
+    const int target = TypeAheadRow(view_.fieldTexts(field), q.RecNo() - 1, key);
     if (target >= 0)
         q.SetRecNo(target + 1);
     return true;

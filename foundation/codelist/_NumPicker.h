@@ -366,6 +366,8 @@ public:
     virtual void setSortTitle(const QString& field) = 0;
     virtual void setGridReadOnly(bool readOnly) = 0;
     virtual void repaintGrid() = 0;
+    // The texts of a field in every row, in the rows' order (the current row stays where it is).
+    virtual QStringList fieldTexts(const QString& field) const = 0;
     virtual void focusGrid() = 0;
     virtual bool filterHasFocus() const = 0;
 

@@ -616,6 +616,21 @@ void TFNum::setGridReadOnly(bool readOnly)
 
 void TFNum::repaintGrid() { gFNUM->viewport()->update(); }
 
+QStringList TFNum::fieldTexts(const QString& field) const
+{
+    QStringList texts;
+    ora::TOraQuery* q = DSVyberNum->DataSet();
+    const ora::TOraField* f = q ? q->FindField(field) : nullptr;
+    if (!f || !DSVyberNum->Active())
+        return texts;
+    std::vector<int> rows(static_cast<std::size_t>(DSVyberNum->RowCount()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = static_cast<int>(i);
+    // Read without moving the grid's current row through every row.
+    DSVyberNum->PeekRows(rows, [&](int) { texts << f->AsString(); });
+    return texts;
+}
+
 void TFNum::focusGrid()
 {
     if (isVisible())

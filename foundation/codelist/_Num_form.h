@@ -121,6 +121,7 @@ public:
     void setSortTitle(const QString& field) override;
     void setGridReadOnly(bool readOnly) override;
     void repaintGrid() override;
+    QStringList fieldTexts(const QString& field) const override;
     void focusGrid() override;
     bool filterHasFocus() const override;
     void restartTimer(NumTimer timer) override;
