@@ -1,7 +1,7 @@
 -- What the code-list picker reads and writes besides the code lists themselves: the remembered
 -- filter of each user and list, the fields of study (a code list with rules of its own) and the
 -- attachment rows of request types. The captions of the lists' columns are added to TABULKY in
--- 80_tabulky_captions.sql, after the table is made.
+-- 100_tabulky_captions.sql, after the table is made.
 
 -- The remembered filter of a user (FOIDENT) in a role (FIDXX, the role's settings memo id) of an
 -- application (APLIKACE, its identity letter) for one code list (CISELNIK). AKTIVNI "A": applied at

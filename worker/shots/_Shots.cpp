@@ -1,9 +1,12 @@
 #include "worker/shots/_Shots.h"
 
+#include "forms/feetypes/_PopTypOmez_form.h"
 #include "foundation/codelist/_Num_form.h"
 #include "foundation/listwin/_VyberUR_form.h"
 #include "foundation/messages/_Zprava.h"
 #include "foundation/messages/_ZpravaObr.h"
+#include "foundation/params/_params.h"
+#include "foundation/signin/_Prava.h"
 #include "foundation/signin/_login_form.h"
 #include "worker/window/_Lumo.h"
 
@@ -130,6 +133,26 @@ std::vector<TShotWindow> ShotWindows(TFMainLumo& mainWindow)
                            showKept(f, shoot);
                            f.controller().FinishPicker(args, false);
                        }});
+    // the fee-type restriction editor over the demo's restrictions of "DELSI": as the demo role sees
+    // them (it holds no code-list right), and a row being edited by a role that holds it
+    for (const bool editing : {false, true}) {
+        windows.push_back(
+            {editing ? u"FPopTypOmez_oprava"_s : u"FPopTypOmez"_s,
+             [editing](const TShotWindow::Shoot& shoot) {
+                 TFPopTypOmez w;
+                 TPrava rights = UserRights;
+                 rights.akNum = rights.akNum || editing;
+                 if (!w.controller().Prepare(u"DELSI"_s, CurrentFaculty, InstallationCode, rights))
+                     return;
+                 // shown before the edit starts, as a user sees the rows first
+                 w.show();
+                 QApplication::processEvents();
+                 if (editing)
+                     w.controller().BOpravitClick();
+                 shoot(w);
+                 w.controller().Closing();
+             }});
+    }
     return windows;
 }
 

@@ -94,6 +94,8 @@ protected:
         DeveloperPersonId.clear();
         DeveloperFolder.clear();
         AlternativeMailDomain.clear();
+        ThesisFileServiceAddress.clear();
+        ThesisFileServiceNamespace.clear();
         LogFileName.clear();
     }
 
@@ -125,7 +127,9 @@ TEST_F(InstallSettingsTest, EveryValueIsReadFromTheLocalMachine)
                                         {u"DeveloperLogin"_s, u"VYVOJAR"_s},
                                         {u"DeveloperPersonId"_s, u" 4711 "_s},
                                         {u"DeveloperFolder"_s, u"/srv/ladeni/"_s},
-                                        {u"AlternativeMailDomain"_s, u" Uni.Example "_s}});
+                                        {u"AlternativeMailDomain"_s, u" Uni.Example "_s},
+                                        {u"ThesisFileServiceAddress"_s, u" https://dp.example "_s},
+                                        {u"ThesisFileServiceNamespace"_s, u"urn:dp"_s}});
     plat::TRegistry r;
     QString problem;
     const TInstallSettings s = ReadInstallSettings(r, &problem);
@@ -142,6 +146,8 @@ TEST_F(InstallSettingsTest, EveryValueIsReadFromTheLocalMachine)
     EXPECT_EQ(s.developerPersonId, u"4711"_s);
     EXPECT_EQ(s.developerFolder, u"/srv/ladeni/"_s);
     EXPECT_EQ(s.alternativeMailDomain, u"Uni.Example"_s);
+    EXPECT_EQ(s.thesisFileServiceAddress, u"https://dp.example"_s);
+    EXPECT_EQ(s.thesisFileServiceNamespace, u"urn:dp"_s);
 }
 
 TEST_F(InstallSettingsTest, AUsersOwnKeyConfiguresNothing)
@@ -166,6 +172,8 @@ TEST_F(InstallSettingsTest, EachSettingLandsWhereTheProgramReadsIt)
     s.developerPersonId = u"4711"_s;
     s.developerFolder = u"/srv/ladeni"_s;
     s.alternativeMailDomain = u"Uni.Example"_s;
+    s.thesisFileServiceAddress = u"https://dp.example:8443/"_s;
+    s.thesisFileServiceNamespace = u"urn:dp"_s;
 
     EXPECT_EQ(ApplyInstallSettings(s), QStringList());
 
@@ -183,6 +191,8 @@ TEST_F(InstallSettingsTest, EachSettingLandsWhereTheProgramReadsIt)
     EXPECT_EQ(DeveloperFolder, u"/srv/ladeni/"_s);
     // Domains are compared in lower case.
     EXPECT_EQ(AlternativeMailDomain, u"uni.example"_s);
+    EXPECT_EQ(ThesisFileServiceAddress, u"https://dp.example:8443/"_s);
+    EXPECT_EQ(ThesisFileServiceNamespace, u"urn:dp"_s);
 
     // Settings applied again replace every earlier value: no setting keeps a second copy.
     EXPECT_EQ(ApplyInstallSettings({}), QStringList());
@@ -194,12 +204,54 @@ TEST_F(InstallSettingsTest, EachSettingLandsWhereTheProgramReadsIt)
     EXPECT_EQ(DeveloperPersonId, QString());
     EXPECT_EQ(DeveloperFolder, QString());
     EXPECT_EQ(AlternativeMailDomain, QString());
+    EXPECT_EQ(ThesisFileServiceAddress, QString());
+    EXPECT_EQ(ThesisFileServiceNamespace, QString());
 
     // A person id that is no number counts as none, and says so.
     TInstallSettings wrong;
     wrong.developerPersonId = u"12a"_s;
     EXPECT_EQ(ApplyInstallSettings(wrong), QStringList{u"DeveloperPersonId není číslo osoby"_s});
     EXPECT_EQ(DeveloperPersonId, QString());
+}
+
+TEST(ServiceAddress, HttpOrHttpsWithAServerAndNothingSecretInIt)
+{
+    struct Case {
+        const char* address;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"https://dp.example", true},
+        {"http://dp.example:8080/", true},
+        {"HTTPS://DP.EXAMPLE/soap", true},
+        {"", false},
+        {"dp.example", false},        // no scheme
+        {"ftp://dp.example", false},  // another scheme
+        {"https://", false},          // no server
+        {"https://uzivatel:tajne@dp.example", false},
+        {"https://uzivatel@dp.example", false},
+        {"https://dp.example/?token=tajne", false},
+        {"https://dp.example/#x", false},
+        {"https://dp example", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UsableServiceAddress(QString::fromLatin1(c.address)), c.usable) << c.address;
+}
+
+TEST_F(InstallSettingsTest, AnUnusableServiceAddressIsLoggedWithoutItsValue)
+{
+    write(plat::RegRoot::LocalMachine,
+          {{u"ThesisFileServiceAddress"_s, u"https://dp:Tajne42@dp.example"_s},
+           {u"ThesisFileServiceNamespace"_s, u"urn:dp"_s}});
+    ThesisFileServiceAddress = u"https://stara.example"_s;
+    LoadInstallSettings();
+
+    EXPECT_EQ(ThesisFileServiceAddress, QString());
+    EXPECT_EQ(ThesisFileServiceNamespace, u"urn:dp"_s);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(u"ThesisFileServiceAddress"_s)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"Tajne42"_s));
+    EXPECT_FALSE(log.contains(u"dp.example"_s));
 }
 
 TEST_F(InstallSettingsTest, LoadingLogsAWrongRuleWithoutItsCharacters)

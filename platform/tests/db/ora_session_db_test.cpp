@@ -201,6 +201,68 @@ TEST_F(OraSession, AFailingStatementInATransactionUndoesOnlyItself)
     EXPECT_EQ(ids(), "1,2,3");
 }
 
+TEST_F(OraSession, ASavepointTakesBackOnlyTheWorkAfterIt)
+{
+    auto s = connect();
+    s->StartTransaction();
+    s->Savepoint("first");  // before any statement of the transaction
+    insert(*s, 1);
+    s->Savepoint("second");
+    insert(*s, 2);
+    EXPECT_THROW(insert(*s, 2), EDatabaseError);  // a failing statement keeps the savepoint
+    insert(*s, 3);
+    s->RollbackToSavepoint("second");
+    EXPECT_TRUE(s->InTransaction());
+    insert(*s, 4);
+    s->RollbackToSavepoint("second");  // the savepoint stays after a return to it
+    insert(*s, 5);
+    s->Commit();
+    EXPECT_EQ(ids(), "1,5");
+
+    s->StartTransaction();
+    s->Savepoint("first");
+    insert(*s, 6);
+    s->RollbackToSavepoint("first");
+    s->Commit();
+    EXPECT_EQ(ids(), "1,5");
+}
+
+TEST_F(OraSession, SavepointStatementsAreTheSessions)
+{
+    auto s = connect();
+    s->StartTransaction();
+    insert(*s, 1);
+    query(*s, "SAVEPOINT enrol_1")->Execute();
+    insert(*s, 2);
+    query(*s, "rollback to savepoint Enrol_1;")->Execute();
+    query(*s, "savepoint b")->Execute();
+    insert(*s, 3);
+    query(*s, "ROLLBACK WORK TO b")->Execute();
+    EXPECT_TRUE(s->InTransaction());
+    s->Commit();
+    EXPECT_EQ(ids(), "1");
+}
+
+TEST_F(OraSession, AMisusedSavepointRaisesAndLeavesTheTransactionUsable)
+{
+    auto s = connect();
+    EXPECT_THROW(s->Savepoint("a"), EDatabaseError);  // no transaction
+    EXPECT_THROW(s->RollbackToSavepoint("a"), EDatabaseError);
+    s->StartTransaction();
+    EXPECT_THROW(s->RollbackToSavepoint("a"), EDatabaseError);  // nothing ran yet
+    insert(*s, 1);
+    s->Savepoint("a");
+    insert(*s, 2);
+    EXPECT_THROW(s->RollbackToSavepoint("never"), EDatabaseError);
+    for (const char* bad :
+         {"ora_stmt", "1a", "a b", "a;commit", "", "x234567890123456789012345678901"})
+        EXPECT_THROW(s->Savepoint(QString::fromLatin1(bad)), EDatabaseError) << bad;
+    insert(*s, 3);
+    s->RollbackToSavepoint("a");
+    s->Commit();
+    EXPECT_EQ(ids(), "1");
+}
+
 TEST_F(OraSession, ServerErrorsCarryTheServersMessageAndState)
 {
     auto s = connect();
