@@ -457,6 +457,63 @@ TEST_F(PickerDb, TheEditorButtonOpensTheRecordEditorThroughItsSeam)
     db->exec("delete from stdowner.filtrciselnik");
 }
 
+TEST_F(PickerDb, APickerOpenedFromTheShownPickerIsASecondWindowFreedAfterwards)
+{
+    TCodePickerValues outer, inner;
+    bool innerOk = false, innerEditOffered = true, secondWindow = false;
+    QString innerCaption, innerList, outerListAfter;
+    QStringList innerRows, outerRowsAfter;
+    int pickersAfter = -1;
+    const auto openPickers = [] {
+        QList<TFNum*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TFNum*>(w); f && f->isVisible())
+                shown << f;
+        return shown;
+    };
+    pick(outer, [&](TFNum& f) {
+        // An editor opened from the picker asks for a code of another list.
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            for (TFNum* w : openPickers()) {
+                if (w == &f)
+                    continue;
+                timer->stop();
+                timer->deleteLater();
+                secondWindow = true;
+                innerCaption = w->windowTitle();
+                innerList = w->controller().AktCiselnik();
+                innerEditOffered = !w->BEdit->isHidden();
+                innerRows = rowCodes(*w);
+                select(*w, u"P"_s);
+                w->BOk->click();
+                return;
+            }
+        });
+        timer->start();
+        inner.code = u"S"_s;
+        innerOk = ShowCodePicker(u"STAV"_s, {}, {}, {}, inner, false, false, false, true);
+        pickersAfter = int(openPickers().size());
+        outerListAfter = f.controller().AktCiselnik();
+        outerRowsAfter = rowCodes(f);
+    });
+    ASSERT_TRUE(secondWindow);
+    EXPECT_EQ(innerCaption, u"Výběr z číselníku Stav studia"_s);
+    EXPECT_EQ(innerList, u"STAV"_s);
+    EXPECT_FALSE(innerEditOffered);  // the editors open only from the outermost picker's list
+    EXPECT_EQ(innerRows, (QStringList{u"P"_s, u"S"_s}));  // valid states by name
+    ASSERT_TRUE(innerOk);
+    EXPECT_EQ(inner.code, u"P"_s);
+    EXPECT_EQ(inner.chosenName, u"přerušil"_s);
+    // The program's picker is left as it was, and the second window is gone.
+    EXPECT_EQ(pickersAfter, 1);
+    EXPECT_EQ(outerListAfter, u"PTEST"_s);
+    EXPECT_EQ(outerRowsAfter, (QStringList{u"AB3"_s, u"Q1"_s, u"A_2"_s, u"A1"_s}));
+    EXPECT_EQ(FirstPickerList, QString());
+    db->exec("delete from stdowner.filtrciselnik; delete from stdowner.tabsparamgrid");
+}
+
 TEST_F(PickerDb, WithoutADisplayThePickerIsNotShownAndItsCaptionLogged)
 {
     ForceCanShowWindows(0);
