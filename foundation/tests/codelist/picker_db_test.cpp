@@ -330,6 +330,34 @@ TEST_F(PickerDb, AnExpiredRowIsAskedAboutAndAnInvalidOneRefused)
     db->exec("delete from stdowner.filtrciselnik");
 }
 
+TEST_F(PickerDb, ARememberedFilterIsNotAppliedWhenTheCallerPassesAFurtherValue)
+{
+    db->exec("insert into stdowner.filtrciselnik (id, foident, fidxx, aplikace, ciselnik, aktivni,"
+             " kod, nazev, polozka3, presnashoda, neplatnezaznamy, nejpouzivanejsi, vsechny)"
+             " values (0, 501, 7, 'K', 'PTEST', 'A', null, 'cer', null, 'N', 'N', 'N', 'N')");
+    TCodePickerValues values;
+    QStringList remembered, passed;
+    QString nameFilter, further;
+    bool ticked = true;
+    pick(values, [&](TFNum& f) { remembered = rowCodes(f); });
+    EXPECT_EQ(remembered, (QStringList{u"A_2"_s, u"A1"_s}));
+
+    values = {};
+    values.further = u"bl"_s;
+    pick(values, [&](TFNum& f) {
+        passed = rowCodes(f);
+        nameFilter = f.EVNazvu->text();
+        further = f.EZacDalsi->text();
+        ticked = f.cbAktivni->isChecked();
+    });
+    EXPECT_FALSE(ticked);
+    EXPECT_EQ(nameFilter, QString());
+    EXPECT_EQ(further, u"bl"_s);
+    // The further value searches the first further field, the English name.
+    EXPECT_EQ(passed, (QStringList{u"AB3"_s, u"A_2"_s}));
+    db->exec("delete from stdowner.filtrciselnik; delete from stdowner.tabsparamgrid");
+}
+
 TEST_F(PickerDb, TheCodeChosenWhenThePickerOpenedStaysSelectableWhenInvalid)
 {
     TCodePickerValues values;
