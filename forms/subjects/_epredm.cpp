@@ -1,6 +1,6 @@
 #include "forms/subjects/_epredm.h"
 
-#include "forms/subjects/_CodeListSeam.h"
+#include "forms/subjects/_SubjectCodeLists.h"
 #include "forms/subjects/_SubjectRules.h"
 
 #include "foundation/params/_params.h"
@@ -272,7 +272,7 @@ TSubjectVerdict SubjectEditVerdict(const TSubjectEditInput& input, const TSubjec
 
     if (input.newCode) {
         if (!chain.Check(SubjectControl::Code, input.code,
-                         RequiredVerdict(input.code, QString::fromUtf16(kCodeLabel))))
+                         RequiredVerdict(input.code, QString::fromUtf16(kSubjectCodeLabel))))
             return v;
         switch (lookups.subjectAnywhere(input.code.trimmed())) {
         case Lookup::Yes:
@@ -344,9 +344,9 @@ void TPredmetEditController::FormCreate()
     mayClose_ = true;
     attributesShown_ = subject_rules::ShowAttributeBoxes(
         [this](SubjectFlag f, bool visible) { view_.setFlagVisible(f, visible); });
-    const TCodeComboItems states = CodeComboItems(QString::fromUtf16(kTeachingStateList), {}, true);
+    const TCodeListItems states = CodeListItems(QString::fromUtf16(kTeachingStateList), {}, true);
     view_.setCodeItems(SubjectControl::TeachingState, states.codes, states.names);
-    const TCodeComboItems units = CodeComboItems(QString::fromUtf16(kUnitList), {}, false);
+    const TCodeListItems units = CodeListItems(QString::fromUtf16(kUnitList), {}, false);
     view_.setCodeItems(SubjectControl::Unit, units.codes, units.names);
 }
 

@@ -41,7 +41,7 @@ inline constexpr char16_t kAssignedPointsCaption[] = u"Přidělené body";
 // "Předmět " + the caption in double quotes + " musí být jednosemestrální"
 QString AssignedPointsOneSemesterText();
 
-inline constexpr char16_t kCodeLabel[] = u"kód předmětu";
+inline constexpr char16_t kSubjectCodeLabel[] = u"kód předmětu";
 inline constexpr char16_t kNameLabel[] = u"název předmětu";
 inline constexpr char16_t kLecture1Label[] = u"Rozsah přednášky v 1. semestru";
 inline constexpr char16_t kSeminar1Label[] = u"Rozsah cvičení v 1. semestru";

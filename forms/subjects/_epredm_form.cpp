@@ -1,6 +1,6 @@
 #include "forms/subjects/_epredm_form.h"
 
-#include "forms/subjects/_CodeListSeam_form.h"
+#include "forms/subjects/_SubjectCodeLists_form.h"
 #include "forms/subjects/_SubjectWidgets.h"
 
 #include "foundation/messages/_Message.h"

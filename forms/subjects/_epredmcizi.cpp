@@ -1,6 +1,6 @@
 #include "forms/subjects/_epredmcizi.h"
 
-#include "forms/subjects/_CodeListSeam.h"
+#include "forms/subjects/_SubjectCodeLists.h"
 #include "forms/subjects/_SubjectRules.h"
 
 #include "foundation/params/_params.h"
@@ -197,7 +197,7 @@ void TPredmetCiziEditController::FormCreate()
     mayClose_ = true;
     attributesShown_ = subject_rules::ShowAttributeBoxes(
         [this](SubjectFlag f, bool visible) { view_.setFlagVisible(f, visible); });
-    const TCodeComboItems languages = CodeComboItems(QString::fromUtf16(kLanguageList), {}, true);
+    const TCodeListItems languages = CodeListItems(QString::fromUtf16(kLanguageList), {}, true);
     view_.setCodeItems(SubjectControl::Language, languages.codes, languages.names);
 }
 

@@ -1,6 +1,6 @@
 #include "forms/subjects/_gpredm.h"
 
-#include "forms/subjects/_CodeListSeam.h"
+#include "forms/subjects/_SubjectCodeLists.h"
 #include "forms/subjects/_epredm.h"
 
 #include "foundation/catalog/_FlistTB.h"
@@ -98,7 +98,7 @@ void TChosenSubjects::MoveSelected(int delta)
 
 // --- the statement ---------------------------------------------------------------------------------
 
-TBoundStatement PickerSelectionSql(const TPickerFilter& f)
+TBoundStatement PickerSelectionSql(const TSubjectPickerFilter& f)
 {
     TBoundStatement st;
     st.sql << u"Select * from "_s + TableName(tbPOVINN);
@@ -110,16 +110,14 @@ TBoundStatement PickerSelectionSql(const TPickerFilter& f)
         conditions << u"PFAKULTA = :FAKULTA"_s;
         bind(u"FAKULTA"_s, f.faculty.trimmed());
     }
-    const QString code = f.codeStarts.trimmed();
-    if (!code.isEmpty()) {
+    if (!f.codeStarts.trimmed().isEmpty()) {
         conditions << u"POVINN like :KOD"_s + escape;
-        bind(u"KOD"_s, LikePatternText(code) + u'%');
+        bind(u"KOD"_s, LikePattern(f.codeStarts, u'1', true));
     }
-    const QString name = NormalizeSearchText(f.nameContains, f.exactName);
-    if (!name.isEmpty()) {
+    if (!NormalizeSearchText(f.nameContains, f.exactName).isEmpty()) {
         const QString column = f.englishName ? u"PANAZEV"_s : u"PNAZEV"_s;
         conditions << SearchColumnExpression(column, f.exactName) + u" like :NAZEV"_s + escape;
-        bind(u"NAZEV"_s, u'%' + LikePatternText(name) + u'%');
+        bind(u"NAZEV"_s, LikePattern(f.nameContains, u'2', f.exactName));
     }
     if (!f.foreignMode) {
         const QString institute = f.institute.trimmed();
@@ -127,10 +125,9 @@ TBoundStatement PickerSelectionSql(const TPickerFilter& f)
             conditions << u"PGARANT = :USTAV"_s;
             bind(u"USTAV"_s, institute);
         }
-        const QString oldCode = f.oldCodeStarts.trimmed();
-        if (!oldCode.isEmpty()) {
+        if (!f.oldCodeStarts.trimmed().isEmpty()) {
             conditions << u"PCISPR like :CISPR"_s + escape;
-            bind(u"CISPR"_s, LikePatternText(oldCode) + u'%');
+            bind(u"CISPR"_s, LikePattern(f.oldCodeStarts, u'1', true));
         }
         QStringList states;
         if (f.taught)
@@ -170,7 +167,7 @@ std::optional<TPickerYearChoice> PickerYearChoice(const QString& boxText, bool b
         return std::nullopt;
     c.year = *year;
     c.boxText = QString::number(*year);
-    c.caption = QString::fromUtf16(kPickerCaption) + u' ' + QString::number(*year) + u'/'
+    c.caption = QString::fromUtf16(kSubjectPickerCaption) + u' ' + QString::number(*year) + u'/'
                 + QString::number(*year + 1);
     c.validityColumnsVisible = false;
     return c;
@@ -215,7 +212,7 @@ void TPredmetyGridController::Open(const QString& code, int year, const QString&
     ShowChosen();
 
     view_.setBoxVisible(PickerBox::Faculty, false);
-    const TCodeComboItems faculties = CodeComboItems(u"FAK"_s, faculty, false);
+    const TCodeListItems faculties = CodeListItems(u"FAK"_s, faculty, false);
     view_.setFacultyItems(faculties.codes, faculties.names, faculties.selected);
 
     db_.setWritable(WriteRight());
@@ -279,7 +276,7 @@ void TPredmetyGridController::BVyberClick()
         }
     }
 
-    TPickerFilter f;
+    TSubjectPickerFilter f;
     f.year = PickerYear;
     f.groupKind = PickerGroupKind;
     f.foreignMode = ForeignSubjectMode;

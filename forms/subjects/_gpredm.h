@@ -30,7 +30,7 @@ namespace lumo {
 
 // --- texts -----------------------------------------------------------------------------------------
 
-inline constexpr char16_t kPickerCaption[] = u"Výběr předmětů";
+inline constexpr char16_t kSubjectPickerCaption[] = u"Výběr předmětů";
 inline constexpr char16_t kPickerAllYearsCaption[] = u"Výběr předmětů - všechny akademické roky";
 inline constexpr char16_t kPickerNothingToShow[] = u"Není co zobrazit";
 inline constexpr char16_t kShowSubjectCaption[] = u"Zo&braz předmět";
@@ -96,7 +96,7 @@ private:
 // --- the statement ---------------------------------------------------------------------------------
 
 // What the list's statement is built from.
-struct TPickerFilter {
+struct TSubjectPickerFilter {
     int year = 0;               // PickerYear; 0 every year
     QChar groupKind = u'M';     // PickerGroupKind
     bool foreignMode = false;   // ForeignSubjectMode
@@ -127,7 +127,7 @@ struct TBoundStatement {
 // start of the column, the institute as its value, the name as a part of PNAZEV (PANAZEV for
 // English names), unless exact ignoring case and accents. A user's "%", "_" or "\" is searched
 // for as itself.
-TBoundStatement PickerSelectionSql(const TPickerFilter& filter);
+TBoundStatement PickerSelectionSql(const TSubjectPickerFilter& filter);
 
 // The year box "Pro rok" when it is visible: a number sets the year (written back into the box),
 // the caption "Výběr předmětů <year>/<year+1>" and hides the validity columns Od and Do; an empty

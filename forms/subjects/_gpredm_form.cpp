@@ -1,7 +1,7 @@
 #include "forms/subjects/_gpredm_form.h"
 
 #include "forms/filters/_FiltryNove.h"
-#include "forms/subjects/_CodeListSeam_form.h"
+#include "forms/subjects/_SubjectCodeLists_form.h"
 #include "forms/subjects/_SubjectWidgets.h"
 #include "forms/subjects/_epredm.h"
 #include "forms/subjects/_epredmcizi.h"
@@ -71,7 +71,7 @@ TPredmetyGrid::TPredmetyGrid(TPredmetyGridDb& db, QWidget* parent)
     : TQuorelForm(parent), db_(db), controller_(*this, db, ProgramEditors())
 {
     setObjectName(u"PredmetyGrid"_s);
-    setWindowTitle(QString::fromUtf16(kPickerCaption));
+    setWindowTitle(QString::fromUtf16(kSubjectPickerCaption));
     resize(1000, 640);
     ui::TDataSource& ds = db_.Source();
 
@@ -457,7 +457,11 @@ void TPredmetyGrid::setFacultyItems(const QStringList& codes, const QStringList&
     CBFakulta->setCurrentIndex(selected);
 }
 
-QString TPredmetyGrid::facultyCode() const { return ComboItemCode(*CBFakulta); }
+QString TPredmetyGrid::facultyCode() const
+{
+    // Each item carries the code it stands for.
+    return CBFakulta->currentIndex() < 0 ? QString() : CBFakulta->currentData().toString();
+}
 
 void TPredmetyGrid::setChosenLines(const QStringList& lines, int selected)
 {

@@ -329,16 +329,15 @@ QString SearchColumnExpression(const QString& column, bool exact)
            + u"\", \""_s + QString::fromUtf16(kPlainLetters) + u"\")"_s;
 }
 
-QString LikePatternText(const QString& value)
+QString LikePattern(const QString& value, QChar matchKind, bool exact)
 {
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
+    QString v;
+    for (const QChar c : NormalizeSearchText(value, exact)) {
         if (c == u'\\' || c == u'%' || c == u'_')
-            out += u'\\';
-        out += c;
+            v += u'\\';
+        v += c;
     }
-    return out;
+    return matchKind == u'2' ? u'%' + v + u'%' : v + u'%';
 }
 
 QString NormalizeSearchText(const QString& value, bool exact)

@@ -1,6 +1,7 @@
 #include "worker/app/_LumoMain.h"
 
 #include "foundation/catalog/_Num.h"
+#include "foundation/codelist/_Num_form.h"
 #include "foundation/messages/_Message.h"
 #include "foundation/messages/_Zprava.h"
 #include "foundation/session/_Conn.h"
@@ -61,6 +62,12 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     struct ZpravaGuard {
         ~ZpravaGuard() { DestroyZprava(); }
     } zpravaGuard;
+    // Here the record-jump window TFSkok, the notepad TFNotysek and the window list TFOkna are
+    // made, in this order, once they are built.
+    CreateFNum();  // the code-list picker
+    struct PickerGuard {
+        ~PickerGuard() { DestroyFNum(); }
+    } pickerGuard;
     auto maily = std::make_unique<TMaily>(&conn->DB);  // the e-mail data module comes last
 
     if (!IsStartKeyword(args)) {
@@ -106,9 +113,8 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     }
 
     LastParamsLoad = QDateTime::currentDateTime();
-    // The end of the session when the window closes: its logout record (the code-list service
-    // keeps no caches in this program yet).
-    // Signs the session record off and closes the code-list service's session.
+    // The end of the session when the window closes: the session record signed off and the
+    // code-list service's session closed (its caches, the bindings, the picker's column lists).
     mainWindow->OnCloseSession = [] { CloseSession(); };
     WriteLogLine(LogFileName, QStringLiteral("Připojeno k databázi ") + Param(args, 2));
     mainWindow->LDatabase->setText(DatabaseLabelText(args));

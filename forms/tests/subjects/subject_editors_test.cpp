@@ -89,7 +89,7 @@ TEST(SubjectEditVerdict, TheFirstFailingRuleDecides)
         {"valid", [](TSubjectEditInput&) {}, {}, SubjectControl::None},
         {"no code",
          [](TSubjectEditInput& i) { i.code = u"  "_s; },
-         {required(kCodeLabel)},
+         {required(kSubjectCodeLabel)},
          SubjectControl::Code},
         {"code in use",
          [](TSubjectEditInput& i) { i.code = u"ZOO101"_s; },

@@ -172,7 +172,7 @@ using Params = QList<std::pair<QString, QString>>;
 
 TEST_F(PickerSql, TaughtSubjectsOfTheYearByDefault)
 {
-    TPickerFilter f;
+    TSubjectPickerFilter f;
     f.year = 9999;
     const TBoundStatement st = PickerSelectionSql(f);
     EXPECT_EQ(st.sql,
@@ -183,7 +183,7 @@ TEST_F(PickerSql, TaughtSubjectsOfTheYearByDefault)
 
 TEST_F(PickerSql, EveryQuickFilterIsBound)
 {
-    TPickerFilter f;
+    TSubjectPickerFilter f;
     f.year = 2024;
     f.multiFaculty = true;
     f.faculty = u"55110"_s;
@@ -215,7 +215,7 @@ TEST_F(PickerSql, EveryQuickFilterIsBound)
 
 TEST_F(PickerSql, NameSearchColumnAndExactness)
 {
-    TPickerFilter f;
+    TSubjectPickerFilter f;
     f.nameContains = u"Zoologie Obratlovců"_s;
     f.englishName = true;
     f.exactName = true;
@@ -226,14 +226,14 @@ TEST_F(PickerSql, NameSearchColumnAndExactness)
 
 TEST_F(PickerSql, NoTeachingStateMatchesNoSubject)
 {
-    TPickerFilter f;
+    TSubjectPickerFilter f;
     f.taught = false;
     EXPECT_TRUE(PickerSelectionSql(f).sql.contains(u"  and PVyucovan=\"!\""_s));
 }
 
 TEST_F(PickerSql, ForeignModeDropsFacultyInstituteOldCodeAndTeachingState)
 {
-    TPickerFilter f;
+    TSubjectPickerFilter f;
     f.foreignMode = true;
     f.groupKind = u'C';
     f.multiFaculty = true;
@@ -251,7 +251,7 @@ TEST_F(PickerSql, ForeignModeDropsFacultyInstituteOldCodeAndTeachingState)
 
 TEST_F(PickerSql, SingleFacultyInstallationHasNoFacultyCondition)
 {
-    TPickerFilter f;
+    TSubjectPickerFilter f;
     f.multiFaculty = false;
     f.faculty = u"55110"_s;
     EXPECT_FALSE(PickerSelectionSql(f).sql.join(u'\n').contains(u"PFAKULTA"_s));

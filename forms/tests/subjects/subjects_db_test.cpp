@@ -87,7 +87,7 @@ protected:
     }
 
     // The codes the picker's list shows for the filter, those beginning with "T" only.
-    QStringList listed(TPickerFilter f)
+    QStringList listed(TSubjectPickerFilter f)
     {
         if (f.year == 0 && f.groupKind == u'M')
             f.year = 2024;
@@ -108,98 +108,106 @@ TEST_F(SubjectsDb, EachQuickFilterSelectsOnTheServer)
 {
     struct Case {
         const char* what;
-        std::function<void(TPickerFilter&)> change;
+        std::function<void(TSubjectPickerFilter&)> change;
         QStringList codes;
     };
     const Case cases[] = {
-        {"taught in 2024", [](TPickerFilter&) {}, {u"T1"_s, u"T6"_s, u"TMS"_s, u"TX5"_s, u"T_5"_s}},
+        {"taught in 2024",
+         [](TSubjectPickerFilter&) {},
+         {u"T1"_s, u"T6"_s, u"TMS"_s, u"TX5"_s, u"T_5"_s}},
         {"every teaching state",
-         [](TPickerFilter& f) {
+         [](TSubjectPickerFilter& f) {
              f.notTaught = true;
              f.cancelled = true;
          },
          {u"T1"_s, u"T2"_s, u"T4"_s, u"T6"_s, u"TMS"_s, u"TX5"_s, u"T_5"_s}},
-        {"none ticked", [](TPickerFilter& f) { f.taught = false; }, {}},
-        {"the faculty", [](TPickerFilter& f) { f.faculty = u"55210"_s; }, {u"T6"_s, u"TMS"_s}},
-        {"code starts", [](TPickerFilter& f) { f.codeStarts = u"T1"_s; }, {u"T1"_s}},
-        {"an underscore is itself", [](TPickerFilter& f) { f.codeStarts = u"T_"_s; }, {u"T_5"_s}},
-        {"a percent is itself", [](TPickerFilter& f) { f.codeStarts = u"T%"_s; }, {}},
+        {"none ticked", [](TSubjectPickerFilter& f) { f.taught = false; }, {}},
+        {"the faculty",
+         [](TSubjectPickerFilter& f) { f.faculty = u"55210"_s; },
+         {u"T6"_s, u"TMS"_s}},
+        {"code starts", [](TSubjectPickerFilter& f) { f.codeStarts = u"T1"_s; }, {u"T1"_s}},
+        {"an underscore is itself",
+         [](TSubjectPickerFilter& f) { f.codeStarts = u"T_"_s; },
+         {u"T_5"_s}},
+        {"a percent is itself", [](TSubjectPickerFilter& f) { f.codeStarts = u"T%"_s; }, {}},
         {"name without accents and case",
-         [](TPickerFilter& f) {
+         [](TSubjectPickerFilter& f) {
              f.faculty = u"55110"_s;
              f.nameContains = u"OBRATLOVCU"_s;
          },
          {u"T1"_s}},
         {"name with accents",
-         [](TPickerFilter& f) {
+         [](TSubjectPickerFilter& f) {
              f.nameContains = u"zoologie obratlovců"_s;
              f.notTaught = true;
          },
          {u"T1"_s}},
         {"exact name",
-         [](TPickerFilter& f) {
+         [](TSubjectPickerFilter& f) {
              f.exactName = true;
              f.nameContains = u"Zoologie"_s;
              f.notTaught = true;
          },
          {u"T1"_s, u"T2"_s, u"T6"_s}},
         {"exact name is case-sensitive",
-         [](TPickerFilter& f) {
+         [](TSubjectPickerFilter& f) {
              f.exactName = true;
              f.nameContains = u"zoologie"_s;
              f.notTaught = true;
          },
          {}},
         {"English name",
-         [](TPickerFilter& f) {
+         [](TSubjectPickerFilter& f) {
              f.englishName = true;
              f.nameContains = u"botany"_s;
          },
          {u"TX5"_s, u"T_5"_s}},
         {"name with a percent",
-         [](TPickerFilter& f) {
+         [](TSubjectPickerFilter& f) {
              f.cancelled = true;
              f.nameContains = u"100%"_s;
          },
          {u"T4"_s}},
         {"name with quotes",
-         [](TPickerFilter& f) { f.nameContains = u"O'Neilova \"bot"_s; },
+         [](TSubjectPickerFilter& f) { f.nameContains = u"O'Neilova \"bot"_s; },
          {u"T_5"_s}},
-        {"institute", [](TPickerFilter& f) { f.institute = u"11-BOT"_s; }, {u"TX5"_s, u"T_5"_s}},
+        {"institute",
+         [](TSubjectPickerFilter& f) { f.institute = u"11-BOT"_s; },
+         {u"TX5"_s, u"T_5"_s}},
         {"old code starts",
-         [](TPickerFilter& f) {
+         [](TSubjectPickerFilter& f) {
              f.notTaught = true;
              f.oldCodeStarts = u"12"_s;
          },
          {u"T1"_s, u"T2"_s}},
         {"old code with a backslash",
-         [](TPickerFilter& f) {
+         [](TSubjectPickerFilter& f) {
              f.cancelled = true;
              f.oldCodeStarts = u"1\\"_s;
          },
          {u"T4"_s}},
         {"every year",
-         [](TPickerFilter& f) {
+         [](TSubjectPickerFilter& f) {
              f.year = 0;
              f.groupKind = u'Q';
              f.codeStarts = u"T3"_s;
          },
          {u"T3"_s}},
         {"a hostile code is a text",
-         [](TPickerFilter& f) { f.codeStarts = u"T1' or '1'='1"_s; },
+         [](TSubjectPickerFilter& f) { f.codeStarts = u"T1' or '1'='1"_s; },
          {}},
         {"the rights cannot widen the user's conditions",
-         [](TPickerFilter& f) {
+         [](TSubjectPickerFilter& f) {
              f.codeStarts = u"T1"_s;
              f.rightsFilter = u"PFAKULTA = \"55210\" or PFAKULTA = \"55110\""_s;
          },
          {u"T1"_s}},
         {"the rights narrow",
-         [](TPickerFilter& f) { f.rightsFilter = u"PFAKULTA = \"55210\""_s; },
+         [](TSubjectPickerFilter& f) { f.rightsFilter = u"PFAKULTA = \"55210\""_s; },
          {u"T6"_s, u"TMS"_s}},
     };
     for (const Case& c : cases) {
-        TPickerFilter f;
+        TSubjectPickerFilter f;
         f.multiFaculty = true;
         c.change(f);
         EXPECT_EQ(listed(f), c.codes) << c.what;
@@ -210,7 +218,7 @@ TEST_F(SubjectsDb, EachQuickFilterSelectsOnTheServer)
 TEST_F(SubjectsDb, TheListCalculatesItsNames)
 {
     TPredmetyGridDb picker;
-    TPickerFilter f;
+    TSubjectPickerFilter f;
     f.year = 2024;
     f.codeStarts = u"ZOO101"_s;
     ASSERT_TRUE(picker.openList(PickerSelectionSql(f)));

@@ -5,6 +5,7 @@
 #include "tests/support/foundation/DbTest.h"
 #include "worker/tests/PassTestSupport.h"
 
+#include "foundation/codelist/_Num_form.h"
 #include "foundation/params/_params_load.h"
 #include "worker/app/_LumoMain.h"
 #include "worker/mail/_Mailovani.h"
@@ -69,6 +70,11 @@ protected:
             if (Maily) {
                 EXPECT_EQ(Maily->osMaily.Session(), DbSession);
             }
+            // the code-list picker is made at start-up, for the bindings' lookups, and not shown
+            EXPECT_NE(FNum(), nullptr);
+            if (FNum()) {
+                EXPECT_FALSE(FNum()->isVisible());
+            }
             clock.start();
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 const QStringList lines = LogTexts(LogFileName);
@@ -82,6 +88,7 @@ protected:
         const int status = LumoMain(
             *app, {tmp.path() + "/lumo", "LUMO", alias(), logDir(), "", "", "", "1", "T", mode}, o);
         EXPECT_EQ(Maily, nullptr);
+        EXPECT_EQ(FNum(), nullptr);
         return status;
     }
 };
