@@ -3,6 +3,7 @@
 #include "forms/subjects/_SubjectCodeLists_form.h"
 #include "forms/subjects/_SubjectWidgets.h"
 
+#include "foundation/codelist/_NumCombo.h"
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
 #include "foundation/routines/_FieldAccess.h"
@@ -10,11 +11,9 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/util/_PROC_ui.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,7 +23,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -298,13 +296,7 @@ void TPredmetCiziEdit::setSmallGroupItems(const QStringList& items)
     CBPskup->clear();
     CBPskup->addItems(items);
     CBPskup->setCurrentIndex(items.isEmpty() ? -1 : 0);
-    // The drop-down as wide as its widest item.
-    const QFontMetrics fm(CBPskup->font());
-    int widest = 0;
-    for (const QString& item : items)
-        widest = std::max(widest, fm.horizontalAdvance(item) + 8);
-    if (widest > CBPskup->width())
-        CBPskup->view()->setMinimumWidth(widest);
+    FitComboDropDownWidth(CBPskup);
 }
 
 int TPredmetCiziEdit::smallGroupIndex() const { return CBPskup->currentIndex(); }
