@@ -284,12 +284,20 @@ QString FileNameSafeText(const QString& text)
     return out;
 }
 
+void SetSaveDialogFolder(const QString& folder)
+{
+    lastSaveFolder() = folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+QString SaveDialogFolder() { return lastSaveFolder(); }
+
 bool SaveDialog(const QString& defaultExt, const QString& filter, const QString& title,
                 QString& fileName, int filterIndex)
 {
     QFileDialog d(nullptr);
     d.setObjectName(QStringLiteral("SDUni"));
     d.setAcceptMode(QFileDialog::AcceptSave);
+    QDir().mkpath(lastSaveFolder());
     d.setDirectory(lastSaveFolder());
     if (defaultExt != QLatin1String("-1"))
         d.setDefaultSuffix(defaultExt);
