@@ -178,7 +178,7 @@ void TSkokController::NapojNaData(ora::TOraQuery* query)
     }
     view_.setSortGroupVisible(!SkokPodleTrideniNebudeVidet);
 
-    const bool withId = query && data_.hasField(fields_.id);
+    const bool withId = data_.hasField(fields_.id);
     view_.setSurnameField(withId ? fields_.surname : QString());
     view_.setIdField(withId ? fields_.id : QString());
     surnameJump_ = withId;
@@ -359,7 +359,8 @@ TBookmarkSource TSkokController::currentBookmarkSource() const
     s.year = data_.value(p + u"SKR"_s);
     s.field = data_.value(p + u"OBOR"_s);
     s.yearOfStudy = student ? data_.value(u"SROC"_s) : QString();
-    s.referent = CodeText(u"REFERENT"_s, data_.value(p + u"REF"_s));
+    const QString referent = data_.value(p + u"REF"_s);
+    s.referent = referent.isEmpty() ? QString() : CodeText(u"REFERENT"_s, referent);
     s.id = data_.value(fields_.id);
     return s;
 }

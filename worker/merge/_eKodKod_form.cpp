@@ -169,6 +169,10 @@ TFKodKod::TFKodKod(TMergeJobsWindow* window, QWidget* parent)
 
 TFKodKod::~TFKodKod()
 {
+    // The window's closing moves the focus out of its edits; the actions must not hear it once
+    // they are going.
+    for (QLineEdit* e : {EStary, ENovy, eDSlouceni, eAkr})
+        disconnect(e, nullptr, this, nullptr);
     while (busy_ > 0)
         setBusy(false);
 }
