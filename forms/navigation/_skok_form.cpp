@@ -94,29 +94,31 @@ TFSkok::TFSkok(QWidget* parent)
     // --- "Podle jména "
     GBJmeno = new QGroupBox(u"Podle jména "_s, this);
     GBJmeno->setObjectName(u"GBJmeno"_s);
-    RStejne = new QRadioButton(u"Stejné"_s, GBJmeno);
+    // Three radio buttons of one choice, the given one checked.
+    const auto choice =
+        [this](std::initializer_list<std::pair<QRadioButton**, const char16_t*>> items,
+               const char16_t* checked) {
+            auto* group = new QButtonGroup(GBJmeno);
+            for (const auto& [button, text] : items) {
+                const QString caption = QString::fromUtf16(text);
+                *button = new QRadioButton(caption, GBJmeno);
+                group->addButton(*button);
+                (*button)->setChecked(caption == QString::fromUtf16(checked));
+            }
+        };
+    choice({{&RStejne, u"Stejné"}, {&RZacina, u"Začíná"}, {&RObsahuje, u"Obsahuje"}}, u"Začíná");
     RStejne->setObjectName(u"RStejne"_s);
-    RZacina = new QRadioButton(u"Začíná"_s, GBJmeno);
     RZacina->setObjectName(u"RZacina"_s);
-    RObsahuje = new QRadioButton(u"Obsahuje"_s, GBJmeno);
     RObsahuje->setObjectName(u"RObsahuje"_s);
-    auto* matchGroup = new QButtonGroup(GBJmeno);
-    for (QRadioButton* r : {RStejne, RZacina, RObsahuje})
-        matchGroup->addButton(r);
-    RZacina->setChecked(true);
     DBJmeno = dbText(GBJmeno, u"DBJmeno"_s);
     EJmeno = new QLineEdit(GBJmeno);
     EJmeno->setObjectName(u"EJmeno"_s);
-    RPrvni = new QRadioButton(u"První takové"_s, GBJmeno);
+    choice(
+        {{&RPrvni, u"První takové"}, {&RDalsi, u"Další takové"}, {&RPosledni, u"Poslední takové"}},
+        u"První takové");
     RPrvni->setObjectName(u"RPrvni"_s);
-    RDalsi = new QRadioButton(u"Další takové"_s, GBJmeno);
     RDalsi->setObjectName(u"RDalsi"_s);
-    RPosledni = new QRadioButton(u"Poslední takové"_s, GBJmeno);
     RPosledni->setObjectName(u"RPosledni"_s);
-    auto* startGroup = new QButtonGroup(GBJmeno);
-    for (QRadioButton* r : {RPrvni, RDalsi, RPosledni})
-        startGroup->addButton(r);
-    RPrvni->setChecked(true);
     BJmeno = button(GBJmeno, u"BJmeno"_s, u"&Skoč !"_s);
     BJmeno->setDefault(true);
 

@@ -34,54 +34,45 @@ bool IsScriptSkippedTable(const QString& table)
 
 QString ScriptPeriodCondition(const QString& tableName, const TMergeScriptPeriod& p)
 {
+    // %D the merge date, %Y the year, %T the term.
+    struct Period {
+        const char16_t* table;
+        const char16_t* condition;
+    };
+    static const Period periods[] = {
+        {u"AKCE_TERMIN", u" and Od >= %D"},
+        {u"CZV_KURZ", u" and CSkR > %Y"},
+        {u"DEDA_ZAHOST", u" and ZPrijezd >= %D"},
+        {u"DIPL", u" and Nvl(DUzavreno, 'S') IN ('S', 'P')"},
+        {u"ESCPRIKAZ", u" and Poc_Datum >= %D"},
+        {u"IAKREDITACE", u" and OdkdyAkred >= %D"},
+        {u"KOMISE", u" and Nvl(DZasedani, %D) >= %D"},
+        {u"NS_LISTEK", u" and Datum_Platnosti >= %D"},
+        {u"POPCENY", u" and SkRok > %Y"},
+        {u"POVINN2USTAV", u" and USkR > %Y"},
+        {u"PRIHLASKA", u" and USkR > %Y"},
+        {u"WUCHA", u" and USkR > %Y"},
+        {u"PXTERMIN", u" and PTDatum >= %D"},
+        {u"ROZCEST", u" and SkR > %Y"},
+        {u"SMLOUVY", u" and SmlOd >= %D"},
+        {u"STAZ2STUD", u" and DDo > %D"},
+        {u"STUDIUM", u" and (SStav NOT IN ('A', 'Z') or SDStav >= %D)"},
+        {u"USTAVINFO", u" and Rok > %Y"},
+        {u"ZKTERMIN", u" and ZTDatum >= %D"},
+        {u"ANKECY", u" and SSkR || Sem > %T"},
+        {u"ANVYSL", u" and SkR || Sem > %T"},
+        {u"RN_GL", u" and SkR || Sem > %T"},
+        {u"UCITNUM", u" and (UAktivni = 'T' or ukod IN (SELECT sucit FROM studium WHERE SStav NOT "
+                     u"IN ('A', 'Z') or SDStav >= %D union all SELECT sucit2 FROM studium WHERE "
+                     u"SStav NOT IN ('A', 'Z') or SDStav >= %D))"},
+    };
     const QString table = tableName.toUpper();
-    const QString& D = p.date;
-    const QString& Y = p.year;
-    if (table == u"AKCE_TERMIN"_s)
-        return u" and Od >= "_s + D;
-    if (table == u"CZV_KURZ"_s)
-        return u" and CSkR > "_s + Y;
-    if (table == u"DEDA_ZAHOST"_s)
-        return u" and ZPrijezd >= "_s + D;
-    if (table == u"DIPL"_s)
-        return u" and Nvl(DUzavreno, 'S') IN ('S', 'P')"_s;
-    if (table == u"ESCPRIKAZ"_s)
-        return u" and Poc_Datum >= "_s + D;
-    if (table == u"IAKREDITACE"_s)
-        return u" and OdkdyAkred >= "_s + D;
-    if (table == u"KOMISE"_s)
-        return u" and Nvl(DZasedani, "_s + D + u") >= "_s + D;
-    if (table == u"NS_LISTEK"_s)
-        return u" and Datum_Platnosti >= "_s + D;
-    if (table == u"POPCENY"_s)
-        return u" and SkRok > "_s + Y;
-    if (table == u"POVINN2USTAV"_s || table == u"PRIHLASKA"_s || table == u"WUCHA"_s)
-        return u" and USkR > "_s + Y;
-    if (table == u"PXTERMIN"_s)
-        return u" and PTDatum >= "_s + D;
-    if (table == u"ROZCEST"_s)
-        return u" and SkR > "_s + Y;
-    if (table == u"SMLOUVY"_s)
-        return u" and SmlOd >= "_s + D;
-    if (table == u"STAZ2STUD"_s)
-        return u" and DDo > "_s + D;
-    if (table == u"STUDIUM"_s)
-        return u" and (SStav NOT IN ('A', 'Z') or SDStav >= "_s + D + u')';
-    if (table == u"USTAVINFO"_s)
-        return u" and Rok > "_s + Y;
-    if (table == u"ZKTERMIN"_s)
-        return u" and ZTDatum >= "_s + D;
-    if (table == u"ANKECY"_s)
-        return u" and SSkR || Sem > "_s + p.term;
-    if (table == u"ANVYSL"_s || table == u"RN_GL"_s)
-        return u" and SkR || Sem > "_s + p.term;
-    if (table == u"UCITNUM"_s)
-        return u" and (UAktivni = 'T' or ukod IN (SELECT sucit FROM studium WHERE SStav NOT IN "
-               u"('A', 'Z') or SDStav >= "_s
-               + D
-               + u" union all SELECT sucit2 FROM studium WHERE SStav NOT IN ('A', 'Z') or SDStav "
-                 u">= "_s
-               + D + u"))"_s;
+    for (const Period& period : periods) {
+        if (table != QStringView(period.table))
+            continue;
+        QString condition = QString::fromUtf16(period.condition);
+        return condition.replace(u"%D"_s, p.date).replace(u"%Y"_s, p.year).replace(u"%T"_s, p.term);
+    }
     return {};
 }
 

@@ -123,6 +123,19 @@ TEST(MergeScript, EachKindOfColumnGetsItsStatements)
     }
 }
 
+TEST(MergeScript, ThePeriodOfATableUsesTheValuesItNames)
+{
+    const TMergeScriptPeriod p = MergeScriptPeriod(u"01.09.2025"_s, 2025, 2);
+    const QString D = u"To_Date('01.09.2025', 'dd.mm.yyyy')"_s;
+    EXPECT_EQ(ScriptPeriodCondition(u"komise"_s, p),
+              u" and Nvl(DZasedani, "_s + D + u") >= "_s + D);
+    EXPECT_EQ(ScriptPeriodCondition(u"DIPL"_s, p), u" and Nvl(DUzavreno, 'S') IN ('S', 'P')"_s);
+    EXPECT_EQ(ScriptPeriodCondition(u"ANKECY"_s, p), u" and SSkR || Sem > '20252'"_s);
+    EXPECT_EQ(ScriptPeriodCondition(u"POPCENY"_s, p), u" and SkRok > '2025'"_s);
+    EXPECT_EQ(ScriptPeriodCondition(u"PRIHLASKA"_s, p), u" and USkR > '2025'"_s);
+    EXPECT_EQ(ScriptPeriodCondition(u"MJ_JINA"_s, p), QString());
+}
+
 TEST(MergeScript, TheOldUnitsWebRolesGoWhenAsked)
 {
     TScriptValues v = values();

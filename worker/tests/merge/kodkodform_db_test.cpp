@@ -376,6 +376,53 @@ TEST_F(KodKodFormDb, TheMergeScriptIsWrittenIntoTheDocumentsFolder)
     EXPECT_EQ(rows(kAdresa, "mj_adresa", "id"), "1|A|A;2|A|B;3|B|-;4|C|A");
 }
 
+TEST_F(KodKodFormDb, TheCodeButtonsOpenThePickersAndTheNamesFollowTheCodes)
+{
+    struct Call {
+        QString code;
+        int year = 0;
+        QString faculty, mode, list;
+    } subject, code;
+    ReplaceFormPickers().pickSubject = [&](QString& c, QString& name, int year,
+                                           const QString& faculty, const QString& mode) {
+        subject = {c, year, faculty, mode, {}};
+        c = u"MAT101"_s;
+        name = u"Matematika"_s;
+        return true;
+    };
+    ReplaceFormPickers().pickCode = [&](const QString& list, const QString& faculty, TField edit) {
+        code = {edit.Text(), 0, faculty, {}, list};
+        edit->WriteText(u"B"_s);
+        return true;
+    };
+
+    form->actions().OpenForList(u"PREDM"_s, u"55110"_s, QString());
+    form->EStary->setText(u" mat "_s);
+    form->BStary->click();
+    EXPECT_EQ(subject.code, u"MAT"_s);
+    EXPECT_EQ(subject.year, 9999);
+    EXPECT_EQ(subject.faculty, u"55110"_s);
+    EXPECT_EQ(subject.mode, u"M"_s);
+    EXPECT_EQ(form->EStary->text(), u"MAT101"_s);
+    EXPECT_EQ(form->E_Stary->text(), u"Matematika"_s);
+
+    open(u"MJ_KRAJ"_s);
+    form->ENovy->setText(u"A"_s);
+    form->BNovy->click();
+    EXPECT_EQ(code.list, u"MJ_KRAJ"_s);
+    EXPECT_EQ(code.code, u"A"_s);
+    EXPECT_EQ(form->ENovy->text(), u"B"_s);
+    EXPECT_EQ(form->E_Novy->text(), u"Beta"_s);
+    form->EStary->setText(u"C"_s);
+    form->actions().EStaryExit();
+    EXPECT_EQ(form->E_Stary->text(), u"Gama"_s);
+    ReplaceFormPickers() = {};
+
+    // without the pickers connected the buttons choose nothing
+    form->BNovy->click();
+    EXPECT_EQ(form->ENovy->text(), u"B"_s);
+}
+
 TEST_F(KodKodFormDb, TheMergeJobsMakeTheWindowHidden)
 {
     struct Window : TMergeJobsWindow {
