@@ -52,6 +52,12 @@ TFNotysek::TFNotysek(QWidget* parent) : TQuorelForm(parent), controller_(*this)
     FormCreated();
 }
 
+TFNotysek::~TFNotysek()
+{
+    if (isVisible())
+        controller_.Save();
+}
+
 QString TFNotysek::text() const { return Memo1->toPlainText(); }
 
 void TFNotysek::setText(const QString& text) { Memo1->setPlainText(text); }

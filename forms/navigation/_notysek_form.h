@@ -14,6 +14,8 @@ class TFNotysek : public TQuorelForm, public TNotysekView {
     Q_OBJECT
 public:
     explicit TFNotysek(QWidget* parent = nullptr);
+    // A notepad still on the screen when the program ends writes the user's changes.
+    ~TFNotysek() override;
 
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* BZmiz = nullptr;

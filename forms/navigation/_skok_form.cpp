@@ -251,6 +251,9 @@ TFSkok::TFSkok(QWidget* parent)
 
 TFSkok::~TFSkok()
 {
+    // A window still on the screen when the program ends writes the user's bookmarks.
+    if (isVisible())
+        saveBookmarks();
     rowLink_.reset();
     DataSource1.SetDataSet(nullptr);
 }

@@ -172,6 +172,18 @@ TEST_F(NavigationDb, AUserWithoutAMemoGetsOne)
     EXPECT_EQ(userMemo(), u"1\r\nprvní\r\n"_s);
 }
 
+TEST_F(NavigationDb, ANotepadStillShownWhenTheProgramEndsKeepsItsText)
+{
+    signIn();
+    {
+        TFNotysek w;
+        w.show();
+        typeInto(*w.Memo1, u"do konce"_s);
+    }
+    EXPECT_TRUE(userMemo().startsWith(u"1\r\ndo konce\r\n2\r\nblok 1"_s))
+        << userMemo().toStdString();
+}
+
 TEST_F(NavigationDb, BookmarksSurviveARestartAndTheRolesOtherSectionsStay)
 {
     signIn();
