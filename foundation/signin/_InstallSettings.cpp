@@ -8,6 +8,8 @@
 
 #include "platform/registry/Registry.h"
 
+#include <QUrl>
+
 #include <exception>
 
 namespace lumo {
@@ -23,6 +25,14 @@ QString PasswordProblem(const QString& what)
 }
 
 }  // namespace
+
+bool UsableServiceAddress(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty()
+           && url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment();
+}
 
 TAffixPasswordRule::TAffixPasswordRule(QString prefix, QString suffix)
     : prefix_(std::move(prefix)), suffix_(std::move(suffix))
@@ -78,6 +88,8 @@ TInstallSettings ReadInstallSettings(plat::TRegistry& registry, QString* problem
         s.developerLogin = trimmed(u"DeveloperLogin");
         s.developerFolder = trimmed(u"DeveloperFolder");
         s.alternativeMailDomain = trimmed(u"AlternativeMailDomain");
+        s.thesisFileServiceAddress = trimmed(u"ThesisFileServiceAddress");
+        s.thesisFileServiceNamespace = trimmed(u"ThesisFileServiceNamespace");
         registry.closeKey();
     } catch (const std::exception& e) {
         registry.closeKey();
@@ -108,6 +120,16 @@ QStringList ApplyInstallSettings(const TInstallSettings& settings)
         folder += u'/';
     DeveloperFolder = folder;
     AlternativeMailDomain = settings.alternativeMailDomain.toLower();
+
+    // The address may be mistyped with a credential in it: the problem never quotes it.
+    ThesisFileServiceAddress.clear();
+    if (UsableServiceAddress(settings.thesisFileServiceAddress))
+        ThesisFileServiceAddress = settings.thesisFileServiceAddress;
+    else if (!settings.thesisFileServiceAddress.isEmpty())
+        problems << u"Nastavení instalace ThesisFileServiceAddress: adresa musí být adresa http "
+                    u"nebo https se jménem serveru, bez jména uživatele, hesla, dotazu a "
+                    u"fragmentu; služba souborů kvalifikačních prací zůstává bez adresy."_s;
+    ThesisFileServiceNamespace = settings.thesisFileServiceNamespace;
     return problems;
 }
 

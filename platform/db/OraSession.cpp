@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace ora {
 
@@ -104,6 +105,7 @@ void SessionImpl::beginImplicit()
 
 void SessionImpl::dropConnection()
 {
+    forgetReads();
     conn.reset();
     inTxn = false;
     implicitTxn = false;
@@ -151,6 +153,7 @@ void SessionImpl::flushDeallocations()
     for (const auto& n : toDeallocate)
         sql += "DEALLOCATE " + n + ";";
     toDeallocate.clear();
+    ++traffic.roundTrips;
     pg::Result r(PQexec(conn.get(), sql.constData()));
     // A failure here costs nothing but a statement left on the server; a broken connection shows
     // itself in the statement that follows.
@@ -188,7 +191,9 @@ class StatementPipeline {
 public:
     enum class Item { Begin, Savepoint, Prepare, Exec, Release };
 
-    StatementPipeline(const SessionImpl& session, PGconn* c) : session_(session), c_(c) {}
+    StatementPipeline(const SessionImpl& session, PGconn* c, qint64& waits)
+        : session_(session), c_(c), waits_(waits)
+    {}
 
     // False when the connection cannot take a pipeline (lost, or failed with libpq's message).
     bool enter()
@@ -247,6 +252,7 @@ public:
             }
             items_.push_back(Item::Exec);
             if ((i + 1) % kPipelineChunk == 0 && i + 1 < rows.size()) {
+                ++waits_;
                 if (!PQsendFlushRequest(c_) || PQflush(c_) != 0 || !consume()) {
                     if (!lost_ && connectionBroken(c_))
                         noteLost();
@@ -268,6 +274,7 @@ public:
             noteLost();
             return false;
         }
+        ++waits_;
         if (!consume())
             return false;
         pg::Result sync(PQgetResult(c_));
@@ -361,6 +368,7 @@ private:
 
     const SessionImpl& session_;
     PGconn* c_;
+    qint64& waits_;
     std::vector<Item> items_;
     size_t readPos_ = 0;
     bool sendOk_ = true;
@@ -410,6 +418,7 @@ void SessionImpl::notePrepared(const QString& key, const PreparedName& name,
 
 Attempt SessionImpl::undoFailedStatement(Attempt failed)
 {
+    ++traffic.roundTrips;
     pg::Result r(PQexec(conn.get(), "ROLLBACK TO SAVEPOINT ora_stmt; RELEASE SAVEPOINT ora_stmt"));
     if (connectionBroken(conn.get()))
         return Attempt::lost(QString::fromUtf8(PQerrorMessage(conn.get())).trimmed());
@@ -430,7 +439,16 @@ Attempt SessionImpl::executeOnce(const Statement& st, const QString& key,
     // Inside a transaction a failing statement must undo only itself.
     const bool savepoint = inTxn;
 
-    StatementPipeline pipe(*this, c);
+    traffic.statements += static_cast<qint64>(rows.size());
+    if (owner.OnStatement) {
+        for (const pg::Row& row : rows) {
+            QStringList values;
+            for (const auto& v : row)
+                values.append(v ? QString::fromUtf8(*v) : QString());
+            owner.OnStatement(st.sql, values);
+        }
+    }
+    StatementPipeline pipe(*this, c, traffic.roundTrips);
     if (!pipe.enter())
         return pipe.result();
     if (inTxn && beginPending)
@@ -471,6 +489,8 @@ Outcome SessionImpl::execute(const Statement& st, const std::vector<pg::Row>& ro
     static const QRegularExpression undetermined(
         QStringLiteral("could not determine data type of parameter \\$(\\d+)"));
     const QString key = !st.prepare ? QString() : st.key.isEmpty() ? statementKey(st) : st.key;
+    if (!opt.keptRead)
+        forgetReads();
 
     for (;;) {
         ensureConnected();
@@ -518,9 +538,30 @@ Outcome SessionImpl::execute(const Statement& st, const std::vector<pg::Row>& ro
     }
 }
 
+QString SessionImpl::keptReadKey(const Statement& st, const pg::Row& values) const
+{
+    if (keptReadsDepth <= 0)
+        return {};
+    // Locking rows and drawing numbers are work, not reads.
+    static const QRegularExpression work(
+        QStringLiteral("\\bfor\\s+update\\b|nextval|currval|setval"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (st.sql.contains(work))
+        return {};
+    QString key = st.key.isEmpty() ? statementKey(st) : st.key;
+    for (const auto& v : values) {
+        key += QChar(0x1e);
+        if (v)
+            key += QChar(u'=') + QString::fromUtf8(*v);
+    }
+    return key;
+}
+
 void SessionImpl::command(const QByteArray& sql, ConnLostCause cause)
 {
+    forgetReads();
     ensureConnected();
+    ++traffic.roundTrips;
     pg::Result r(PQexec(conn.get(), sql.constData()));
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
@@ -536,10 +577,12 @@ void SessionImpl::command(const QByteArray& sql, ConnLostCause cause)
 
 void SessionImpl::commitInner()
 {
+    forgetReads();
     if (!inTxn)
         return;
     if (!beginPending) {
         ensureConnected();
+        ++traffic.roundTrips;
         pg::Result r(PQexec(conn.get(), "COMMIT"));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK) {
@@ -745,6 +788,7 @@ void TOraSession::StartTransaction()
 void TOraSession::Commit()
 {
     auto& d = *impl_;
+    d.forgetReads();
     if (d.txnLost) {
         d.txnLost = false;
         d.raise(d.lostError(QString::fromLatin1(kTxnLostDetail)));
@@ -755,6 +799,7 @@ void TOraSession::Commit()
         d.inTxn = d.implicitTxn = d.beginPending = false;
         return;
     }
+    ++d.traffic.roundTrips;
     pg::Result r(PQexec(d.conn.get(), "COMMIT"));
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK) {
@@ -776,6 +821,7 @@ void TOraSession::Commit()
 void TOraSession::Rollback()
 {
     auto& d = *impl_;
+    d.forgetReads();
     d.txnLost = false;
     if (!d.inTxn)
         return;
@@ -783,6 +829,7 @@ void TOraSession::Rollback()
         d.inTxn = d.implicitTxn = d.beginPending = false;
         return;
     }
+    ++d.traffic.roundTrips;
     pg::Result r(PQexec(d.conn.get(), "ROLLBACK"));
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     d.inTxn = d.implicitTxn = d.beginPending = false;
@@ -797,5 +844,72 @@ void TOraSession::Rollback()
 }
 
 bool TOraSession::InTransaction() const { return impl_->inTxn; }
+
+const SessionTraffic& TOraSession::Traffic() const { return impl_->traffic; }
+
+void TOraSession::BeginKeptReads() { ++impl_->keptReadsDepth; }
+
+void TOraSession::EndKeptReads()
+{
+    auto& d = *impl_;
+    if (d.keptReadsDepth > 0 && --d.keptReadsDepth == 0)
+        d.forgetReads();
+}
+
+namespace {
+
+// The name as the server is given it, or nothing when it is not a savepoint name of the program.
+std::optional<QByteArray> savepointIdent(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,29}$"));
+    if (!re.match(name).hasMatch() || name.startsWith(QLatin1String("ora_"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return name.toLower().toLatin1();
+}
+
+}  // namespace
+
+void TOraSession::Savepoint(const QString& name)
+{
+    auto& d = *impl_;
+    const auto ident = savepointIdent(name);
+    if (!ident)
+        d.raise(EDatabaseError(QStringLiteral("ORA-00911: invalid savepoint name %1").arg(name)));
+    if (!d.inTxn)
+        d.raise(EDatabaseError(
+            QStringLiteral("A savepoint needs an open transaction (savepoint %1)").arg(name)));
+    d.command((d.beginPending ? "BEGIN; SAVEPOINT " : "SAVEPOINT ") + *ident,
+              ConnLostCause::Execute);
+    d.beginPending = false;
+}
+
+void TOraSession::RollbackToSavepoint(const QString& name)
+{
+    auto& d = *impl_;
+    const auto ident = savepointIdent(name);
+    if (!ident)
+        d.raise(EDatabaseError(QStringLiteral("ORA-00911: invalid savepoint name %1").arg(name)));
+    if (!d.inTxn || d.beginPending)
+        d.raise(EDatabaseError(
+            QStringLiteral(
+                "ORA-01086: savepoint %1 never established in this session or is invalid")
+                .arg(name)));
+    // A savepoint the server does not know would leave the transaction aborted: the attempt runs
+    // inside a savepoint of the layer's own, which a successful return discards with the rest.
+    d.command("SAVEPOINT ora_stmt", ConnLostCause::Rollback);
+    try {
+        d.command("ROLLBACK TO SAVEPOINT " + *ident, ConnLostCause::Rollback);
+    } catch (const EDatabaseError&) {
+        if (d.conn) {
+            try {
+                d.command("ROLLBACK TO SAVEPOINT ora_stmt; RELEASE SAVEPOINT ora_stmt",
+                          ConnLostCause::Rollback);
+            } catch (const EDatabaseError&) {
+                // the first error is the one to report
+            }
+        }
+        throw;
+    }
+}
 
 }  // namespace ora

@@ -16,6 +16,7 @@
 #include "platform/db/OraTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -45,6 +46,16 @@ struct SessionOptions {
     bool EnableIntegers = true;
     bool EnableLargeint = false;
     bool LocalFailover = false;
+};
+
+// What a session has sent to its server since it was created, for measurements: the program's
+// statements (one per row of an array execution, each try of a statement that is sent again
+// counted), the waits for the server's answer (a statement with its savepoints is one; a commit,
+// a rollback or a command is one of its own), and the selects answered from the kept reads.
+struct SessionTraffic {
+    qint64 statements = 0;
+    qint64 roundTrips = 0;
+    qint64 keptReads = 0;
 };
 
 class TOraSession {
@@ -92,6 +103,15 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // Savepoints inside the program's transaction (the statements "savepoint X" and "rollback to
+    // [savepoint] X" come here as well). RollbackToSavepoint takes back the work done since the
+    // savepoint was set and keeps the transaction and the savepoint; a later savepoint of the same
+    // name hides the earlier one until the transaction ends. A name is a letter followed by at most
+    // 29 letters, digits or "_", and not one of the layer's own ("ora_..."). Outside a transaction,
+    // for a bad name, or for a savepoint that was never set, EDatabaseError is raised and the
+    // transaction stays as it was.
+    void Savepoint(const QString& name);
+    void RollbackToSavepoint(const QString& name);
 
     std::function<void(TOraSession&)> BeforeConnect;
     std::function<void(TOraSession&)> AfterConnect;
@@ -100,6 +120,20 @@ public:
     std::function<void(TOraSession&, const EDatabaseError&)> OnError;
     // A lost connection, once per loss; without a handler the answer is Raise.
     std::function<RetryMode(TOraSession&, ConnLostCause)> OnConnectionLost;
+    // Every statement before it is sent: the text the server gets and the values of one row (a
+    // null value as a null QString). For measurements and diagnostics; it must not use the session.
+    std::function<void(const QString& sql, const QStringList& values)> OnStatement;
+
+    const SessionTraffic& Traffic() const;
+
+    // Reads kept for one piece of work (a study check): while a scope is open, a select that is
+    // opened again with the same text and the same values gets the rows it got before, without a
+    // round trip. Any other statement, block or stored procedure, a commit, a rollback or a
+    // savepoint forgets every kept read (the work may have changed what was read); a select that
+    // locks rows (FOR UPDATE) or draws from a sequence is always sent and forgets them too. Scopes
+    // nest; the reads are forgotten when the outermost one ends.
+    void BeginKeptReads();
+    void EndKeptReads();
 
 private:
     friend class TOraQuery;
@@ -107,6 +141,18 @@ private:
     friend class TOraScript;
     friend class detail::SessionImpl;
     std::shared_ptr<detail::SessionImpl> impl_;
+};
+
+// A scope of kept reads on a session (see TOraSession::BeginKeptReads).
+class KeptReadsScope {
+public:
+    explicit KeptReadsScope(TOraSession& session) : session_(session) { session_.BeginKeptReads(); }
+    ~KeptReadsScope() { session_.EndKeptReads(); }
+    KeptReadsScope(const KeptReadsScope&) = delete;
+    KeptReadsScope& operator=(const KeptReadsScope&) = delete;
+
+private:
+    TOraSession& session_;
 };
 
 }  // namespace ora

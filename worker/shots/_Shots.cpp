@@ -1,13 +1,16 @@
 #include "worker/shots/_Shots.h"
 
+#include "forms/feetypes/_PopTypOmez_form.h"
 #include "forms/navigation/_notysek_form.h"
 #include "forms/navigation/_okna_form.h"
 #include "forms/navigation/_skok_form.h"
 #include "foundation/listwin/_VyberUR_form.h"
 #include "foundation/messages/_Zprava.h"
 #include "foundation/messages/_ZpravaObr.h"
+#include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_OraQuery.h"
+#include "foundation/signin/_Prava.h"
 #include "foundation/signin/_login_form.h"
 #include "worker/merge/_eKodKod_form.h"
 #include "worker/window/_Lumo.h"
@@ -212,6 +215,26 @@ std::vector<TShotWindow> ShotWindows(TFMainLumo& mainWindow)
                                w.setOkEnabled(!report);
                                showKept(w, shoot);
                            }});
+    }
+    // the fee-type restriction editor over the demo's restrictions of "DELSI": as the demo role sees
+    // them (it holds no code-list right), and a row being edited by a role that holds it
+    for (const bool editing : {false, true}) {
+        windows.push_back(
+            {editing ? u"FPopTypOmez_oprava"_s : u"FPopTypOmez"_s,
+             [editing](const TShotWindow::Shoot& shoot) {
+                 TFPopTypOmez w;
+                 TPrava rights = UserRights;
+                 rights.akNum = rights.akNum || editing;
+                 if (!w.controller().Prepare(u"DELSI"_s, CurrentFaculty, InstallationCode, rights))
+                     return;
+                 // shown before the edit starts, as a user sees the rows first
+                 w.show();
+                 QApplication::processEvents();
+                 if (editing)
+                     w.controller().BOpravitClick();
+                 shoot(w);
+                 w.controller().Closing();
+             }});
     }
     // the navigation windows of the library, as the program keeps them
     windows.push_back({u"FSkok"_s, shootSkok});

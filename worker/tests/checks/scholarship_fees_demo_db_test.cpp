@@ -3,7 +3,6 @@
 
 #include "worker/tests/PassTestSupport.h"
 
-#include "foundation/params/_params_load.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +17,7 @@ public:
 
 TEST_F(DemoScholarshipAndFees, BothRequestsAreDone)
 {
-    CheckMode = QStringLiteral("0");
-    LastWDay = QDateTime(QDate::currentDate(), QTime(0, 0));
-    LoginUser = QStringLiteral("LUMO_DEMO");
-    InstallationCode = QStringLiteral("55000");
-    MultiFaculty = true;
-    PassRig rig(*db, "lumo_demo", "lumo-demo-heslo");
-    ASSERT_TRUE(LoadFacultyParams());
-    rig.pass->routines = BuiltCheckRoutines();
-    rig.pass->Run();
-    ResetFacultyParams();
+    ASSERT_TRUE(RunDemoQueuePass(*db));
 
     // The decisive day lies in the current academic year: the year before it counts.
     const std::string past = db->exec("SELECT max(skr) - 1 FROM stdowner.har WHERE fak = '11110'");
