@@ -1,6 +1,6 @@
 -- What the code-replacement window reads and deletes besides the reference catalogue: the employee
 -- codes with their persons, the teacher numbers, the subjects' notes, and the use of a timetable
--- room. The file sorts after every schema file it extends.
+-- room.
 
 -- Employees: a code list whose codes name a person (a person may hold several codes).
 CREATE TABLE IF NOT EXISTS stdowner.zam (
