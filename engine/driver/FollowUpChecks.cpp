@@ -215,10 +215,7 @@ KindOutcome CheckNextYearEnrolment(ora::TOraSession& session, GroupEngine& group
     call.plan = in.plan;
     call.year = nextYear;
     call.kindOfStudy = in.studyKind;
-    call.czech = &czech;
-    call.english = &english;
-    call.czechTail = &czechTail;
-    call.englishTail = &englishTail;
+    call.reports = {&czech, &english, &czechTail, &englishTail};
     call.options.planMode = true;
     call.options.teachingTest = nextYear >= teachingFrom;
     try {
