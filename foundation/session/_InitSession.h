@@ -27,6 +27,9 @@ namespace lumo {
 inline QString DeveloperLogin;
 // The developers' first workstation name (compared with the computer name in upper case).
 inline QString DeveloperWorkstation;
+// The person id under which the developer (DeveloperMode) keeps the code-list picker's window
+// settings; empty: the user's own.
+inline QString DeveloperPersonId;
 
 // True when LoginUser is the configured developer login; never while no developer login is set.
 bool IsDeveloperLogin();

@@ -4,6 +4,7 @@
 #include "forms/navigation/_okna_form.h"
 #include "forms/navigation/_skok_form.h"
 #include "foundation/catalog/_Num.h"
+#include "foundation/codelist/_Num_form.h"
 #include "foundation/messages/_Message.h"
 #include "foundation/messages/_Zprava.h"
 #include "foundation/session/_Conn.h"
@@ -79,7 +80,10 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
             DestroyFSkok();
         }
     } navigationGuard;
-    // The code-list picker TFNum is created here, after the window list.
+    CreateFNum();  // the code-list picker
+    struct PickerGuard {
+        ~PickerGuard() { DestroyFNum(); }
+    } pickerGuard;
     auto maily = std::make_unique<TMaily>(&conn->DB);  // the e-mail data module comes last
 
     if (!IsStartKeyword(args)) {
@@ -125,9 +129,8 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     }
 
     LastParamsLoad = QDateTime::currentDateTime();
-    // The end of the session when the window closes: its logout record (the code-list service
-    // keeps no caches in this program yet).
-    // Signs the session record off and closes the code-list service's session.
+    // The end of the session when the window closes: the session record signed off and the
+    // code-list service's session closed (its caches, the bindings, the picker's column lists).
     mainWindow->OnCloseSession = [] { CloseSession(); };
     WriteLogLine(LogFileName, QStringLiteral("Připojeno k databázi ") + Param(args, 2));
     mainWindow->LDatabase->setText(DatabaseLabelText(args));

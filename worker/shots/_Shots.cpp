@@ -4,6 +4,7 @@
 #include "forms/navigation/_notysek_form.h"
 #include "forms/navigation/_okna_form.h"
 #include "forms/navigation/_skok_form.h"
+#include "foundation/codelist/_Num_form.h"
 #include "foundation/listwin/_VyberUR_form.h"
 #include "foundation/messages/_Zprava.h"
 #include "foundation/messages/_ZpravaObr.h"
@@ -16,6 +17,7 @@
 #include "worker/window/_Lumo.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -216,6 +218,20 @@ std::vector<TShotWindow> ShotWindows(TFMainLumo& mainWindow)
                                showKept(w, shoot);
                            }});
     }
+    // the code-list picker over the study states, the expired state shown and "S" the chosen code
+    windows.push_back({u"FNum"_s, [](const TShotWindow::Shoot& shoot) {
+                           TFNum& f = CreateFNum();
+                           TOpenPickerArgs args;
+                           args.list = u"STAV"_s;
+                           args.code = u"S"_s;
+                           f.setCaption(QString::fromUtf16(kPickerCaption) + u' '
+                                        + CodeListCaption(args.list));
+                           f.controller().PreparePicker(args);
+                           f.ChBNeplatne->setChecked(true);
+                           f.controller().FilterPicker(true, args.code);
+                           showKept(f, shoot);
+                           f.controller().FinishPicker(args, false);
+                       }});
     // the fee-type restriction editor over the demo's restrictions of "DELSI": as the demo role sees
     // them (it holds no code-list right), and a row being edited by a role that holds it
     for (const bool editing : {false, true}) {

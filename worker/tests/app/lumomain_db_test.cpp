@@ -8,6 +8,7 @@
 #include "forms/navigation/_notysek_form.h"
 #include "forms/navigation/_okna_form.h"
 #include "forms/navigation/_skok_form.h"
+#include "foundation/codelist/_Num_form.h"
 #include "foundation/params/_params_load.h"
 #include "foundation/util/_PROC_ui.h"
 #include "worker/app/_LumoMain.h"
@@ -74,6 +75,11 @@ protected:
             if (Maily) {
                 EXPECT_EQ(Maily->osMaily.Session(), DbSession);
             }
+            // the code-list picker is made at start-up, for the bindings' lookups, and not shown
+            EXPECT_NE(FNum(), nullptr);
+            if (FNum()) {
+                EXPECT_FALSE(FNum()->isVisible());
+            }
             clock.start();
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 const QStringList lines = LogTexts(LogFileName);
@@ -87,6 +93,7 @@ protected:
         const int status = LumoMain(
             *app, {tmp.path() + "/lumo", "LUMO", alias(), logDir(), "", "", "", "1", "T", mode}, o);
         EXPECT_EQ(Maily, nullptr);
+        EXPECT_EQ(FNum(), nullptr);
         return status;
     }
 };
