@@ -1,6 +1,8 @@
 #include "forms/navigation/_skok_form.h"
 
 #include "forms/navigation/_okna_form.h"
+#include "foundation/codelist/_NumCombo.h"
+#include "foundation/codelist/_Num_form.h"
 #include "foundation/params/_params.h"
 #include "foundation/signin/_login_db.h"
 #include "foundation/util/_PROC_ui.h"
@@ -41,12 +43,6 @@ std::unique_ptr<TFSkok>& SkokSlot()
 constexpr int index(int n) { return n - 1; }
 
 }  // namespace
-
-TSkokCodeLists& SkokCodeLists()
-{
-    static TSkokCodeLists lists;
-    return lists;
-}
 
 // Shows the current row's values in the sort items while the window is on the screen.
 class TFSkok::RowLink : public ui::TDataLink {
@@ -368,22 +364,19 @@ void TFSkok::fillItemCombo(int n, const QString& codeList, const QString& code)
 {
     QComboBox& combo = *Combo[index(n)];
     const QSignalBlocker quiet(combo);
-    if (SkokCodeLists().fillCodeCombo)
-        SkokCodeLists().fillCodeCombo(codeList, code, combo, false);
-    else
-        combo.clear();
+    FillCodeCombo(codeList, code, &combo, false);
 }
 
 QString TFSkok::itemComboCode(int n, const QString& codeList) const
 {
-    QComboBox& combo = *Combo[index(n)];
-    return SkokCodeLists().codeOfComboItem ? SkokCodeLists().codeOfComboItem(codeList, combo)
-                                           : QString();
+    return CodeOfComboItem(codeList, Combo[index(n)]);
 }
 
 void TFSkok::pickItemCode(int n, const QString& codeList)
 {
-    if (SkokCodeLists().pickCode && SkokCodeLists().pickCode(codeList, *Edit[index(n)]))
+    // No restriction, no faculty, no name control, not required.
+    if (PickCodeWithFacultyControl(codeList, QString(), Edit[index(n)], nullptr, nullptr, false,
+                                   false, false))
         controller_.ItemChanged(n);
 }
 

@@ -29,21 +29,6 @@ class TDBText;
 
 namespace lumo {
 
-// The code-list service's combo and picker for the sort items. They belong to the code-list
-// picker's unit; until the program connects them a combo stays empty and the picker button
-// chooses nothing.
-struct TSkokCodeLists {
-    // FillCodeCombo (list, code, combo, Required).
-    std::function<void(const QString& list, const QString& code, QComboBox& combo, bool required)>
-        fillCodeCombo;
-    // CodeOfComboItem (list, combo).
-    std::function<QString(const QString& list, QComboBox& combo)> codeOfComboItem;
-    // PickCodeWithFacultyControl for the list into the code edit: no restriction, no faculty
-    // control, no name control, not required.
-    std::function<bool(const QString& list, QLineEdit& codeEdit)> pickCode;
-};
-TSkokCodeLists& SkokCodeLists();
-
 class TFSkok : public TQuorelForm, public TSkokView {
     Q_OBJECT
 public:

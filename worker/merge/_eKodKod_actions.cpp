@@ -1,6 +1,7 @@
 #include "worker/merge/_eKodKod_actions.h"
 
 #include "foundation/catalog/_Num.h"
+#include "foundation/codelist/_Num_form.h"
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
 #include "foundation/routines/_ValidateFields.h"
@@ -95,7 +96,11 @@ QStringList CountedTables(const QStringList& displayLines)
 
 TReplaceFormPickers& ReplaceFormPickers()
 {
-    static TReplaceFormPickers pickers;
+    static TReplaceFormPickers pickers{
+        {}, [](const QString& list, const QString& faculty, TField code) {
+            return PickCodeIntoControls(list, faculty, QString(), code.Control(), nullptr, true,
+                                        false, false);
+        }};
     return pickers;
 }
 

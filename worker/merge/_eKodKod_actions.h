@@ -93,8 +93,10 @@ public:
     virtual void beep() = 0;
 };
 
-// The subject picker and the code-list picker as the window's buttons open them. They belong to
-// the units of the pickers; until the program connects them the buttons choose nothing.
+// The subject picker and the code-list picker as the window's buttons open them. The code-list
+// picker is the program's (TFNum); the subject picker is not part of this build yet, so until one
+// is connected the old-code button of the subject list chooses nothing. Tests put pickers of their
+// own in their place.
 struct TReplaceFormPickers {
     // PickSubject (Code in/out, Name out, Year, Faculty, Mode): true for a choice.
     std::function<bool(QString& code, QString& name, int year, const QString& faculty,

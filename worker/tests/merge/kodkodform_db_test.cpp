@@ -3,6 +3,8 @@
 // only when nothing can still refer to it, the list checks of plans, rooms and employees (whose
 // persons are merged first), and the merge script written into the documents folder.
 
+#include "foundation/codelist/_Num_form.h"
+#include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "worker/merge/_eKodKod_form.h"
@@ -22,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 using namespace lumo;
 using namespace lumo::test;
@@ -383,6 +386,7 @@ TEST_F(KodKodFormDb, TheCodeButtonsOpenThePickersAndTheNamesFollowTheCodes)
         int year = 0;
         QString faculty, mode, list;
     } subject, code;
+    const TReplaceFormPickers program = ReplaceFormPickers();
     ReplaceFormPickers().pickSubject = [&](QString& c, QString& name, int year,
                                            const QString& faculty, const QString& mode) {
         subject = {c, year, faculty, mode, {}};
@@ -416,11 +420,51 @@ TEST_F(KodKodFormDb, TheCodeButtonsOpenThePickersAndTheNamesFollowTheCodes)
     form->EStary->setText(u"C"_s);
     form->actions().EStaryExit();
     EXPECT_EQ(form->E_Stary->text(), u"Gama"_s);
-    ReplaceFormPickers() = {};
+    ReplaceFormPickers() = program;
 
-    // without the pickers connected the buttons choose nothing
+    // without a subject picker connected the subject list's old-code button chooses nothing
+    form->actions().OpenForList(u"PREDM"_s, u"55110"_s, QString());
+    form->EStary->setText(u"MAT101"_s);
+    form->E_Stary->clear();
+    form->BStary->click();
+    EXPECT_EQ(form->EStary->text(), u"MAT101"_s);
+    EXPECT_EQ(form->E_Stary->text(), QString());
+}
+
+TEST_F(KodKodFormDb, TheCodeButtonsOpenTheProgramsCodeListPicker)
+{
+    ForceCanShowWindows(1);
+    CreateFNum();
+    open(u"MJ_KRAJ"_s);
+    form->ENovy->setText(u"A"_s);
+    // Chooses "D" once the picker is shown (inside its modal loop).
+    QString caption;
+    bool shown = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        TFNum* f = FNum();
+        if (!f || !f->isVisible())
+            return;
+        timer.stop();
+        shown = true;
+        caption = f->windowTitle();
+        ASSERT_TRUE(f->database().QVyberNum.Locate(u"KOD"_s, u"D"_s));
+        f->BOk->click();
+    });
+    timer.start();
+    QTimer::singleShot(10000, [&] {
+        if (FNum() && FNum()->isVisible())
+            FNum()->BCancel->click();
+    });
     form->BNovy->click();
-    EXPECT_EQ(form->ENovy->text(), u"B"_s);
+    timer.stop();
+    DestroyFNum();
+    ForceCanShowWindows(-1);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(caption.startsWith(u"Výběr z číselníku "_s)) << caption.toStdString();
+    EXPECT_EQ(form->ENovy->text(), u"D"_s);
+    EXPECT_EQ(form->E_Novy->text(), u"Delta"_s);
 }
 
 TEST_F(KodKodFormDb, TheMergeJobsMakeTheWindowHidden)
