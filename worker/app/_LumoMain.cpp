@@ -1,5 +1,8 @@
 #include "worker/app/_LumoMain.h"
 
+#include "forms/navigation/_notysek_form.h"
+#include "forms/navigation/_okna_form.h"
+#include "forms/navigation/_skok_form.h"
 #include "foundation/catalog/_Num.h"
 #include "foundation/codelist/_Num_form.h"
 #include "foundation/messages/_Message.h"
@@ -8,6 +11,7 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/session/_SessionRec.h"
 #include "foundation/signin/_Verze.h"
+#include "foundation/util/_PROC_ui.h"
 #include "worker/app/_LumoStart.h"
 #include "worker/app/_Signals.h"
 #include "worker/mail/_Mailovani.h"
@@ -28,6 +32,9 @@
 namespace lumo {
 
 namespace {
+
+// How long the windows' hints stay on the screen.
+constexpr int kHintHidePause = 7000;
 
 // The log's size now, so that a failed start can show what it wrote after it.
 qint64 logSize(const QString& file) { return QFileInfo(file).size(); }
@@ -62,8 +69,17 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     struct ZpravaGuard {
         ~ZpravaGuard() { DestroyZprava(); }
     } zpravaGuard;
-    // Here the record-jump window TFSkok, the notepad TFNotysek and the window list TFOkna are
-    // made, in this order, once they are built.
+    CreateFSkok();
+    CreateFNotysek();
+    CreateFOkna();
+    struct NavigationGuard {
+        ~NavigationGuard()
+        {
+            DestroyFOkna();
+            DestroyFNotysek();
+            DestroyFSkok();
+        }
+    } navigationGuard;
     CreateFNum();  // the code-list picker
     struct PickerGuard {
         ~PickerGuard() { DestroyFNum(); }
@@ -122,6 +138,7 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     mainWindow->LKontrola->setText(CheckModeLabelText(CheckMode));
     mainWindow->LCesta->setText(LogPathLabelText(LogDir));
     mainWindow->LCesta->setToolTip(LogDir);
+    SetHintHidePause(kHintHidePause);
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, mainWindow.get(),
@@ -133,6 +150,8 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
         plat::HourglassCursor busy;
         mainWindow->Gauge->setValue(20);
         QApplication::processEvents();
+        FOkna()->AddWindow(QStringLiteral("Skok"), FSkok());
+        FOkna()->AddWindow(QStringLiteral("Notýsek"), FNotysek());
         mainWindow->Gauge->setValue(100);
     }
     mainWindow->Gauge->hide();
