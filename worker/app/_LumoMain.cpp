@@ -1,5 +1,6 @@
 #include "worker/app/_LumoMain.h"
 
+#include "forms/codelist/_numedit.h"
 #include "foundation/catalog/_Num.h"
 #include "foundation/codelist/_Num_form.h"
 #include "foundation/messages/_Message.h"
@@ -64,7 +65,8 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     } zpravaGuard;
     // Here the record-jump window TFSkok, the notepad TFNotysek and the window list TFOkna are
     // made, in this order, once they are built.
-    CreateFNum();  // the code-list picker
+    CreateFNum();                // the code-list picker
+    InstallCodeRecordEditors();  // its record editors
     struct PickerGuard {
         ~PickerGuard() { DestroyFNum(); }
     } pickerGuard;
