@@ -120,25 +120,32 @@ bool TTiskPodpisController::PickSignatory(const QString& preselect, const QStrin
                                           const QString& dateTo, const QString& faculty, QChar kind,
                                           const QString& caption, const QDate& today)
 {
+    const int count = Prepare(preselect, date, dateTo, faculty, kind, caption, today);
+    if (SignatoryTakenAtOnce(kind, count))
+        return Take(0);
+    return Take(view_.showModal() ? view_.currentRow() : -1);
+}
+
+int TTiskPodpisController::Prepare(const QString& preselect, const QString& date,
+                                   const QString& dateTo, const QString& faculty, QChar kind,
+                                   const QString& caption, const QDate& today)
+{
     ChosenSignatory = {};
     preselect_ = preselect;
     date_ = date.trimmed();
     dateTo_ = dateTo.trimmed();
     kind_ = kind;
     faculty_ = faculty;
-
     view_.setCaption(SignatoryCaption(caption, kind));
     view_.setFacultyName(faculty.isEmpty() ? QString() : data_.facultyName(faculty));
     view_.setDates(date_.isEmpty() ? today.toString(u"dd.MM.yyyy"_s) : date_, dateTo_);
+    return LoadSignatories();
+}
 
-    const int count = LoadSignatories();
-    int taken = -1;
-    if (SignatoryTakenAtOnce(kind, count))
-        taken = 0;
-    else if (view_.showModal())
-        taken = view_.currentRow();
-    if (taken >= 0 && taken < rows_.size())
-        ChosenSignatory = SignatoryOfRow(rows_[taken]);
+bool TTiskPodpisController::Take(int row)
+{
+    if (row >= 0 && row < rows_.size())
+        ChosenSignatory = SignatoryOfRow(rows_[row]);
     return !ChosenSignatory.Oident.isEmpty();
 }
 

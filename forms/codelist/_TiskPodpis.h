@@ -104,6 +104,11 @@ public:
     bool PickSignatory(const QString& preselect, const QString& date, const QString& dateTo,
                        const QString& faculty, QChar kind, const QString& caption,
                        const QDate& today);
+    // The parts of the pick: the window filled (the number of rows, -1 when the statement
+    // failed), and the row taken when the window closed (OK) or at once.
+    int Prepare(const QString& preselect, const QString& date, const QString& dateTo,
+                const QString& faculty, QChar kind, const QString& caption, const QDate& today);
+    bool Take(int row);
     // Fills the list; the number of rows, -1 when the statement failed.
     int LoadSignatories();
 
