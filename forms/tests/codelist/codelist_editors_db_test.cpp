@@ -212,6 +212,27 @@ TEST_F(CodeListEditorsDbTest, AChangedRowIsStoredWithOkAndDroppedWithNavrat)
     EXPECT_EQ(value("SELECT nazev FROM stdowner.katedra WHERE kod = 'KAT1'"), "Katedra matematiky");
 }
 
+TEST_F(CodeListEditorsDbTest, ANewCodeIsCheckedUpperCasedAndStored)
+{
+    bool seen = false;
+    whenShown<TFNumEdit>(seen, [](TFNumEdit& w) {
+        EXPECT_TRUE(w.EKod->isEnabled());
+        typeInto(w.EKod, u"kat1"_s);
+        typeInto(w.ENazev, u"Druhá katedra"_s);
+        w.Bok->click();  // the code is taken
+        ASSERT_TRUE(w.isVisible());
+        w.EKod->selectAll();
+        typeInto(w.EKod, u"kat2"_s);
+        w.Bok->click();
+    });
+    EXPECT_EQ(EditCodeRecord(request(u"KATEDRA"_s, {}, true)), u"KAT2"_s);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(logText().contains(u"Řádka s tímto kódem již existuje"_s));
+    EXPECT_EQ(value("SELECT string_agg(kod || ' ' || nazev, ', ' ORDER BY kod) FROM "
+                    "stdowner.katedra"),
+              "KAT1 Katedra, KAT2 Druhá katedra");
+}
+
 TEST_F(CodeListEditorsDbTest, WithoutTheRightTheRowIsOnlyShown)
 {
     UserRights.akNum = false;
