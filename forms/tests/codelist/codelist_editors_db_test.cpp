@@ -10,6 +10,7 @@
 #include "forms/codelist/_numedit_form.h"
 
 #include "foundation/catalog/_Num.h"
+#include "foundation/codelist/_NumBind.h"
 #include "foundation/codelist/_NumPicker.h"
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
@@ -231,6 +232,55 @@ TEST_F(CodeListEditorsDbTest, ANewCodeIsCheckedUpperCasedAndStored)
     EXPECT_EQ(value("SELECT string_agg(kod || ' ' || nazev, ', ' ORDER BY kod) FROM "
                     "stdowner.katedra"),
               "KAT1 Katedra, KAT2 Druhá katedra");
+}
+
+TEST_F(CodeListEditorsDbTest, AReferenceColumnGetsItsPickerAndOkWantsAValidCode)
+{
+    db->exec("INSERT INTO stdowner.zahrskola (kod, nazev, stat, mesto) "
+             "VALUES ('5', 'Škola', 'DE', 'KAT1')");
+    TCodeRecordRequest r = request(u"ZAHRSKOLA"_s, u"5"_s, false);
+    r.parSloupce = {u"KOD"_s, u"MESTO"_s};
+    r.parNazvy = {u"Kód"_s, u"Katedra školy"_s};
+    r.odkazCol = {u"MESTO"_s};
+    r.odkaz = {u"KATEDRA.KOD"_s};
+    bool seen = false;
+    whenShown<TFNumEdit>(seen, [](TFNumEdit& w) {
+        const int slot = w.controller().SlotOf(u"MESTO"_s);
+        ASSERT_GT(slot, 0);
+        EXPECT_TRUE(w.bt[slot - 1]->isVisibleTo(&w));
+        EXPECT_NE(FindBinding(w.bt[slot - 1]), nullptr);
+        w.Edit[slot - 1]->selectAll();
+        typeInto(w.Edit[slot - 1], u"NENI"_s);
+        w.Bok->click();  // not a code of the list
+        ASSERT_TRUE(w.isVisible());
+        w.Edit[slot - 1]->selectAll();
+        typeInto(w.Edit[slot - 1], u"KAT1"_s);
+        w.Bok->click();
+    });
+    EXPECT_EQ(EditCodeRecord(r), u"5"_s);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(logText().contains(u"Katedra školy"_s)) << logText().toStdString();
+    EXPECT_EQ(value("SELECT mesto FROM stdowner.zahrskola WHERE kod = '5'"), "KAT1");
+    EXPECT_TRUE(CodeListBindings().empty());  // every binding ended with the window
+}
+
+TEST_F(CodeListEditorsDbTest, TheAccreditationsCountTheCombination)
+{
+    db->exec("INSERT INTO stdowner.akrfdoparam (afid, nazev, obor1, obor2, stupr, jazyk, kod_fak) "
+             "VALUES ('A1', 'Matematika', '1234567890', NULL, 'XB12345', 'cze', '11110'), "
+             "('A2', 'Fyzika', '1234567890', '2345678901', 'XB12345', 'cze', '11220')");
+    TNumEditDb data;
+    // NOBOR2 empty stands as "*", as an empty OBOR2 does; STUPR from its second character on
+    EXPECT_EQ(data.accreditationCount(u"1234567890"_s, u"*"_s, u"B12345"_s, u"cze"_s, {}), 1);
+    EXPECT_EQ(data.accreditationCount(u"1234567890"_s, u"2345678901"_s, u"B12345"_s, u"cze"_s, {}),
+              1);
+    EXPECT_EQ(data.accreditationCount(u"1234567890"_s, u"*"_s, u"B12345"_s, u"eng"_s, {}), 0);
+    EXPECT_EQ(data.accreditationCount(u"1234567890"_s, u"2345678901"_s, u"B12345"_s, u"cze"_s,
+                                      u"11110"_s),
+              0);
+    EXPECT_EQ(data.accreditationCount(u"1234567890"_s, u"*"_s, u"B12345"_s, u"cze"_s, u"11110"_s),
+              1);
+    EXPECT_EQ(data.accreditationCount(u"' or 1=1 --"_s, u"*"_s, u"B12345"_s, u"cze"_s, {}), 0);
 }
 
 TEST_F(CodeListEditorsDbTest, WithoutTheRightTheRowIsOnlyShown)
