@@ -18,6 +18,7 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
+#include "platform/db/OraTypes.h"
 
 #include <optional>
 
@@ -52,6 +53,15 @@ public:
         flags_.ok = false;
         flags_.errorText = ErrorStamp(message);
         WriteLogLine(request_.logFile, logText + request_.idText, message);
+    }
+    // The failure of a statement, from inside its catch block. A lost connection is no failure of
+    // the request: it goes on to the queue pass, which rolls the request back and leaves it waiting.
+    void operator()(const QString& logText, const std::exception& e)
+    {
+        if (const auto* db = dynamic_cast<const ora::EDatabaseError*>(&e);
+            db && db->connectionLost())
+            throw;
+        (*this)(logText, ErrorMessageOf(e));
     }
     // A failure the service that met it has logged already.
     void logged(const QString& text)
@@ -160,7 +170,7 @@ public:
             rows_ = ReadRows(session_, r_.studyId, {}, !StateIsFinal(r_.studyState));
         } catch (const std::exception& e) {
             AddReportLine(report_.czech, u"Chyba dotazu do SZZKOUS"_s);
-            fail_(u"Chyba dotazu do SZZKOUS "_s, ErrorMessageOf(e));
+            fail_(u"Chyba dotazu do SZZKOUS "_s, e);
             return out_;
         }
 
@@ -253,7 +263,7 @@ private:
         try {
             RunDirect(q, true);
         } catch (const std::exception& e) {
-            fail_(u"Chyba nastavení položky STUDIUM.sSmiPoslSZ"_s, ErrorMessageOf(e));
+            fail_(u"Chyba nastavení položky STUDIUM.sSmiPoslSZ"_s, e);
         }
         return true;
     }
@@ -289,7 +299,7 @@ private:
                 }
             }
         } catch (const std::exception& e) {
-            fail_(u"Chyba dotazu na rok zápisu do 1., 2., 5. ročníku"_s, ErrorMessageOf(e));
+            fail_(u"Chyba dotazu na rok zápisu do 1., 2., 5. ročníku"_s, e);
             return false;
         }
         const int year = IsNoDate(entry) ? 0 : entry.date().year();
@@ -328,7 +338,7 @@ private:
             try {
                 individualPlan_ = hasIndividualPlan();
             } catch (const std::exception& e) {
-                fail_(u"Chyba dotazu na ISP"_s, ErrorMessageOf(e));
+                fail_(u"Chyba dotazu na ISP"_s, e);
             }
             if (out_.flags.ok && individualPlan_) {
                 std::optional<DaySerial> latest;
@@ -336,7 +346,7 @@ private:
                     allFulfilled_ = individualPlanFulfilled(latest);
                 } catch (const std::exception& e) {
                     allFulfilled_ = false;
-                    fail_(u"Chyba výpisu seznamu předmětu pro ISP ZQ"_s, ErrorMessageOf(e));
+                    fail_(u"Chyba výpisu seznamu předmětu pro ISP ZQ"_s, e);
                 }
                 if (out_.flags.ok && allFulfilled_ && latest) {
                     entry_ = QDateTime(DateOfSerial(*latest), QTime(0, 0));
@@ -399,10 +409,7 @@ private:
             codes << q.Fields(0).AsString();
         for (const QString& code : codes) {
             QStringList dates, lines;
-            int count = 0, points = 0;
-            const bool fulfilled =
-                groups_.EvaluateGroupLimit(code, QString::number(year_), records_, r_.studyId,
-                                           &dates, count, points, 0, nullptr, &lines, flags_);
+            const bool fulfilled = evaluate(code, dates, lines);
             for (const QString& line : lines)
                 AddReportLine(report_.czech, line);
             if (!fulfilled)
@@ -412,6 +419,15 @@ private:
                     latest = latest ? std::max(*latest, *serial) : *serial;
         }
         return true;
+    }
+
+    // Whether the subject or group is fulfilled by the student's records in the year, with the
+    // dates it was and the report lines of the evaluation. A failed statement raises.
+    bool evaluate(const QString& code, QStringList& dates, QStringList& lines)
+    {
+        int count = 0, points = 0;
+        return groups_.EvaluateGroupLimit(code, QString::number(year_), records_, r_.studyId,
+                                          &dates, count, points, 0, nullptr, &lines, flags_);
     }
 
     bool undated(const QString& code) const
@@ -429,11 +445,9 @@ private:
         int handEntered = 0;
         try {
             QStringList dates, lines;
-            int count = 0, points = 0;
-            passed = groups_.EvaluateGroupLimit(code, QString::number(year_), records_, r_.studyId,
-                                                &dates, count, points, 0, nullptr, &lines, flags_);
+            passed = evaluate(code, dates, lines);
         } catch (const std::exception& e) {
-            fail_(u"Chyba vyhodnocení předmětu SZ "_s + code, ErrorMessageOf(e));
+            fail_(u"Chyba vyhodnocení předmětu SZ "_s + code, e);
             return;
         }
         try {
@@ -447,7 +461,7 @@ private:
             RunDirect(q, false);
             handEntered = q.Fields(0).AsInteger();
         } catch (const std::exception& e) {
-            fail_(u"Chyba dotazu na RUC do SZZKOUS"_s, ErrorMessageOf(e));
+            fail_(u"Chyba dotazu na RUC do SZZKOUS"_s, e);
             return;
         }
         if (handEntered > 0) {
@@ -518,7 +532,7 @@ private:
         } catch (const std::exception& e) {
             fail_(plan.action == RowAction::Insert ? u"Chyba insertu do SZZKOUS"_s
                                                    : u"Chyba update do SZZKOUS"_s,
-                  ErrorMessageOf(e));
+                  e);
             return;
         }
         if (plan.action == RowAction::Insert)
@@ -588,7 +602,7 @@ StateExamWriterOutcome WriteKlpDeadlines(ora::TOraSession& session, const StateE
     try {
         rows = ReadRows(session, r.studyId, kKlp, false);
     } catch (const std::exception& e) {
-        fail(u"Chyba dotazu do SZZKOUS"_s, ErrorMessageOf(e));
+        fail(u"Chyba dotazu do SZZKOUS"_s, e);
     }
     LogRequest(u"Zápis KLP"_s, r);
 
@@ -614,7 +628,7 @@ StateExamWriterOutcome WriteKlpDeadlines(ora::TOraSession& session, const StateE
         try {
             RunDirect(q, true);
         } catch (const std::exception& e) {
-            fail(u"Chyba delete KLP ze SZZKOUS"_s, ErrorMessageOf(e));
+            fail(u"Chyba delete KLP ze SZZKOUS"_s, e);
             return out;
         }
         out.result = u'K';
@@ -635,7 +649,7 @@ StateExamWriterOutcome WriteKlpDeadlines(ora::TOraSession& session, const StateE
         for (q.First(); !q.Eof(); q.Next())
             subjects << q.Fields(0).AsString();
     } catch (const std::exception& e) {
-        fail(u"Chyba dotazu do STUD_PLAN"_s, ErrorMessageOf(e));
+        fail(u"Chyba dotazu do STUD_PLAN"_s, e);
     }
     AddReportLine(tail, u"KLP v doporucenem pruchodu:"_s);
     for (const QString& s : subjects)
@@ -644,7 +658,7 @@ StateExamWriterOutcome WriteKlpDeadlines(ora::TOraSession& session, const StateE
     PgHistorySource history(session);
     const Fallible<Year4Enrolment> year4 = FirstYear4Enrolment(history, r.studyId);
     if (year4.failed)
-        fail(year4.error, {});  // the rule does not log in the worker
+        fail(year4.error, QString());  // the rule does not log in the worker
     if (year4.value.year == 0 || IsNoDate(year4.value.date)) {
         // Without it the deadlines are unknown: the stored rows stay as they are.
         const QString text = u"Nenalezen rok a/nebo datum zápisu do 4. ročníku pro KLP na ZQ"_s;
@@ -716,7 +730,7 @@ StateExamWriterOutcome WriteKlpDeadlines(ora::TOraSession& session, const StateE
             anyFailed = true;
             fail(plan.action == RowAction::Insert ? u"Chyba insertu do SZZKOUS"_s
                                                   : u"Chyba update do SZZKOUS"_s,
-                 ErrorMessageOf(e));
+                 e);
         }
     }
     if (anyFailed || !out.flags.ok)

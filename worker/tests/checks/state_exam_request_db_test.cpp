@@ -378,4 +378,65 @@ TEST_F(StateExamRequest, AFailedWriteEndsTheRequestInErrorAndShowsIt)
     EXPECT_EQ(failures, 1) << lines.join('\n').toStdString();
 }
 
+TEST_F(StateExamRequest, OutsideTheCreditSystemAt11220AllPartsShareThePeriodOfTheYearOfEntry)
+{
+    // plan PZ holds the defence S1 in its block of the second year
+    db->exec("SET ROLE stdowner;"
+             " INSERT INTO tv_plan (id, nazev) VALUES (8, 'Plán ZQ');"
+             " INSERT INTO tv_plan2plany (tv_plan_id, plany_kod) VALUES (8, 'PZ');"
+             " INSERT INTO tv_skupina (id, plan_id, nazev, typ, typ_bloku, rocnik)"
+             "  VALUES (80, 8, 'Druhý ročník', 'P', 'A', '2');"
+             " INSERT INTO tv_povinn (id, skupina_cislo, povinn, poradi) VALUES (81, 80, 'S1', 1);"
+             " INSERT INTO fak (kod, nazev) VALUES ('11220', 'ZQ');"
+             " RESET ROLE");
+    // 1: entered the first year in 2020 and the second in October 2021, still in it
+    AddStudy(*db, 1, "11220", "S", "NULL",
+             "sroc = 2, sskr = 2022, sdstav = '2022-02-01', skreditni = 'N', splan = 'PZ'");
+    db->exec("INSERT INTO stdowner.hist (hid, hident, htab, hdatum, htyp, hpodtyp, hskr, hroc)"
+             " VALUES (0, 1, 'S', '2020-10-01', 'S', 'S', 2020, 1),"
+             " (0, 1, 'S', '2021-10-01', 'S', 'S', 2021, 2)");
+    addRequest(1, 1, "S");
+    // 2: only ever in the third year: no year of entry
+    AddStudy(*db, 2, "11220", "S", "NULL", "sroc = 3, skreditni = 'N', splan = 'PZ'");
+    addRow(2, "S1", "NULL", "2021-10-01", "2022-07-01", "2024-07-01");
+    addRequest(2, 2, "S");
+    rig->pass->Run();
+
+    EXPECT_EQ(StateOf(*db, 1), "K");
+    // the period starts on 1 July of the next academic year and lasts 24 months
+    EXPECT_EQ(rows(1, ""), "S1 01.10.2021 01.07.2022 01.07.2024 - LUMO_TEST");
+    EXPECT_EQ(tailOf(1), (QStringList{
+                             "Akad.rok: 2021, rocnik: 2, datum: 01.10.2021",
+                             "Počet SZ se splněnými podmínkami k zapsání: 1",
+                             "S1 (01.10.2021): záznam o splnění podmínek zatím neexistuje",
+                             "     * záznam podmínek (pro splnění SZ) neexistoval",
+                             "     * záznam o splnění podmínek pro státnici S1 byl zapsán",
+                             "",
+                         }));
+
+    EXPECT_EQ(StateOf(*db, 2), "E");
+    EXPECT_EQ(rows(2, ""), "S1 01.10.2021 01.07.2022 01.07.2024 - JINY");
+    EXPECT_TRUE(
+        czechOf(2).contains("Nenalezen rok zápisu, datum zápisu nebo ročník pro nekreditní SZ ZQ"));
+    EXPECT_TRUE(rig->window.errors.isEmpty()) << rig->window.errors.join('\n').toStdString();
+}
+
+TEST_F(StateExamRequest, AtInstallation11000AGraduateKeepsItsRows)
+{
+    InstallationCode = QStringLiteral("11000");
+    AddStudy(*db, 1, "55110", "A", "NULL", "sroc = 3, skreditni = 'A', splan = 'SP'");
+    addPassed(1, 1, "C1", "Z", "2022-01-20");
+    addRow(1, "S2", "NULL", "2022-01-20", "2022-02-01", "2024-02-01");
+    addRequest(1, 1, "S");
+    rig->pass->Run();
+
+    EXPECT_EQ(StateOf(*db, 1), "K");
+    EXPECT_EQ(rows(1, ""), "S2 20.01.2022 01.02.2022 01.02.2024 - JINY");
+    const QString text =
+        QStringLiteral("Student absolvoval či zanechal, splnění podmínek SZ se nepřepočítává");
+    EXPECT_EQ(czechOf(1), (QStringList{text}));
+    EXPECT_EQ(tailOf(1), (QStringList{text, ""}));
+    EXPECT_EQ(log().count(text + "  (ID žádosti 1)"), 1);  // a blank, then the id text
+}
+
 }  // namespace
