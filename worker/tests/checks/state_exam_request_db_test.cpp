@@ -380,13 +380,14 @@ TEST_F(StateExamRequest, AFailedWriteEndsTheRequestInErrorAndShowsIt)
 
 TEST_F(StateExamRequest, OutsideTheCreditSystemAt11220AllPartsShareThePeriodOfTheYearOfEntry)
 {
-    // plan PZ holds the defence S1 in its block of the second year
+    // plan PZ holds the defence S1 and the compulsory C1 in its block of the second year
     db->exec("SET ROLE stdowner;"
              " INSERT INTO tv_plan (id, nazev) VALUES (8, 'Plán ZQ');"
              " INSERT INTO tv_plan2plany (tv_plan_id, plany_kod) VALUES (8, 'PZ');"
              " INSERT INTO tv_skupina (id, plan_id, nazev, typ, typ_bloku, rocnik)"
              "  VALUES (80, 8, 'Druhý ročník', 'P', 'A', '2');"
-             " INSERT INTO tv_povinn (id, skupina_cislo, povinn, poradi) VALUES (81, 80, 'S1', 1);"
+             " INSERT INTO tv_povinn (id, skupina_cislo, povinn, poradi) VALUES (81, 80, 'S1', 1),"
+             "  (82, 80, 'C1', 2);"
              " INSERT INTO fak (kod, nazev) VALUES ('11220', 'ZQ');"
              " RESET ROLE");
     // 1: entered the first year in 2020 and the second in October 2021, still in it
@@ -400,6 +401,17 @@ TEST_F(StateExamRequest, OutsideTheCreditSystemAt11220AllPartsShareThePeriodOfTh
     AddStudy(*db, 2, "11220", "S", "NULL", "sroc = 3, skreditni = 'N', splan = 'PZ'");
     addRow(2, "S1", "NULL", "2021-10-01", "2022-07-01", "2024-07-01");
     addRequest(2, 2, "S");
+    // 3 and 4: as 1 with an individual study plan; 3 passed C1 on 15 March 2023, 4 did not
+    for (int study : {3, 4}) {
+        AddStudy(*db, study, "11220", "S", "NULL",
+                 "sroc = 2, sskr = 2022, sdstav = '2022-02-01', skreditni = 'N', splan = 'PZ',"
+                 " sisp = 'I', sdisp = '2022-02-01'");
+        db->exec("INSERT INTO stdowner.hist (hid, hident, htab, hdatum, htyp, hpodtyp, hskr, hroc)"
+                 " VALUES (0, "
+                 + std::to_string(study) + ", 'S', '2021-10-01', 'S', 'S', 2021, 2)");
+        addRequest(study, study, "S");
+    }
+    addPassed(3, 1, "C1", "Z", "2023-03-15");
     rig->pass->Run();
 
     EXPECT_EQ(StateOf(*db, 1), "K");
@@ -413,6 +425,17 @@ TEST_F(StateExamRequest, OutsideTheCreditSystemAt11220AllPartsShareThePeriodOfTh
                              "     * záznam o splnění podmínek pro státnici S1 byl zapsán",
                              "",
                          }));
+
+    // all subjects of the individual plan passed: the period follows the last of them (from July
+    // of the academic year after it)
+    EXPECT_EQ(StateOf(*db, 3), "K");
+    EXPECT_EQ(rows(3, ""), "S1 15.03.2023 01.07.2023 01.07.2025 - LUMO_TEST");
+    // not all passed: no date, nothing written
+    EXPECT_EQ(StateOf(*db, 4), "K");
+    EXPECT_EQ(rows(4, ""), "");
+    EXPECT_TRUE(czechOf(4).contains(
+        "U státnice S1 nebylo možné zjistit datum splnění podmínek nebo jde o ISP na ZQ a student "
+        "nemá splněny všechny povinnosti."));
 
     EXPECT_EQ(StateOf(*db, 2), "E");
     EXPECT_EQ(rows(2, ""), "S1 01.10.2021 01.07.2022 01.07.2024 - JINY");
