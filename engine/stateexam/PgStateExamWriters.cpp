@@ -456,8 +456,7 @@ private:
                 u"select count(*) from szzkous where sid = :SID and povinn = :POVINN"_s,
                 u"   and typ = 'RUC'"_s,
             };
-            q.ParamByName(u"SID"_s).SetAsInteger(r_.studyId);
-            q.ParamByName(u"POVINN"_s).SetAsString(code);
+            bindRow(q, code);
             RunDirect(q, false);
             handEntered = q.Fields(0).AsInteger();
         } catch (const std::exception& e) {
@@ -521,8 +520,7 @@ private:
                 u"       vznik = :VZNIK, kdo = :KDO, dt = sysdate"_s,
                 u" where sid = :SID and povinn = :POVINN and typ is null"_s,
             };
-        q.ParamByName(u"SID"_s).SetAsInteger(r_.studyId);
-        q.ParamByName(u"POVINN"_s).SetAsString(plan.target);
+        bindRow(q, plan.target);
         q.ParamByName(u"VZNIK"_s).SetAsDateTime(plan.origin);
         q.ParamByName(u"TERMINOD"_s).SetAsDateTime(plan.from);
         q.ParamByName(u"TERMINDO"_s).SetAsDateTime(plan.to);
@@ -541,6 +539,13 @@ private:
         AddReportLine(tail_, plan.tailDone);
     }
 
+    // The study and the subject of a statement about one row.
+    void bindRow(ora::TOraQuery& q, const QString& subject) const
+    {
+        q.ParamByName(u"SID"_s).SetAsInteger(r_.studyId);
+        q.ParamByName(u"POVINN"_s).SetAsString(subject);
+    }
+
     // A failed delete is not caught: the request is rolled back.
     void deleteRows(const QStringList& subjects)
     {
@@ -550,8 +555,7 @@ private:
                 u"delete from szzkous where sid = :SID and povinn = :POVINN and typ is null"_s,
                 u"   and vznikpuvodni is null"_s,
             };
-            q.ParamByName(u"SID"_s).SetAsInteger(r_.studyId);
-            q.ParamByName(u"POVINN"_s).SetAsString(subject);
+            bindRow(q, subject);
             RunDirect(q, true);
             AddReportLine(tail_, u"* smazány podmínky pro splnění SZ pro předmět "_s + subject);
         }
