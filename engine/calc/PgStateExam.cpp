@@ -28,11 +28,6 @@ const QString kResultWriteFailed = u"Chyba zápisu výsledku SZ"_s;
 
 bool ReportOutsideWorker() { return AppKind != u'K'; }
 
-QString ErrorStamp(const QString& message)
-{
-    return QDateTime::currentDateTime().toString(u"dd.MM.yyyy hh:mm:ss"_s) + u"   "_s + message;
-}
-
 // The parts in the order the faculty reads them.
 QStringList PartsStatement(const QString& faculty)
 {
@@ -56,6 +51,11 @@ QStringList PartsStatement(const QString& faculty)
 }
 
 }  // namespace
+
+QString ErrorStamp(const QString& message)
+{
+    return QDateTime::currentDateTime().toString(u"dd.MM.yyyy hh:mm:ss"_s) + u"   "_s + message;
+}
 
 Fallible<std::optional<QString>> CheckStateExamFinalFailure(ora::TOraQuery& query, int sident)
 {

@@ -131,6 +131,10 @@ Fallible<StateExamOutcome> StateExamResult(ora::TOraQuery& query, const QString&
                                            int sident, QStringList* parts, bool write, bool numeric,
                                            const QString& code);
 
+// The error text of a failure as the worker's window shows it: "dd.mm.yyyy hh:mm:ss" of the moment,
+// three blanks and the message.
+QString ErrorStamp(const QString& message);
+
 // The outcome of UpdateStateExamParts.
 struct StateExamPartsUpdate {
     bool failed = false;

@@ -451,6 +451,7 @@ private:
     {
         for (StateExamSubject& s : stateExamSubjects_)
             s.code = s.code.left(10).trimmed();
+        out_.stateExamPartsChecked = !terms_.isEmpty();
         if (terms_.isEmpty()) {
             const QString text = u"Nejsou definovány kontroly pro složení částí SZ."_s;
             out_.messages.append(text);

@@ -62,6 +62,9 @@ struct StudyCheckOutcome {
     // of why not all parts may be taken.
     QList<StateExamSubject> stateExamSubjects;
     QStringList messages;
+    // Mode "S~!@#" only: the plan had state-exam checks to evaluate. Without them (no plan, no
+    // fulfilled exams, no checks defined) the empty subject list says nothing about the student.
+    bool stateExamPartsChecked = false;
 
     // The codes and the dates ("dd.mm.yyyy", empty when the term's check gave no date) of the
     // state-exam subjects, one entry per subject.

@@ -3,6 +3,7 @@
 #include "forms/navigation/_notysek_form.h"
 #include "forms/navigation/_okna_form.h"
 #include "forms/navigation/_skok_form.h"
+#include "forms/codelist/_numedit.h"
 #include "foundation/catalog/_Num.h"
 #include "foundation/codelist/_Num_form.h"
 #include "foundation/messages/_Message.h"
@@ -80,7 +81,8 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
             DestroyFSkok();
         }
     } navigationGuard;
-    CreateFNum();  // the code-list picker
+    CreateFNum();                // the code-list picker
+    InstallCodeRecordEditors();  // its record editors
     struct PickerGuard {
         ~PickerGuard() { DestroyFNum(); }
     } pickerGuard;

@@ -9,6 +9,7 @@
 #include "worker/checks/_LastExamTerm.h"
 #include "worker/checks/_RecomputeFulfilled.h"
 #include "worker/checks/_ScholarshipAverageCheck.h"
+#include "worker/checks/_StateExamConditions.h"
 #include "worker/checks/_StudyFeesCheck.h"
 #include "worker/mail/_Mailovani.h"
 
@@ -284,6 +285,15 @@ CheckRoutines BuiltCheckRoutines()
     };
     routines.CheckEnrolment = [](const CheckRequest& request, DispatchContext& context) {
         return CheckEnrolment(RequireProgramSession(), request, context, Maily);
+    };
+    routines.WriteKlpDeadlines = [](const CheckRequest& request, DispatchContext& context) {
+        return WriteKlpDeadlines(RequireProgramSession(), request, context);
+    };
+    routines.WriteStateExamConditions = [](const CheckRequest& request, DispatchContext& context) {
+        return WriteStateExamConditions(RequireProgramSession(), request, context);
+    };
+    routines.UpdateStateExamParts = [](const CheckRequest& request, DispatchContext&) {
+        return UpdateStateExamParts(RequireProgramSession(), request);
     };
     return routines;
 }

@@ -1,5 +1,8 @@
 #include "worker/shots/_Shots.h"
 
+#include "forms/codelist/_TiskPodpis_form.h"
+#include "forms/codelist/_numNovaPol_form.h"
+#include "forms/codelist/_numedit_form.h"
 #include "forms/feetypes/_PopTypOmez_form.h"
 #include "forms/navigation/_notysek_form.h"
 #include "forms/navigation/_okna_form.h"
@@ -9,6 +12,7 @@
 #include "forms/subjects/_epredmcizi_form.h"
 #include "forms/subjects/_gpredm_db.h"
 #include "forms/subjects/_gpredm_form.h"
+#include "foundation/codelist/_NumPicker.h"
 #include "foundation/codelist/_Num_form.h"
 #include "foundation/listwin/_VyberUR_form.h"
 #include "foundation/messages/_Zprava.h"
@@ -23,6 +27,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -301,6 +306,44 @@ std::vector<TShotWindow> ShotWindows(TFMainLumo& mainWindow)
         {u"FKodKod"_s, [](const TShotWindow::Shoot& shoot) { shootKodKod(shoot, false); }});
     windows.push_back(
         {u"FKodKod_skript"_s, [](const TShotWindow::Shoot& shoot) { shootKodKod(shoot, true); }});
+    // the record editor over the demo's Faculty of Science as a role with the code-list right
+    // edits it (the right given to this window alone), and over the same row in view mode
+    for (const bool editing : {true, false}) {
+        windows.push_back({editing ? u"FNumEdit"_s : u"FNumEdit_prohlizeni"_s,
+                           [editing](const TShotWindow::Shoot& shoot) {
+                               TFNumEdit w;
+                               TCodeRecordRequest r;
+                               r.list = u"FAK"_s;
+                               r.code = u"55110"_s;
+                               r.insertAllowed = true;
+                               TNumEditSession session = CurrentNumEditSession();
+                               session.akNum = editing;
+                               if (!w.controller().Prepare(r, session))
+                                   return;
+                               w.show();
+                               shoot(w);
+                               w.controller().Finish(false);
+                           }});
+    }
+    // a new numbered key, its name typed
+    windows.push_back({u"FNumNovaPol"_s, [](const TShotWindow::Shoot& shoot) {
+                           TFNumNovaPol w;
+                           if (!w.controller().Prepare(u"SELKLIC"_s, {}, {}, {}, {}, false))
+                               return;
+                           w.data().QNE.FieldByName(u"NAZEV"_s).SetAsString(u"Nový klíč"_s);
+                           w.data().DSNE.RecordChanged();
+                           w.show();
+                           shoot(w);
+                           w.controller().Finish(false);
+                       }});
+    // the demo faculty's office holders on a day of their office
+    windows.push_back({u"FTiskPodpis"_s, [](const TShotWindow::Shoot& shoot) {
+                           TFTiskPodpis w;
+                           w.controller().Prepare({}, u"01.09.2026"_s, {}, u"55110"_s, u'0', {},
+                                                  QDate::currentDate());
+                           w.show();
+                           shoot(w);
+                       }});
     return windows;
 }
 
