@@ -26,6 +26,22 @@ private:
     TSubjectVerdict& v_;
 };
 
+// The numbers of both semesters as the controls of an editor's view hold them.
+template <class View>
+TSemesterTexts SemesterTextsOf(const View& view)
+{
+    TSemesterTexts n;
+    n.lecture1 = view.text(SubjectControl::Lecture1);
+    n.seminar1 = view.text(SubjectControl::Seminar1);
+    n.points1 = view.text(SubjectControl::Points1);
+    n.credits1 = view.text(SubjectControl::Credits1);
+    n.lecture2 = view.text(SubjectControl::Lecture2);
+    n.seminar2 = view.text(SubjectControl::Seminar2);
+    n.points2 = view.text(SubjectControl::Points2);
+    n.credits2 = view.text(SubjectControl::Credits2);
+    return n;
+}
+
 // "2" semesters.
 bool TwoSemesters(const QString& count);
 // The numbers of a semester the subject has become "0" when empty, those of a second semester it

@@ -471,14 +471,7 @@ TSubjectEditInput TPredmetEditController::Input() const
     in.semesterStart = record_.value(u"VSEMZAC"_s);
     in.semesterCount = record_.value(u"VSEMPOC"_s);
     in.name = view_.text(SubjectControl::Name);
-    in.numbers.lecture1 = view_.text(SubjectControl::Lecture1);
-    in.numbers.seminar1 = view_.text(SubjectControl::Seminar1);
-    in.numbers.points1 = view_.text(SubjectControl::Points1);
-    in.numbers.credits1 = view_.text(SubjectControl::Credits1);
-    in.numbers.lecture2 = view_.text(SubjectControl::Lecture2);
-    in.numbers.seminar2 = view_.text(SubjectControl::Seminar2);
-    in.numbers.points2 = view_.text(SubjectControl::Points2);
-    in.numbers.credits2 = view_.text(SubjectControl::Credits2);
+    in.numbers = subject_rules::SemesterTextsOf(view_);
     in.examination = view_.text(SubjectControl::Examination);
     in.institute = view_.text(SubjectControl::Institute);
     in.teachingStateChosen = view_.itemIndex(SubjectControl::TeachingState) >= 0;

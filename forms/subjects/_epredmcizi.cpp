@@ -356,14 +356,7 @@ TForeignSubjectInput TPredmetCiziEditController::Input() const
     in.secondPanelShown = view_.secondSemesterVisible();
     in.name = view_.text(SubjectControl::Name);
     in.englishName = view_.text(SubjectControl::EnglishName);
-    in.numbers.lecture1 = view_.text(SubjectControl::Lecture1);
-    in.numbers.seminar1 = view_.text(SubjectControl::Seminar1);
-    in.numbers.points1 = view_.text(SubjectControl::Points1);
-    in.numbers.credits1 = view_.text(SubjectControl::Credits1);
-    in.numbers.lecture2 = view_.text(SubjectControl::Lecture2);
-    in.numbers.seminar2 = view_.text(SubjectControl::Seminar2);
-    in.numbers.points2 = view_.text(SubjectControl::Points2);
-    in.numbers.credits2 = view_.text(SubjectControl::Credits2);
+    in.numbers = subject_rules::SemesterTextsOf(view_);
     in.examination1 = view_.text(SubjectControl::Examination1);
     in.examination2 = view_.text(SubjectControl::Examination2);
     in.state = view_.text(SubjectControl::State);
