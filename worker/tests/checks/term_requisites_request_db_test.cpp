@@ -206,6 +206,8 @@ const QString kMissingEnglish = u"   Pre-requisite FAILED: MAT1 Algebra"_s;
 TEST_F(TermRequisitesRequest, TypeTMarkedFTakesTheStudentOffTellsEveryoneAndQueuesTheStudent)
 {
     addStudent(42, false, "100042");
+    // An earlier study of the same person, in another year of study.
+    AddStudy(*db, 41, "55110", "A", "NULL", "soident = 100042, sroc = 5");
     // 2003 holds a code only at another faculty, 77 none at all, "x" is no person id.
     addRequest(1, 42, "T", "F", "2001;2002;2003;77;x;2001");
     runPass();
@@ -420,6 +422,8 @@ TEST_F(TermRequisitesRequest, LowerCaseTypesAndRecognisedRequisitesWriteAndMailN
         const char* state;
         QString firstCzech;
         QString firstEnglish;
+        bool passed = false;
+        const char* flag = "NULL";  // the watch row's flag, before and after
     };
     const std::vector<Case> cases = {
         {"t not met reports only", 50, "t", "F", "2024", "E",
@@ -432,11 +436,13 @@ TEST_F(TermRequisitesRequest, LowerCaseTypesAndRecognisedRequisitesWriteAndMailN
          u"No errors found"_s},
         {"T in 1999 is not checked", 53, "T", "F", "1999", "E", TermNotCheckedCzech(),
          TermNotCheckedEnglish()},
+        {"t met on a watched term leaves the queue alone", 54, "t", "f", "2024", "K",
+         u"Nenašly se chyby"_s, u"No errors found"_s, true, "T"},
     };
     int id = 20;
     for (const Case& c : cases) {
-        addStudent(c.study, false);
-        addWatchRow(c.study, "NULL");
+        addStudent(c.study, c.passed);
+        addWatchRow(c.study, c.flag);
         addRequest(++id, c.study, c.type, c.mark, "2001", c.year, "1",
                    std::string(c.type) == "R" || std::string(c.type) == "r" ? 501 : 500);
     }
@@ -453,7 +459,9 @@ TEST_F(TermRequisitesRequest, LowerCaseTypesAndRecognisedRequisitesWriteAndMailN
         EXPECT_EQ(report(id, "pkamemo").value(0), c.firstEnglish);
         EXPECT_TRUE(signedUp(c.study, 500));
         EXPECT_TRUE(signedUp(c.study, 501));
-        EXPECT_EQ(watchRows(c.study), "500 K - 02.02.2020 10:00 42");
+        EXPECT_EQ(watchRows(c.study),
+                  "500 K " + std::string(c.flag == std::string("NULL") ? "-" : c.flag)
+                      + " 02.02.2020 10:00 42");
     }
     EXPECT_EQ(report(23, "pkmemo").size(), 1);
     EXPECT_TRUE(lines.contains(u"Kontrola rekvizit zkoušky pro STUDIUM.SIDENT = 53 (ID žádosti 24)"
@@ -461,6 +469,30 @@ TEST_F(TermRequisitesRequest, LowerCaseTypesAndRecognisedRequisitesWriteAndMailN
                                u" - Neprovedena: chybný rok nebo semestr"_s))
         << lines.join('\n').toStdString();
     EXPECT_EQ(mails(), "");
+}
+
+TEST_F(TermRequisitesRequest, ATextThatCannotBeReadIsSentEmpty)
+{
+    addStudent(61, false);
+    addRequest(40, 61, "T", "F");
+    db->exec("ALTER TABLE stdowner.wlang RENAME COLUMN lvalue_cs TO lvalue_cs_gone");
+    runPass();
+    db->exec("ALTER TABLE stdowner.wlang RENAME COLUMN lvalue_cs_gone TO lvalue_cs");
+
+    // The check and its writes go on; the mail carries no text.
+    EXPECT_EQ(StateOf(*db, 40), "E");
+    EXPECT_FALSE(signedUp(61));
+    EXPECT_EQ(watchRows(61), "500 K T 10.01.2025 12:00 100061");
+    EXPECT_EQ(mails(), "odhlaseni_student:100061:61:");
+    EXPECT_EQ(tagValue("odhlaseni_student", "100061", "<predfronta>"), u"<null>"_s);
+    const QStringList lines = log();
+    bool selectLogged = false, tagLogged = false;
+    for (const QString& line : lines) {
+        selectLogged = selectLogged || line.startsWith(u"Chyba selectu ; "_s);
+        tagLogged =
+            tagLogged || line.startsWith(u"Nepovedlo se dohledat lang pro tag <(A)PredFronta>; "_s);
+    }
+    EXPECT_TRUE(selectLogged && tagLogged) << lines.join('\n').toStdString();
 }
 
 TEST_F(TermRequisitesRequest, AFailingQueueWriteTakesTheRemovalBackAndSendsNothing)
