@@ -9,6 +9,7 @@
 #include "foundation/params/_params.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/util/_StrUtil.h"
+#include "worker/checks/_PassStep.h"
 
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
@@ -63,24 +64,6 @@ bool GuardedRead(const QString& text, const std::function<void()>& read)
     }
 }
 
-// A write (or a read) whose failure stops the pass, so that the request is rolled back and stays
-// waiting: logged (Text, the message as suffix), shown in the window through Out's error.
-bool StoppingStep(const QString& text, RoutineOutcome& out, DispatchContext& ctx,
-                  const std::function<void()>& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const ora::EDatabaseError& e) {
-        if (e.connectionLost())
-            throw;
-        WriteLogLine(LogFileName, text, e.message());
-        out.error = e.message();
-        ctx.passContinues = false;
-        return false;
-    }
-}
-
 // The key of the request's watch row, as " and " conditions on the alias (with its dot).
 QString WatchKeyCondition(const QString& alias)
 {
@@ -102,6 +85,29 @@ void BindWatchKey(ora::TOraQuery& q, const CheckRequest& r)
 QString FieldOrEmpty(ora::TOraQuery& q, int index)
 {
     return q.Fields(index).IsNull() ? QString() : q.Fields(index).AsString();
+}
+
+// The columns of the request's subject in its version valid in the request's year (the latest
+// such version); nothing when there is none. A failure raises.
+std::optional<QStringList> SubjectOfYear(ora::TOraSession& session, const CheckRequest& r,
+                                         const QString& columns)
+{
+    ora::TOraQuery q(&session);
+    q.SQL() = QStringList{
+        u"select "_s + columns + u" from POVINN"_s,
+        u" where POVINN = :POVINN and VPLATIOD <= :SKR and VPLATIDO >= :SKR"_s,
+        u" order by VPLATIOD desc"_s,
+    };
+    q.ParamByName(u"POVINN"_s).SetAsString(r.PKPOVINN);
+    q.ParamByName(u"SKR"_s).SetAsString(r.PKSKR);
+    q.Open();
+    if (q.IsEmpty())
+        return std::nullopt;
+    q.First();
+    QStringList values;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        values << FieldOrEmpty(q, i);
+    return values;
 }
 
 // ZUZNANEREQ of the study's enrolment of the subject in the request's semester whose years include
@@ -153,30 +159,19 @@ std::optional<QString> WatchRequisiteFlag(ora::TOraSession& session, const Check
 bool LoadSubjectNames(ora::TOraSession& session, const CheckRequest& r, TermMailData& d,
                       RoutineOutcome& out, DispatchContext& ctx)
 {
-    bool found = false;
-    const bool ok = StoppingStep(u"Chyba selectu POVINN"_s, out, ctx, [&] {
-        ora::TOraQuery q(&session);
-        q.SQL() = QStringList{
-            u"select PNAZEV, PANAZEV from POVINN"_s,
-            u" where POVINN = :POVINN and VPLATIOD <= :SKR and VPLATIDO >= :SKR"_s,
-            u" order by VPLATIOD desc"_s,
-        };
-        q.ParamByName(u"POVINN"_s).SetAsString(r.PKPOVINN);
-        q.ParamByName(u"SKR"_s).SetAsString(r.PKSKR);
-        q.Open();
-        if (!q.IsEmpty()) {
-            q.First();
-            d.subjectName = FieldOrEmpty(q, 0);
-            d.subjectEnglishName = FieldOrEmpty(q, 1);
-            found = true;
-        }
+    std::optional<QStringList> names;
+    const bool ok = PassStoppingStep(u"Chyba selectu POVINN"_s, out, ctx, [&] {
+        names = SubjectOfYear(session, r, u"PNAZEV, PANAZEV"_s);
     });
     if (!ok) {
         WriteLogLine(LogFileName, u"Nepodařilo se zjistit název předmětu z POVINN"_s,
                      out.error.value_or(QString()));
         return false;
     }
-    if (!found) {
+    if (names) {
+        d.subjectName = names->at(0);
+        d.subjectEnglishName = names->at(1);
+    } else {
         WriteLogLine(LogFileName, u"Chyba: Prázdný select (POVINN). Nepodařilo se zjistit název "
                                   u"předmětu (příprava e-mailu)."_s);
         d.subjectName = d.subjectEnglishName = u"???"_s;
@@ -189,7 +184,7 @@ bool LoadSubjectNames(ora::TOraSession& session, const CheckRequest& r, TermMail
 bool QueueStudent(ora::TOraSession& session, const CheckRequest& r, RoutineOutcome& out,
                   DispatchContext& ctx)
 {
-    return StoppingStep(u"Chyba insertu do zktrmhlidacas"_s, out, ctx, [&] {
+    return PassStoppingStep(u"Chyba insertu do zktrmhlidacas"_s, out, ctx, [&] {
         ora::TOraQuery q(&session);
         q.SQL() = QStringList{
             u"merge into ZKTRMHLIDACAS h"_s,
@@ -438,22 +433,8 @@ void DescribeStudentForMail(ora::TOraSession& session, const CheckRequest& r, Te
     if (d.recipients.size() < 2)
         return;
     const bool described = GuardedRead(u"Chyba selectu OSOBA"_s, [&] {
-        QString faculty;
-        {
-            ora::TOraQuery q(&session);
-            q.SQL() = QStringList{
-                u"select PFAKULTA from POVINN"_s,
-                u" where POVINN = :POVINN and VPLATIOD <= :SKR and VPLATIDO >= :SKR"_s,
-                u" order by VPLATIOD desc"_s,
-            };
-            q.ParamByName(u"POVINN"_s).SetAsString(r.PKPOVINN);
-            q.ParamByName(u"SKR"_s).SetAsString(r.PKSKR);
-            q.Open();
-            if (!q.IsEmpty()) {
-                q.First();
-                faculty = FieldOrEmpty(q, 0);
-            }
-        }
+        const QString faculty =
+            SubjectOfYear(session, r, u"PFAKULTA"_s).value_or(QStringList{QString()}).at(0);
         QStringList columns;
         {
             ora::TOraQuery q(&session);
@@ -535,7 +516,7 @@ void LoadTermLanguageTexts(ora::TOraSession& session, const CheckRequest& r, Ter
 bool SetTermWatchFlags(ora::TOraSession& session, const CheckRequest& r, int kind,
                        RoutineOutcome& out, DispatchContext& ctx)
 {
-    return StoppingStep(u"Chyba updatu zktrmhlidacas"_s, out, ctx, [&] {
+    return PassStoppingStep(u"Chyba updatu zktrmhlidacas"_s, out, ctx, [&] {
         ora::TOraQuery q(&session);
         if (kind == 1)
             q.SQL() = QStringList{u"update ZKTRMHLIDACAS h set ZTHCREQ = 'T'"_s,
