@@ -296,6 +296,26 @@ TEST_F(TermRequisitesRequest, AQueuedStudentKeepsTheRowAndGetsTheFlag)
     EXPECT_EQ(mails(), "odhlaseni_student:100044:44:");
 }
 
+TEST_F(TermRequisitesRequest, TypeRTakesTheStudentOffTheCreditTermAndQueuesForIt)
+{
+    MultiFaculty = false;
+    addStudent(49, false);
+    addRequest(8, 49, "R", "F", "2001", "2024", "1", 501);
+    runPass();
+
+    EXPECT_EQ(StateOf(*db, 8), "E");
+    EXPECT_FALSE(signedUp(49, 501));
+    EXPECT_TRUE(signedUp(49, 500));
+    EXPECT_EQ(watchRows(49), "501 Z T 18.12.2024 08:00 100049");
+    EXPECT_EQ(mails(), "odhlaseni_student:100049:49:|odhlaseni_ucitel:2001::U01");
+    // One faculty: the sender key is -1.
+    EXPECT_EQ(db->exec("SELECT DISTINCT sender FROM stdowner.mail_sent"), "-1");
+    EXPECT_EQ(tagValue("odhlaseni_student", "100049", "<typ_termin>"), u"zápočet"_s);
+    EXPECT_EQ(tagValue("odhlaseni_student", "100049", "<id_termin>"), u"20.12.2024 14:00"_s);
+    EXPECT_TRUE(log().contains(u"Kontrola rekvizit zápočtu pro STUDIUM.SIDENT = 49 (ID žádosti 8)"
+                               u" - Termín: 501 - Ak. rok: 2024 - Sem.: 1 - Předm.: MAT2"_s));
+}
+
 TEST_F(TermRequisitesRequest, AStudentNoLongerOnTheTermIsQueuedAndNobodyIsTold)
 {
     addStudent(45, false);
