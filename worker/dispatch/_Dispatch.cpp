@@ -11,6 +11,7 @@
 #include "worker/checks/_ScholarshipAverageCheck.h"
 #include "worker/checks/_StateExamConditions.h"
 #include "worker/checks/_StudyFeesCheck.h"
+#include "worker/checks/_TermRequisites.h"
 #include "worker/mail/_Mailovani.h"
 
 #include "engine/averages/Averages.h"
@@ -282,6 +283,9 @@ CheckRoutines BuiltCheckRoutines()
     };
     routines.EnrolSubjectOnRequest = [](const CheckRequest& request, DispatchContext& context) {
         return EnrolSubjectOnRequest(RequireProgramSession(), request, context);
+    };
+    routines.CheckRequisitesForTerm = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckRequisitesForTerm(RequireProgramSession(), request, context, Maily);
     };
     routines.CheckEnrolment = [](const CheckRequest& request, DispatchContext& context) {
         return CheckEnrolment(RequireProgramSession(), request, context, Maily);
