@@ -74,7 +74,7 @@ protected:
             "INSERT INTO stdowner.fak (kod, nazev) VALUES ('55310', 'PF'), ('11410', 'F4'),"
             " ('11140', 'F1');"
             " UPDATE stdowner.params SET pabody = 1;"
-            " UPDATE stdowner.params SET pajakzapis = 'D' WHERE patag = '55110';"
+            " UPDATE stdowner.params SET pajakzapis = 'D', pazkzamekzapis = 'T' WHERE patag = '55110';"
             " UPDATE stdowner.params SET pajakzapis = 'O', pajaksdnstav = 'K', papriprkruh = 1"
             "  WHERE patag = '55210';"
             " INSERT INTO stdowner.params (patag, pajakzapis, paaktskr, pabody) VALUES"
@@ -187,6 +187,21 @@ TEST_F(StudyProgressRequest, TheOutcomeIsRecordedInTheStudyAndOpensTheReport)
     addExam(11, 2, "C2");
     addRequest(11, 11, "P", "2024", "1", "ABS");
 
+    // P of the year asking also for the state-exam parts (term id 123): a second check follows.
+    addStudy(12, "55110", "PN");
+    addExam(12, 1, "C1");
+    addExam(12, 2, "C2");
+    addRequest(12, 12, "P", "2024", "1", "1");
+    db->exec("UPDATE stdowner.pzapisk SET pkterminid = 123 WHERE pkidzadosti = 12");
+    // At a faculty that classifies its state exams the committee's result is the result text.
+    addStudy(13, "11140", "PN");
+    addExam(13, 1, "C1");
+    addExam(13, 2, "C2");
+    addRequest(13, 13, "P", "2024", "1", "ABS");
+    db->exec(
+        "DELETE FROM stdowner.term_stud;"
+        " INSERT INTO stdowner.term_stud (id, sident, cvyslsz, koncept) VALUES (1, 13, '2', 0)");
+
     rig->pass->Run();
     const QStringList lines = log();
     const auto logged = [&](const QString& line) { return lines.count(line); };
@@ -196,6 +211,7 @@ TEST_F(StudyProgressRequest, TheOutcomeIsRecordedInTheStudyAndOpensTheReport)
     EXPECT_EQ(study(1, "sdsplnil1"), "2025-07-01 00:00:00");
     EXPECT_EQ(study(1, "sdzapis2"), kRequestDate);
     EXPECT_EQ(study(1, "sdnzapis"), "-");
+    EXPECT_EQ(study(1, "szamskrsem"), "20241");
     EXPECT_EQ(study(1, "skdo"), "LUMO");
     EXPECT_EQ(firstLines(1, "pkmemo", 2), QStringList({enrolled, ""}));
     EXPECT_EQ(firstLines(1, "pkamemo", 2), QStringList({enrolledEn, ""}));
@@ -270,7 +286,19 @@ TEST_F(StudyProgressRequest, TheOutcomeIsRecordedInTheStudyAndOpensTheReport)
     EXPECT_EQ(study(11, "scvyslsz"), "-");
     EXPECT_EQ(requestColumn(11, "pkcvyslsz"), "");
 
-    for (int id = 1; id <= 11; ++id)
+    EXPECT_EQ(StateOf(*db, 12), "K");
+    const QStringList parts = firstLines(12, "pkmemo", 1000);
+    EXPECT_EQ(parts.count("Kontrola plnění podmínek pro konání jednotlivých částí státní"
+                          " závěrečné zkoušky"),
+              1)
+        << parts.join('\n').toStdString();
+    EXPECT_EQ(study(12, "skdo"), "-");
+
+    EXPECT_EQ(StateOf(*db, 13), "S");
+    EXPECT_EQ(requestColumn(13, "pkcvyslsz"), "2");
+    EXPECT_EQ(study(13, "scvyslsz"), "-");
+
+    for (int id = 1; id <= 13; ++id)
         EXPECT_EQ(logged("Výsledek kontroly plnění "
                          + QString::fromStdString(requestColumn(id, "pktyp")) + " (ID žádosti "
                          + QString::number(id) + "): " + QString::fromStdString(StateOf(*db, id))),
