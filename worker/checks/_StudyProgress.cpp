@@ -422,8 +422,11 @@ RoutineOutcome CheckStudyProgress(ora::TOraSession& session, const CheckRequest&
     bool fieldSwitch = false;
 
     if (type == u'P') {
+        // Only the completion learns the state-exam result; a year or a semester leaves the code
+        // as it stands (an empty result text there is no result).
         const bool final = isFinalCode(resultText);
-        if (r.SSTAV != u"A"_s && r.SCVYSLSZ != resultText && (final || isFinalCode(r.SCVYSLSZ))) {
+        if (completion && r.SSTAV != u"A"_s && r.SCVYSLSZ != resultText
+            && (final || isFinalCode(r.SCVYSLSZ))) {
             sets.push_back({u"SCVYSLSZ"_s, u":SCVYSLSZ"_s});
             bindText(u"SCVYSLSZ"_s, final ? resultText : QString());
             changedColumns = u"SCVYSLSZ"_s;

@@ -187,8 +187,9 @@ TEST_F(StudyProgressRequest, TheOutcomeIsRecordedInTheStudyAndOpensTheReport)
     addExam(11, 2, "C2");
     addRequest(11, 11, "P", "2024", "1", "ABS");
 
-    // P of the year asking also for the state-exam parts (term id 123): a second check follows.
-    addStudy(12, "55110", "PN");
+    // P of the year asking also for the state-exam parts (term id 123): a second check follows;
+    // the final code stays, as a year's check gives no state-exam result.
+    addStudy(12, "55110", "PN", "scvyslsz = '4'");
     addExam(12, 1, "C1");
     addExam(12, 2, "C2");
     addRequest(12, 12, "P", "2024", "1", "1");
@@ -292,7 +293,7 @@ TEST_F(StudyProgressRequest, TheOutcomeIsRecordedInTheStudyAndOpensTheReport)
                           " závěrečné zkoušky"),
               1)
         << parts.join('\n').toStdString();
-    EXPECT_EQ(study(12, "skdo"), "-");
+    EXPECT_EQ(study(12, "skdo") + study(12, "scvyslsz"), "-4");
 
     EXPECT_EQ(StateOf(*db, 13), "S");
     EXPECT_EQ(requestColumn(13, "pkcvyslsz"), "2");
