@@ -18,7 +18,6 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace lumo {
@@ -80,7 +79,8 @@ private:
     qsizetype next_ = 0;
 };
 
-// One assignment of the study update: the column, the value's expression and its bound values.
+// One assignment of the study update: the column and its value's expression (a bound name, NULL
+// or a subquery).
 struct Assignment {
     QString column;
     QString expression;
@@ -366,19 +366,16 @@ RoutineOutcome CheckStudyProgress(ora::TOraSession& session, const CheckRequest&
 
     // The request's state.
     const bool completion = term == u"ABS"_s;
-    out.state = QChar(RequestState::Done);
-    if (completion && result != engine::CheckResult(engine::CheckResult::NotEvaluated)) {
-        out.state = result.toChar();
-        if (result == engine::CheckResult(engine::CheckResult::Fulfilled)
-            && InStarList(r.SFAK, kStateExamFaculties)) {
-            ora::TOraQuery q(&session);
-            const auto overall =
-                engine::StateExamResult(q, r.SFAK, r.PKSIDENT, nullptr, false, false, resultText);
-            if (overall.failed)
-                return fail(overall.error,
-                            u"The overall result of the state examination could not be computed"_s);
-            resultText = overall.value.code;
-        }
+    out.state = FulfilmentRequestState(term, result);
+    if (completion && result == engine::CheckResult(engine::CheckResult::Fulfilled)
+        && InStarList(r.SFAK, kStateExamFaculties)) {
+        ora::TOraQuery q(&session);
+        const auto overall =
+            engine::StateExamResult(q, r.SFAK, r.PKSIDENT, nullptr, false, false, resultText);
+        if (overall.failed)
+            return fail(overall.error,
+                        u"The overall result of the state examination could not be computed"_s);
+        resultText = overall.value.code;
     }
 
     if (type == u'P' && CutOffAppliesTo(term) && r.PKTERMINID == u"123"_s) {
