@@ -11,6 +11,7 @@
 #include "worker/checks/_ScholarshipAverageCheck.h"
 #include "worker/checks/_StateExamConditions.h"
 #include "worker/checks/_StudyFeesCheck.h"
+#include "worker/checks/_StudyProgress.h"
 #include "worker/checks/_TermRequisites.h"
 #include "worker/mail/_Mailovani.h"
 
@@ -280,6 +281,9 @@ CheckRoutines BuiltCheckRoutines()
     };
     routines.CheckLastExamTerm = [](const CheckRequest& request, DispatchContext& context) {
         return CheckLastExamTerm(RequireProgramSession(), request, context);
+    };
+    routines.CheckStudyProgress = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckStudyProgress(RequireProgramSession(), request, context);
     };
     routines.EnrolSubjectOnRequest = [](const CheckRequest& request, DispatchContext& context) {
         return EnrolSubjectOnRequest(RequireProgramSession(), request, context);
