@@ -34,6 +34,19 @@ QString resultField(const PGresult* r, int field)
 
 bool connectionBroken(PGconn* c) { return !c || PQstatus(c) == CONNECTION_BAD; }
 
+// Tells the session's observer what went to the server (nothing is copied without one).
+void reportSent(TOraSession& owner, const QByteArray& sql, const std::vector<Oid>& types = {},
+                const std::vector<pg::Row>& rows = {})
+{
+    if (!owner.OnStatementSent)
+        return;
+    SentStatement sent;
+    sent.sql = sql;
+    sent.types.assign(types.begin(), types.end());
+    sent.rows = rows;
+    owner.OnStatementSent(sent);
+}
+
 }  // namespace
 
 namespace detail {
@@ -444,11 +457,15 @@ Attempt SessionImpl::executeOnce(const Statement& st, const QString& key,
     if (savepoint)
         pipe.command("RELEASE SAVEPOINT ora_stmt", StatementPipeline::Item::Release);
     const bool finished = pipe.finish();
-    if (pipe.beginOk())
+    if (pipe.beginOk()) {
         beginPending = false;
+        reportSent(owner, "BEGIN");
+    }
     Attempt attempt = pipe.result();
     if (!finished)
         return attempt;
+    if (attempt.kind == Attempt::Kind::Done && owner.OnStatementSent)
+        reportSent(owner, st.sql.toUtf8(), types, rows);
 
     notePrepared(key, name, types, pipe.prepareOk());
     if (attempt.kind == Attempt::Kind::Failed) {
@@ -523,8 +540,10 @@ void SessionImpl::command(const QByteArray& sql, ConnLostCause cause)
     ensureConnected();
     pg::Result r(PQexec(conn.get(), sql.constData()));
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+        reportSent(owner, sql);
         return;
+    }
     if (connectionBroken(conn.get())) {
         const QString detail = r ? errorOf(r.get()).message()
                                  : QString::fromUtf8(PQerrorMessage(conn.get())).trimmed();
@@ -541,6 +560,7 @@ void SessionImpl::commitInner()
     if (!beginPending) {
         ensureConnected();
         pg::Result r(PQexec(conn.get(), "COMMIT"));
+        reportSent(owner, "COMMIT");
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK) {
             if (connectionBroken(conn.get())) {
@@ -756,6 +776,7 @@ void TOraSession::Commit()
         return;
     }
     pg::Result r(PQexec(d.conn.get(), "COMMIT"));
+    reportSent(*this, "COMMIT");
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK) {
         if (connectionBroken(d.conn.get())) {
@@ -784,6 +805,7 @@ void TOraSession::Rollback()
         return;
     }
     pg::Result r(PQexec(d.conn.get(), "ROLLBACK"));
+    reportSent(*this, "ROLLBACK");
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     d.inTxn = d.implicitTxn = d.beginPending = false;
     if (st != PGRES_COMMAND_OK) {

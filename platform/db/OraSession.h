@@ -15,16 +15,27 @@
 
 #include "platform/db/OraTypes.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace ora {
 
 namespace detail {
 class SessionImpl;
 }
+
+// One statement as the session sent it to the server.
+struct SentStatement {
+    QByteArray sql;               // the server's text, with $1..$n for the values
+    std::vector<unsigned> types;  // each value's type oid; 0 lets the server decide
+    // The values of each execution (an array execution has several); nullopt is NULL.
+    std::vector<std::vector<std::optional<QByteArray>>> rows;
+};
 
 // What the session was doing when it found the connection lost.
 enum class ConnLostCause { Unknown, Execute, Open, TransStart, Commit, Rollback };
@@ -100,6 +111,11 @@ public:
     std::function<void(TOraSession&, const EDatabaseError&)> OnError;
     // A lost connection, once per loss; without a handler the answer is Raise.
     std::function<RetryMode(TOraSession&, ConnLostCause)> OnConnectionLost;
+    // Each statement the server ran, in order, and "BEGIN", "COMMIT" and "ROLLBACK" when they were
+    // sent; the savepoints around the statements of a transaction are left out. For diagnostics
+    // and for measuring the layer against the same statements sent without it; it adds no round
+    // trip.
+    std::function<void(const SentStatement&)> OnStatementSent;
 
 private:
     friend class TOraQuery;
