@@ -8,6 +8,7 @@
 
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
@@ -173,13 +174,13 @@ StateExamPartsUpdate UpdateStateExamParts(ora::TOraSession& session, GroupEngine
             QStringList{u"select povinn, splnil from szzkous where sid = :SID and typ is null"_s,
                         u" order by povinn"_s};
         q.ParamByName(u"SID"_s).SetAsInteger(sid);
-        RunOrThrow(q, false);
+        RunDirect(q, false);
         for (q.First(); !q.Eof(); q.Next())
             rows.push_back(
                 {q.FieldByName(u"POVINN"_s).AsString(), q.FieldByName(u"SPLNIL"_s).AsDateTime()});
     } catch (const std::exception& e) {
         fail(u"Chyba selectu do SZZKOUS, sident "_s + QString::number(sid) + suffix,
-             ErrorTextOf(e));
+             ErrorMessageOf(e));
         return out;
     }
 
@@ -204,7 +205,7 @@ StateExamPartsUpdate UpdateStateExamParts(ora::TOraSession& session, GroupEngine
         } catch (const std::exception& e) {
             // Not knowing whether it is fulfilled, the row keeps what it has.
             fail(u"Chyba vyhodnocení předmětu SZZKOUS"_s + ofStudy + u", predmet "_s + row.povinn,
-                 ErrorTextOf(e));
+                 ErrorMessageOf(e));
             continue;
         }
 
@@ -228,11 +229,11 @@ StateExamPartsUpdate UpdateStateExamParts(ora::TOraSession& session, GroupEngine
         update.ParamByName(u"SID"_s).SetAsInteger(sid);
         update.ParamByName(u"POVINN"_s).SetAsString(row.povinn);
         try {
-            RunOrThrow(update, true);
+            RunDirect(update, true);
         } catch (const std::exception& e) {
             fail(u"Chyba updatu SZZKOUS "_s + (writeDate ? u"1"_s : u"2"_s) + ofStudy
                      + u", predmet "_s + row.povinn,
-                 ErrorTextOf(e));
+                 ErrorMessageOf(e));
         }
     }
     return out;

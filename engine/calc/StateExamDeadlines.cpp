@@ -2,6 +2,7 @@
 
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/util/_PROC_calendar.h"
 
@@ -25,7 +26,7 @@ QDateTime DayAfter(const QDateTime& d) { return AddDays(WholeDay(d), 1); }
 Fallible<QDateTime> ShownFailure(const QString& title, const std::exception& e,
                                  const QDateTime& value)
 {
-    const QString text = title + u": "_s + ErrorTextOf(e);
+    const QString text = title + u": "_s + ErrorMessageOf(e);
     ShowMessageBox(text);
     return Fallible<QDateTime>::Failure(text, value);
 }
@@ -160,7 +161,7 @@ Fallible<int> ParentalLeaveDays(HistorySource& source, const StudyRow& study,
         history = source.history(study.sident);
         records = source.parentalLeave(study.sident);
     } catch (const std::exception& e) {
-        const QString text = kLeaveReadFailed + ErrorTextOf(e);
+        const QString text = kLeaveReadFailed + ErrorMessageOf(e);
         report(text);
         return Fallible<int>::Failure(text, 0);
     }

@@ -4,6 +4,7 @@
 
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "platform/db/OraQuery.h"
@@ -61,9 +62,9 @@ Fallible<MaxStudyLengthValue> MaxStudyLength(ora::TOraSession& session, int side
             call();
         }
     } catch (const std::exception& e) {
-        ShowMessageBox(QString::fromUtf16(kMaxStudyLengthFailed) + LineBreak() + ErrorTextOf(e));
+        ShowMessageBox(QString::fromUtf16(kMaxStudyLengthFailed) + LineBreak() + ErrorMessageOf(e));
         return Fallible<MaxStudyLengthValue>::Failure(QString::fromUtf16(kMaxStudyLengthFailed)
-                                                          + u" "_s + ErrorTextOf(e),
+                                                          + u" "_s + ErrorMessageOf(e),
                                                       {NoDate(), {}, {}});
     }
     MaxStudyLengthValue v;
@@ -140,13 +141,13 @@ Fallible<int> ChangeExamTermDb(ora::TOraSession& session, int sident, int term,
         ora::TOraQuery q(&session);
         q.SQL() = QStringList{
             u"SELECT * FROM all_procedures WHERE Lower(object_name)= 'stud_zmen_termin'"_s};
-        RunOrThrow(q, false);
+        RunDirect(q, false);
         if (!q.IsEmpty())
             name = u"stud_zmen_termin"_s;
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf16(kTermProcedureNotFound);
-        ShowMessageBox(text + LineBreak() + ErrorTextOf(e));
-        return Fallible<int>::Failure(text + u" "_s + ErrorTextOf(e), 0);
+        ShowMessageBox(text + LineBreak() + ErrorMessageOf(e));
+        return Fallible<int>::Failure(text + u" "_s + ErrorMessageOf(e), 0);
     }
 
     try {
@@ -177,8 +178,8 @@ Fallible<int> ChangeExamTermDb(ora::TOraSession& session, int sident, int term,
         return {result.IsNull() ? 0 : result.AsInteger()};
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf16(kTermProcedureFailed);
-        ShowMessageBox(text + LineBreak() + ErrorTextOf(e));
-        return Fallible<int>::Failure(text + u" "_s + ErrorTextOf(e), 0);
+        ShowMessageBox(text + LineBreak() + ErrorMessageOf(e));
+        return Fallible<int>::Failure(text + u" "_s + ErrorMessageOf(e), 0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/history/PgStudyHistory.h"
 
 #include "foundation/messages/_Message.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlDialect.h"
@@ -13,9 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The layer's own text for a lost connection, so that the program's lost-connection test knows it.
-const QString kNotConnected = u"ORA-03135: connection lost contact (not connected)"_s;
-
 QString Text(const ora::TOraQuery& q, const QString& name)
 {
     return q.FieldByName(name).AsString();
@@ -27,30 +25,10 @@ QDateTime Date(const ora::TOraQuery& q, const QString& name)
 
 }  // namespace
 
-void RunOrThrow(ora::TOraQuery& query, bool exec)
-{
-    try {
-        if (HasUnpreparedLines(query.SQL()))
-            throw ora::EDatabaseError(QString::fromUtf16(kUnpreparedStatement));
-        const ora::TOraSession* session = query.Session();
-        if (!session || !session->Connected())
-            throw ora::EDatabaseError(kNotConnected);
-        if (exec)
-            query.Execute();
-        else
-            query.Open();
-    } catch (const std::exception&) {
-        SaveScriptFile(ErrorDumpPath(), StatementScript(query));
-        throw;
-    }
-}
-
 void OpenPreparedOrThrow(ora::TOraQuery& query, QStringList sql)
 {
-    PrepareSql(sql);
-    query.Close();
-    query.SQL() = sql;
-    RunOrThrow(query, false);
+    SetDialectSql(query, std::move(sql));
+    RunDirect(query, false);
 }
 
 std::optional<StudyRow> PgHistorySource::study(int sident)
@@ -63,7 +41,7 @@ std::optional<StudyRow> PgHistorySource::study(int sident)
         u"  from STUD where SIDENT = :SIDENT"_s,
     };
     q.ParamByName(u"SIDENT"_s).SetAsInteger(sident);
-    RunOrThrow(q, false);
+    RunDirect(q, false);
     if (q.IsEmpty())
         return std::nullopt;
     StudyRow r;
@@ -106,7 +84,7 @@ std::vector<HistRow> PgHistorySource::history(int sident)
         u" order by HDATUM, HID"_s,
     };
     q.ParamByName(u"HIDENT"_s).SetAsInteger(sident);
-    RunOrThrow(q, false);
+    RunDirect(q, false);
     std::vector<HistRow> out;
     out.reserve(static_cast<size_t>(q.RecordCount()));
     for (q.First(); !q.Eof(); q.Next()) {
@@ -133,7 +111,7 @@ std::vector<ParentalLeaveRecord> PgHistorySource::parentalLeave(int sident)
         u" where s.SIDENT = :SIDENT and o.OIDENT = s.SOIDENT and o.PLATNY = 'A'"_s,
     };
     q.ParamByName(u"SIDENT"_s).SetAsInteger(sident);
-    RunOrThrow(q, false);
+    RunDirect(q, false);
     std::vector<ParentalLeaveRecord> out;
     for (q.First(); !q.Eof(); q.Next())
         out.push_back({Date(q, u"MATEROD"_s), Date(q, u"MATERDO"_s), Date(q, u"RODOD"_s),
@@ -153,11 +131,11 @@ Fallible<QDateTime> AcademicYearEndForKlp(ora::TOraSession& session, const QStri
         };
         q.ParamByName(u"FAK"_s).SetAsString(faculty);
         q.ParamByName(u"SKR"_s).SetAsInteger(year + 1);
-        RunOrThrow(q, false);
+        RunDirect(q, false);
         if (!q.IsEmpty())
             end = q.FieldByName(u"DDO"_s).AsDateTime();
     } catch (const std::exception& e) {
-        const QString text = ErrorTextOf(e);
+        const QString text = ErrorMessageOf(e);
         ErrorReport::ShownOutsideWorker()(u"Chyba dohledani konce akad. roku pro KLP: "_s + text);
         return Fallible<QDateTime>::Failure(text, NoDate());
     }
@@ -182,7 +160,7 @@ bool RequisitesNotWaived(ora::TOraQuery& query, int sident, const QString& subje
     query.ParamByName(u"POVINN"_s).SetAsString(subject);
     query.ParamByName(u"SKR"_s).SetAsString(year);
     query.ParamByName(u"SEM"_s).SetAsString(semester);
-    RunOrThrow(query, false);
+    RunDirect(query, false);
     const bool notWaived = query.IsEmpty() || query.FieldByName(u"PZIGNORREQ"_s).IsNull();
     query.Close();
     return notWaived;

@@ -4,6 +4,7 @@
 // Values reach the statements as bound parameters.
 
 #include "engine/history/StudyHistory.h"
+#include "foundation/session/_DirectSql.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,13 +17,12 @@ class TOraSession;
 
 namespace lumo::engine {
 
-// Opens (Exec false) or executes the query on its session as it stands: a lost session is not
-// connected again, so that a request's statements never go on outside its transaction. A failure
-// writes the statement's error dump and is thrown again, so that the caller has the database's
-// message for its own report.
-void RunOrThrow(ora::TOraQuery& query, bool exec);
-// Closes the query, puts in the statement of the program's dialect prepared (PrepareSql) and opens
-// it by RunOrThrow; a statement with a line that could not be prepared is not run and throws.
+// The engine's statements run as a request's statements do: by RunDirect, on the session as it
+// stands, the failure thrown to the caller for its own report. RunOrThrow is the older name that
+// some services still call; new code calls RunDirect.
+inline void RunOrThrow(ora::TOraQuery& query, bool exec) { RunDirect(query, exec); }
+// Puts the statement of the program's dialect into the query (SetDialectSql) and opens it by
+// RunDirect; a statement with a line that could not be prepared is not run and throws.
 void OpenPreparedOrThrow(ora::TOraQuery& query, QStringList sql);
 
 // Reads STUD, the valid HIST rows of the study and the person's OSOBA2RODIC rows on the session.

@@ -226,13 +226,6 @@ ErrorReport ErrorReport::ShownOutsideWorker()
     return r;
 }
 
-QString ErrorTextOf(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const ora::EDatabaseError*>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
-}
-
 // --- interruptions -------------------------------------------------------------------------------
 
 bool InterruptionKindCounts(const QString& stateList, const QString& kind)
@@ -258,7 +251,7 @@ Fallible<int> InterruptionDaysOfRow(HistorySource& source, const StudyRow* row,
 {
     Fallible<int> out;
     auto fail = [&](const QString& prefix, const std::exception& e) {
-        const QString text = prefix + ErrorTextOf(e);
+        const QString text = prefix + ErrorMessageOf(e);
         report(text);
         out.failed = true;
         if (out.error.isEmpty())
@@ -553,7 +546,7 @@ Fallible<QString> StudyValueAt(HistorySource& source, int sident, QChar what, co
             return {};
         return {StudyValueOn(*study, source.history(sident), what, date)};
     } catch (const std::exception& e) {
-        return Fallible<QString>::Failure(kHistoryReadFailed + ErrorTextOf(e));
+        return Fallible<QString>::Failure(kHistoryReadFailed + ErrorMessageOf(e));
     }
 }
 
@@ -635,7 +628,7 @@ Fallible<QString> YearOfStudyFeature(HistorySource& source, int sident, QChar wh
             return {};
         return {YearOfStudyFeatureOf(*study, source.history(sident), what, year)};
     } catch (const std::exception& e) {
-        return Fallible<QString>::Failure(kHistoryReadFailed + ErrorTextOf(e));
+        return Fallible<QString>::Failure(kHistoryReadFailed + ErrorMessageOf(e));
     }
 }
 
@@ -686,7 +679,7 @@ Fallible<Year4Enrolment> FirstYear4Enrolment(HistorySource& source, int sident)
             break;
         }
     } catch (const std::exception& e) {
-        const QString text = kYear4Failed + ErrorTextOf(e);
+        const QString text = kYear4Failed + ErrorMessageOf(e);
         ErrorReport::ShownOutsideWorker()(text);
         return Fallible<Year4Enrolment>::Failure(text);
     }
@@ -739,7 +732,7 @@ Fallible<QDateTime> KlpDeadlineExtended(HistorySource& rawSource, int sident, co
                             break;
                         }
                 } catch (const std::exception& e) {
-                    return failure(kHistoryReadFailed + ErrorTextOf(e) + ofStudy);
+                    return failure(kHistoryReadFailed + ErrorMessageOf(e) + ofStudy);
                 }
                 if (until == 0)
                     return failure(u"Lhůta KLP připadá do přerušení bez data konce"_s + ofStudy);

@@ -9,6 +9,8 @@
 // invalid date-time both mean "no date". Whole days are the integer part of the difference of two
 // date-times.
 
+#include "foundation/session/_DirectSql.h"
+
 #include <QChar>
 #include <QDate>
 #include <QDateTime>
@@ -171,8 +173,9 @@ struct ErrorReport {
     static ErrorReport ShownOutsideWorker();
 };
 
-// The text of an error: the database's message, or what() of any other exception.
-QString ErrorTextOf(const std::exception& e);
+// The text of an error (ErrorMessageOf, foundation/session/_DirectSql), by the older name that
+// some services still call; new code calls ErrorMessageOf.
+inline QString ErrorTextOf(const std::exception& e) { return ErrorMessageOf(e); }
 
 // --- interruptions -------------------------------------------------------------------------------
 

@@ -3,9 +3,12 @@
 
 #include "foundation/catalog/_FlistTB.h"
 #include "foundation/messages/_Message.h"
+#include "foundation/session/_RequestTransaction.h"
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
 #include "platform/db/OraValue.h"
+
+#include <optional>
 
 namespace lumo::engine {
 
@@ -135,11 +138,13 @@ bool RecomputeFulfilled(ora::TOraSession& session, GroupEngine& groups, const QS
 
     const bool hasCutOff = !ora::IsZeroDateTime(cutOff);
     const bool writing = write && !hasCutOff;
-    const bool ownTransaction = writing && !inTransaction && !session.InTransaction();
+    // A transaction of its own when nobody else's is open: every way out before its commit (a
+    // failure, an error escaping the evaluation) rolls it back.
+    std::optional<TRequestTransaction> own;
     bool ok = true;
-    if (ownTransaction) {
+    if (writing && !inTransaction && !session.InTransaction()) {
         try {
-            session.StartTransaction();
+            own.emplace(session);
         } catch (const ora::EDatabaseError& e) {
             ShowMessageBox(QStringLiteral("Chyba: ") + e.message());
             ok = false;
@@ -192,7 +197,10 @@ bool RecomputeFulfilled(ora::TOraSession& session, GroupEngine& groups, const QS
         if (!writing && hasCutOff)
             q.ParamByName(QStringLiteral("CUTOFF")).SetAsDateTime(cutOff);
         ok = RunStatement(q, true);
-        for (q.First(); ok && !q.Eof(); q.Next()) {
+        // A failed statement leaves the query closed, with no rows to walk.
+        if (ok)
+            q.First();
+        for (; ok && !q.Eof(); q.Next()) {
             const QString marx = q.FieldByName(QStringLiteral("ZMARX")).AsString();
             if (q.FieldByName(QStringLiteral("ZSPLSEM")).AsString() == u"U") {
                 const bool twoSemesters =
@@ -223,19 +231,17 @@ bool RecomputeFulfilled(ora::TOraSession& session, GroupEngine& groups, const QS
 
     FilterState[tbZKOUS].Zmeneno = true;
 
-    if (ownTransaction && session.InTransaction()) {
+    if (own && session.InTransaction()) {
         if (ok) {
             try {
-                session.Commit();
+                own->Commit();
             } catch (const ora::EDatabaseError& e) {
                 ShowMessageBox(QStringLiteral("Chyba: ") + e.message());
                 ok = false;
             }
         }
         if (!ok) {
-            try {
-                session.Rollback();
-            } catch (const ora::EDatabaseError&) {}
+            own->RollbackQuietly();
             ShowMessageBox(QStringLiteral("Selhalo ZSPLCELK !!!"));
         }
     }

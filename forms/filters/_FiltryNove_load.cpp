@@ -7,16 +7,15 @@
 #include "foundation/messages/_ZpravaObr.h"
 #include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/signin/_login_db.h"
-#include "foundation/sql/_SqlDialect.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <optional>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -24,25 +23,14 @@ namespace lumo {
 
 namespace {
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const ora::EDatabaseError*>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
-
-// One statement of the loaders on the data module's session. A failure is dumped as RunQuery
-// dumps it and passed on: the loaders report it with their own texts and the database's message.
+// One statement of the loaders on the program's session. A failure is dumped as RunQuery dumps it
+// and passed on (RunRaising): the loaders report it with their own texts and the database's
+// message.
 class LoaderQuery {
 public:
-    LoaderQuery() : q_(Conn ? &Conn->DB : nullptr) {}
+    LoaderQuery() : q_(ProgramSession()) {}
 
-    void set(QStringList sql)
-    {
-        q_.Close();
-        PrepareSql(sql);
-        q_.SQL() = sql;
-    }
+    void set(QStringList sql) { SetDialectSql(q_, std::move(sql)); }
     void bind(const QString& name, qint64 value) { q_.ParamByName(name).SetAsInteger(value); }
     void bind(const QString& name, const QString& value)
     {
@@ -50,8 +38,8 @@ public:
         p.SetDataType(ora::DataType::String);
         p.SetAsString(value);
     }
-    void open() { run(false); }
-    void execute() { run(true); }
+    void open() { RunRaising(q_, false); }
+    void execute() { RunRaising(q_, true); }
 
     bool eof() const { return q_.Eof(); }
     void next() { q_.Next(); }
@@ -77,21 +65,6 @@ public:
     }
 
 private:
-    void run(bool exec)
-    {
-        if (HasUnpreparedLines(q_.SQL()))
-            throw std::runtime_error(QString::fromUtf16(kUnpreparedStatement).toStdString());
-        try {
-            if (exec)
-                q_.Execute();
-            else
-                q_.Open();
-        } catch (const std::exception&) {
-            SaveScriptFile(ErrorDumpPath(), StatementScript(q_));
-            throw;
-        }
-    }
-
     mutable ::TOraQuery q_;
 };
 
@@ -138,7 +111,7 @@ void removeDuplicateItems(qint64 filterId)
         q.open();
         duplicates = q.number(u"POCET"_s);
     } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf16(kFindDuplicatesError) + errorText(e));
+        ShowErrorMessage(QString::fromUtf16(kFindDuplicatesError) + ErrorMessageOf(e));
         return;
     }
     if (duplicates == 0)
@@ -152,7 +125,7 @@ void removeDuplicateItems(qint64 filterId)
         q.execute();
     } catch (const std::exception& e) {
         ShowErrorMessage(QString::fromUtf16(kRemoveDuplicatesError) + QString::number(filterId)
-                         + u"): "_s + errorText(e));
+                         + u"): "_s + ErrorMessageOf(e));
     }
 }
 
@@ -302,7 +275,7 @@ void InitFilters()
             CurrentFilters->SetValue(i, row);
         }
     } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf16(kInitFiltersError) + errorText(e));
+        ShowErrorMessage(QString::fromUtf16(kInitFiltersError) + ErrorMessageOf(e));
     }
 }
 
@@ -389,7 +362,7 @@ void InitSorts()
     try {
         sortId = currentSavedRow(u"TRIDENI"_s, u"TRIDID"_s, *person);
     } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf16(kInitSortsError1) + errorText(e));
+        ShowErrorMessage(QString::fromUtf16(kInitSortsError1) + ErrorMessageOf(e));
         return;
     }
     if (!sortId)
@@ -446,7 +419,7 @@ void InitSorts()
             CurrentSorts->SetValue(table, row);
         }
     } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf16(kInitSortsError2) + errorText(e));
+        ShowErrorMessage(QString::fromUtf16(kInitSortsError2) + ErrorMessageOf(e));
     }
 }
 

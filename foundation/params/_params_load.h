@@ -42,8 +42,8 @@ struct TParamsCodeLists {
 // The lookups in use. They start as TableCodeLists(); the code-list service replaces them once it
 // is in place, so that cached lists are not read again.
 TParamsCodeLists& ParamsCodeLists();
-// Lookups that read the list's own table by the normal column names (KOD, NAZEV, ANAZEV) on
-// Conn->DB, one statement per question, the code as a bound value.
+// Lookups that read the list's own table by the normal column names (KOD, NAZEV, ANAZEV) on the
+// program's session, one statement per question, the code as a bound value.
 TParamsCodeLists TableCodeLists();
 
 // --- the load ------------------------------------------------------------------------------------
@@ -66,8 +66,8 @@ bool LoadFacultyParams();
 bool RefreshFacultyParams();
 
 // --- name lookups --------------------------------------------------------------------------------
-// Each runs on Query when given (its text replaced) or on a temporary query of Conn->DB, and
-// swallows every error. Ids must be whole numbers: another text finds nothing.
+// Each runs on Query when given (its text replaced) or on a temporary query of the program's
+// session, and swallows every error. Ids must be whole numbers: another text finds nothing.
 
 // The name of a group of the new plan model (TV_SKUPINA): NAZEV, or ANAZEV when Lang is neither
 // empty nor "CZE". Empty for an empty Id; "??? " + Id when there is no such group.

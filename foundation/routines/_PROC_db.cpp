@@ -3,6 +3,7 @@
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RunQuery.h"
@@ -37,13 +38,6 @@ bool isWholeNumber(const QString& text)
     bool ok = false;
     text.trimmed().toLongLong(&ok, 10);
     return ok;
-}
-
-QString errorText(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const ora::EDatabaseError*>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
 }
 
 }  // namespace
@@ -172,7 +166,7 @@ QDateTime HarDate(const QString& column, const QString& enumCode, const QString&
     try {
         return q.Fields(0).AsDateTime();
     } catch (const std::exception& e) {
-        ShowMessageBox(errorText(e));
+        ShowMessageBox(ErrorMessageOf(e));
         return HarDateFailed();
     }
 }
@@ -213,7 +207,7 @@ void TrimFields(ora::TOraQuery& dataSet)
                 f.SetAsString(trimmed);
         }
     } catch (const std::exception& e) {
-        ShowMessageBox(errorText(e));
+        ShowMessageBox(ErrorMessageOf(e));
     }
 }
 

@@ -21,10 +21,10 @@ inline constexpr char16_t kDeleteFailed[] = u"Nepodařilo se smazat záznam v ta
 // The ending of the delete failure when no condition was given.
 inline constexpr char16_t kDeleteWithoutCondition[] = u": chybí podmínka, nic nebylo smazáno";
 
-// "Select " + Column + " from " + Table (+ " where " + Condition) on a temporary query of
-// Conn->DB: Result is the first column of the first row as text, empty when there is none or the
-// query fails (reported by RunQuery). For the developer login the statement is first written by
-// DumpSql under DumpName with the extension "txt". True when the query ran.
+// "Select " + Column + " from " + Table (+ " where " + Condition) on a temporary query of the
+// program's session: Result is the first column of the first row as text, empty when there is
+// none or the query fails (reported by RunQuery). For the developer login the statement is first
+// written by DumpSql under DumpName with the extension "txt". True when the query ran.
 bool SelectValue(const QString& table, const QString& column, const QString& condition,
                  QString& result, const QString& dumpName = {});
 

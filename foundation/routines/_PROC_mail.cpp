@@ -4,8 +4,10 @@
 #include "foundation/params/_params.h"
 #include "foundation/routines/_Validate.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
+#include "foundation/session/_RequestTransaction.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
@@ -20,13 +22,6 @@ using namespace Qt::StringLiterals;
 namespace lumo {
 
 namespace {
-
-QString errorText(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const ora::EDatabaseError*>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
-}
 
 std::optional<qint64> wholeNumber(const QString& text)
 {
@@ -64,28 +59,26 @@ QString SaveMailText(const QString& subject, const QString& text, bool reportErr
         return none;
 
     ::TOraQuery q(ProgramSession());
-    bool ownTransaction = false;
+    // Without the caller's transaction the text gets one of its own, rolled back on every way out
+    // before its commit.
+    std::optional<TRequestTransaction> own;
     try {
         SetDialectSql(q, {u"select * from JOB_MAIL_TEXT where MAIL=-1"_s});
         q.Open();
-        if (!inTransaction) {
-            q.Session()->StartTransaction();
-            ownTransaction = true;
-        }
+        if (!inTransaction)
+            own.emplace(*q.Session());
         q.Insert();
         q.FieldByName(u"MAIL"_s).SetAsInteger(id);
         q.FieldByName(u"TEXT"_s).SetAsString(text);
         q.FieldByName(u"SUBJECT"_s).SetAsString(subject);
         q.Post();
-        if (ownTransaction)
-            q.Session()->Commit();
+        if (own)
+            own->Commit();
         q.Close();
         return QString::number(id);
     } catch (const std::exception& e) {
-        reportTo(errors, reportErrors, QString::fromUtf16(kMailTextFailed) + errorText(e));
+        reportTo(errors, reportErrors, QString::fromUtf16(kMailTextFailed) + ErrorMessageOf(e));
         try {
-            if (ownTransaction)
-                q.Session()->Rollback();
             if (q.State() == ora::DataSetState::Insert)
                 q.Cancel();
         } catch (const std::exception&) {
@@ -139,7 +132,7 @@ bool AddMailRecipient(const TMailRecipient& r, QStringList* errors)
     } catch (const std::exception& e) {
         if (errors)
             errors->append(QString::fromUtf16(kMailRecipientFailed) + r.toAddress + u" ("_s
-                           + errorText(e) + u')');
+                           + ErrorMessageOf(e) + u')');
         return false;
     }
 }
@@ -216,7 +209,7 @@ bool CanMergePersons(ora::TOraQuery* query, const QString& keptId, const QString
             query->Open();
             count = query->IsEmpty() ? 0 : query->Fields(0).AsLargeInt();
         } catch (const std::exception& e) {
-            failure = errorText(e);
+            failure = ErrorMessageOf(e);
         }
         query->Close();
         if (!failure.isEmpty()) {

@@ -74,7 +74,7 @@ inline constexpr char16_t kMergeLoginQueryFailed[] = u"Nepodařil se dotaz na ta
 // keeps Removed; when Removed is a user, none keeps Kept while removing another user; and not both
 // are users. A refusal or a failed query is reported through the message box. The ids must be
 // whole numbers (JobId may be empty). Runs on Query (its text replaced), or on a temporary query of
-// Conn->DB when none is given.
+// the program's session when none is given.
 bool CanMergePersons(ora::TOraQuery* query, const QString& keptId, const QString& removedId,
                      const QString& jobId, const QString& table, bool keptIsUser,
                      bool removedIsUser);

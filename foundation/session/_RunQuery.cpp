@@ -3,6 +3,7 @@
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
@@ -43,13 +44,6 @@ public:
 private:
     bool active_;
 };
-
-QString errorText(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const ora::EDatabaseError*>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
-}
 
 void reportTo(QStringList* errors, const QString& text)
 {
@@ -234,7 +228,7 @@ bool RunQuery(ora::TOraQuery& dataSet, bool exec, bool reportError, const QStrin
             }
         }
     } catch (const std::exception& e) {
-        failure = errorText(e);
+        failure = ErrorMessageOf(e);
     }
     cursor.reset();
 
@@ -280,7 +274,7 @@ int PostAndReadId(ora::TOraQuery& query, const QString& table, const QString& ke
     try {
         query.Post();
     } catch (const std::exception& e) {
-        const QString m = errorText(e);
+        const QString m = ErrorMessageOf(e);
         const qsizetype who = m.indexOf(u"#WhoIs#"_s);
         if (PersonalIdSessions && who >= 0) {
             // The database's personal-id check puts its text for the user after the marker.
@@ -314,7 +308,8 @@ int PostAndReadId(ora::TOraQuery& query, const QString& table, const QString& ke
                 throw ora::EDatabaseError(u"nový záznam nemá hodnotu "_s + keyField);
             result = key.AsInteger();
         } catch (const std::exception& e) {
-            reportTo(errors, QString::fromUtf16(kNewIdFailed) + table + u"): "_s + errorText(e));
+            reportTo(errors,
+                     QString::fromUtf16(kNewIdFailed) + table + u"): "_s + ErrorMessageOf(e));
             return -1;
         }
     }
@@ -338,7 +333,7 @@ int ExecReturning(ora::TOraQuery& query, const QString& column, QStringList* err
     } catch (const std::exception& e) {
         const QString path = ErrorDumpPath();
         const bool saved = SaveScriptFile(path, query.SQL());
-        reportTo(errors, u"Chyba"_s + dumpJoint(saved, path) + errorText(e));
+        reportTo(errors, u"Chyba"_s + dumpJoint(saved, path) + ErrorMessageOf(e));
         result = -1;
     }
     while (query.SQL().size() > lineCount)
@@ -364,7 +359,7 @@ int NextSequence(ora::TOraQuery* query, const QString& sequenceName, QStringList
         query->Open();
         result = query->FieldByName(u"GEN"_s).AsInteger();
     } catch (const std::exception& e) {
-        const QString text = QString::fromUtf16(kSequenceFailed) + errorText(e);
+        const QString text = QString::fromUtf16(kSequenceFailed) + ErrorMessageOf(e);
         if (reportErrors)
             ShowMessageBox(text);
         else if (errors)

@@ -1,6 +1,8 @@
 #include "foundation/signin/_Eprofil.h"
 
 #include "foundation/messages/_Message.h"
+#include "foundation/session/_DirectSql.h"
+#include "foundation/session/_RequestTransaction.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -27,13 +30,6 @@ bool RunProfileStatement(ora::TOraQuery& q, QStringList sql, bool exec, const QS
 {
     SetDialectSql(q, std::move(sql));
     return RunQuery(q, exec, true, title);
-}
-
-QString ErrorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const ora::EDatabaseError*>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
 }
 
 }  // namespace
@@ -74,7 +70,8 @@ bool TExeProfil::NactiZDB(ora::TOraQuery* query, qint32 idxx, const QString& mod
                     pairs_.append({query->FieldByName(u"KLIC"_s).AsString(),
                                    query->FieldByName(u"HODNOTA"_s).AsString()});
             } catch (const std::exception& e) {
-                ShowMessageBox(QString::fromUtf16(kProfileLoadError) + u"\r\n"_s + ErrorText(e));
+                ShowMessageBox(QString::fromUtf16(kProfileLoadError) + u"\r\n"_s
+                               + ErrorMessageOf(e));
                 ok = false;
             }
             query->Close();
@@ -91,30 +88,21 @@ bool TExeProfil::UlozDoDB(ora::TOraQuery* query)
         return false;
     ora::TOraSession* session = query->Session();
     // Deleting the old rows and failing on a later insert must not lose the profile: the rows are
-    // replaced as a whole or not at all.
-    const bool ownTransaction = session && !session->InTransaction();
-    if (ownTransaction) {
+    // replaced as a whole or not at all. Inside the caller's transaction they are part of it;
+    // otherwise every way out before the commit rolls them back.
+    std::optional<TRequestTransaction> own;
+    if (session && !session->InTransaction()) {
         try {
-            session->StartTransaction();
+            own.emplace(*session);
         } catch (const std::exception& e) {
-            ShowMessageBox(QString::fromUtf16(kProfileDeleteError) + u"\r\n"_s + ErrorText(e));
+            ShowMessageBox(QString::fromUtf16(kProfileDeleteError) + u"\r\n"_s + ErrorMessageOf(e));
             return false;
         }
     }
-    auto fail = [&] {
-        if (ownTransaction) {
-            try {
-                session->Rollback();
-            } catch (const std::exception&) {
-                // A session that is gone has rolled back on its own.
-            }
-        }
-        return false;
-    };
 
     if (!RunProfileStatement(*query, {u"DELETE FROM EPROFIL"_s, OwnerCondition(Fidxx, Fmodul)},
                              true, QString::fromUtf16(kProfileDeleteError)))
-        return fail();
+        return false;
     for (const auto& [name, value] : std::as_const(pairs_)) {
         const QStringList sql{
             u"INSERT INTO EPROFIL (IDXX,MODUL,KLIC,HODNOTA)"_s,
@@ -122,14 +110,14 @@ bool TExeProfil::UlozDoDB(ora::TOraQuery* query)
                 + DialectLiteral(name) + u","_s + DialectLiteral(value) + u')',
         };
         if (!RunProfileStatement(*query, sql, true, QString::fromUtf16(kProfileSaveError)))
-            return fail();
+            return false;
     }
-    if (ownTransaction) {
+    if (own) {
         try {
-            session->Commit();
+            own->Commit();
         } catch (const std::exception& e) {
-            ShowMessageBox(QString::fromUtf16(kProfileSaveError) + u"\r\n"_s + ErrorText(e));
-            return fail();
+            ShowMessageBox(QString::fromUtf16(kProfileSaveError) + u"\r\n"_s + ErrorMessageOf(e));
+            return false;
         }
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/signin/_Prava.h"
 #include "foundation/util/_PROC_text.h"
@@ -18,13 +19,6 @@ namespace lumo {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString ErrorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const ora::EDatabaseError*>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
 
 // Columns of the role line (0-based offsets).
 constexpr int kNameWidth = 140;
@@ -216,7 +210,7 @@ bool TLoginController::RunLogin()
             view_.showModal();
     } catch (const std::exception& e) {
         // Whatever escaped a step, the sign-in must not succeed half-done.
-        view_.message(ErrorText(e));
+        view_.message(ErrorMessageOf(e));
         RoleId = 0;
     }
 
@@ -278,7 +272,7 @@ bool TLoginController::ConnectSession(const QString& login, const QString& passw
         sessionUser_ = db_.connect(dbUser, used);
     } catch (const std::exception& e) {
         if (ConnectAbortMessage.isEmpty())
-            errors += u"; "_s + ErrorText(e);
+            errors += u"; "_s + ErrorMessageOf(e);
         if (!ConnectAbortMessage.isEmpty()) {
             view_.message(ConnectAbortMessage);
             BcancelClick();
@@ -310,7 +304,7 @@ void TLoginController::LoadFeatureSwitches()
         db_.readFeatureSwitches(
             [](const FeatureSwitchRow& row) { FeatureSwitches << FeatureSwitchEntry(row); });
     } catch (const std::exception& e) {
-        view_.message(u"Chyba načítání KETOLREAL: "_s + ErrorText(e));
+        view_.message(u"Chyba načítání KETOLREAL: "_s + ErrorMessageOf(e));
     }
 }
 
@@ -415,7 +409,7 @@ bool TLoginController::BuildRoleList()
         LBRoleClick();
         return true;
     } catch (const std::exception& e) {
-        view_.message(u"Nelze zjistit role uživatele: "_s + ErrorText(e));
+        view_.message(u"Nelze zjistit role uživatele: "_s + ErrorMessageOf(e));
         return false;
     }
 }
@@ -480,7 +474,7 @@ bool TLoginController::RoleChoiceSteps()
         }
         return true;
     } catch (const std::exception& e) {
-        FailRoleChoice(ErrorText(e));
+        FailRoleChoice(ErrorMessageOf(e));
         return false;
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The sign-in's database work on the program's session DbSession: the connect, the user, the
+// The sign-in's database work on the program's session (ProgramSession): the connect, the user, the
 // installation and its faculties, the roles and their rights, the session start, the user's
 // settings memos and profile, and the session records.
 //
@@ -13,7 +13,7 @@
 
 namespace lumo {
 
-// The sign-in's database on DbSession (see TLoginDatabase for what each call promises).
+// The sign-in's database on the program's session (see TLoginDatabase for what each call promises).
 class TSessionLoginDatabase : public TLoginDatabase {
 public:
     QString connect(const QString& dbUser, const QString& password) override;
@@ -63,16 +63,16 @@ bool LoadUserSettings();
 
 // --- session records -----------------------------------------------------------------------------
 
-// Lets the session records run on DbSession: each statement on a query of its own with the values
-// bound, through RunQuery without a report (a failure is only dumped), and only while DbSession is
-// connected.
+// Lets the session records run on the program's session: each statement on a query of its own
+// with the values bound, through RunQuery without a report (a failure is only dumped), and only
+// while that session is connected.
 void InstallSessionRecordExecutor();
 
 // --- the start-up's sign-in ------------------------------------------------------------------------
 
 // The sign-in of the start-up: reads the installation's settings, lets the session records run on
-// DbSession and runs the sign-in (RunLogin) with the program's one TSessionLoginDatabase. True when
-// a role was chosen. False without a data module.
+// the program's session and runs the sign-in (RunLogin) with the program's one
+// TSessionLoginDatabase. True when a role was chosen. False without a data module.
 bool SignIn();
 
 }  // namespace lumo

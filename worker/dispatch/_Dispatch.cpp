@@ -3,6 +3,8 @@
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
 #include "worker/app/_LumoStart.h"
+#include "worker/checks/_LastExamTerm.h"
+#include "worker/checks/_RecomputeFulfilled.h"
 
 #include "engine/averages/Averages.h"
 #include "engine/points/FeeTypeText.h"
@@ -252,6 +254,12 @@ CheckRoutines BuiltCheckRoutines()
         out.state = honours.state;
         out.average = honours.average;
         return out;
+    };
+    routines.CheckRecomputeFulfilled = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckRecomputeFulfilled(RequireProgramSession(), request, context);
+    };
+    routines.CheckLastExamTerm = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckLastExamTerm(RequireProgramSession(), request, context);
     };
     return routines;
 }

@@ -6,12 +6,12 @@
 #include "foundation/routines/_PROC_mail.h"
 #include "foundation/routines/_Validate.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_OraQuery.h"
+#include "foundation/session/_RequestTransaction.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuildDb.h"
-#include "foundation/sql/_SqlDialect.h"
-#include "worker/queue/_DirectSql.h"
 #include "worker/queue/_QueuePass.h"
 
 #include "platform/db/OraQuery.h"
@@ -32,14 +32,6 @@ namespace {
 
 constexpr int kDefaultNoteSize = 4000;
 
-void setDialect(ora::TOraQuery& q, QStringList lines)
-{
-    PrepareSql(lines);
-    q.Close();
-    if (q.SQL() != lines)
-        q.SQL() = lines;
-}
-
 std::optional<qint64> wholeNumber(const QString& text)
 {
     bool ok = false;
@@ -47,28 +39,21 @@ std::optional<qint64> wholeNumber(const QString& text)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-// A rollback that must not hide the error that led to it; on a lost connection it ends the
-// transaction the connection took with it.
-void quietRollback()
+// The error took the connection with it, or the connection is gone anyway: the job stays waiting
+// and the run ends.
+bool connectionLost(const std::exception& e)
 {
-    try {
-        if (DbSession)
-            SessionRollback();
-    } catch (...) {}
-}
-
-bool connectionLost(const QString& message)
-{
-    return IsLostConnectionError(message) || !DbSession || !DbSession->Connected();
+    if (IsLostConnection(e)) {
+        ConnectionLost = true;
+        return true;
+    }
+    const ora::TOraSession* session = ProgramSession();
+    return !session || !session->Connected();
 }
 
 // A job's work must not go on, nor its state be written, on a connection made silently after the
 // old one was lost: the job stays waiting and the run ends.
-void requireConnection()
-{
-    if (!DbSession || !DbSession->Connected())
-        throw ora::EDatabaseError(u"ORA-03135: connection lost contact (not connected)"_s);
-}
+void requireConnection() { RequireConnected(ProgramSession()); }
 
 // The routines without a window: nothing is shown, pending window messages still run.
 class THiddenReplaceForm : public TReplaceForm, private TKodKodView {
@@ -218,13 +203,13 @@ bool TMergeJobs::PersonRecordExists(const QString& oident)
     const std::optional<qint64> id = wholeNumber(oident);
     if (!id)
         return false;
-    setDialect(QZ_, {u"select * from osobauziv where oident = :OIDENT"_s});
+    SetDialectSql(QZ_, {u"select * from osobauziv where oident = :OIDENT"_s});
     QZ_.ParamByName(u"OIDENT"_s).SetAsInteger(*id);
     try {
         RunDirect(QZ_, false);
     } catch (const std::exception& e) {
         const QString message = ErrorMessageOf(e);
-        if (connectionLost(message))
+        if (connectionLost(e))
             throw;
         log(QString::fromUtf16(kLogPersonCheckFailed) + message, QZ_.SQLText());
         window_.showError(message);
@@ -251,8 +236,8 @@ bool TMergeJobs::SetMergeJobState(const QString& table, const QString& state, co
     if (!id)
         return failed(u"neplatné číslo: "_s + jid);
 
-    setDialect(QZ_, {u"update "_s + table + u" set JSTAV = :JSTAV, JPOZNAMKA = :JPOZNAMKA"_s,
-                     u" where JID = :JID and JSTAV = \"S\""_s});
+    SetDialectSql(QZ_, {u"update "_s + table + u" set JSTAV = :JSTAV, JPOZNAMKA = :JPOZNAMKA"_s,
+                        u" where JID = :JID and JSTAV = \"S\""_s});
     QZ_.ParamByName(u"JSTAV"_s).SetAsString(state);
     QZ_.ParamByName(u"JPOZNAMKA"_s).SetAsString(NoteForColumn(note, noteSize(table)));
     QZ_.ParamByName(u"JID"_s).SetAsInteger(*id);
@@ -260,7 +245,7 @@ bool TMergeJobs::SetMergeJobState(const QString& table, const QString& state, co
         RunDirect(QZ_, true);
     } catch (const std::exception& e) {
         const QString message = ErrorMessageOf(e);
-        if (connectionLost(message))
+        if (connectionLost(e))
             throw;
         return failed(message);
     }
@@ -331,7 +316,7 @@ void TMergeJobs::loadList(const QStringList& lists, const QString& keyColumn)
 bool TMergeJobs::selectJobs(const QStringList& sql, const QString& failText, bool persons,
                             std::vector<Job>& jobs)
 {
-    setDialect(QK_, sql);
+    SetDialectSql(QK_, sql);
     try {
         RunDirect(QK_, false);
         for (QK_.First(); !QK_.Eof(); QK_.Next()) {
@@ -355,7 +340,7 @@ bool TMergeJobs::selectJobs(const QStringList& sql, const QString& failText, boo
         return true;
     } catch (const std::exception& e) {
         const QString message = ErrorMessageOf(e);
-        if (connectionLost(message))
+        if (connectionLost(e))
             throw;
         log(failText + message, QK_.SQLText());
         window_.showError(message);
@@ -368,8 +353,8 @@ bool TMergeJobs::selectJobs(const QStringList& sql, const QString& failText, boo
 
 bool TMergeJobs::lockJob(const QString& table, qint64 jid)
 {
-    setDialect(QZ_, {u"select JID from "_s + table
-                     + u" where JID = :JID and JSTAV = \"S\" for update skip locked"_s});
+    SetDialectSql(QZ_, {u"select JID from "_s + table
+                        + u" where JID = :JID and JSTAV = \"S\" for update skip locked"_s});
     QZ_.ParamByName(u"JID"_s).SetAsInteger(jid);
     RunDirect(QZ_, false);
     const bool locked = !QZ_.IsEmpty();
@@ -384,9 +369,9 @@ bool TMergeJobs::lockRows(const QString& table, const QString& keyColumn, const 
     if (!IsPlainIdentifier(table) || !IsPlainIdentifier(keyColumn))
         return false;
     // In key order, so that two workers locking overlapping pairs wait instead of deadlocking.
-    setDialect(QZ_, {u"select "_s + keyColumn + u" from "_s + table,
-                     u" where "_s + keyColumn + u" in (:A, :B) order by "_s + keyColumn
-                         + u" for update"_s});
+    SetDialectSql(QZ_, {u"select "_s + keyColumn + u" from "_s + table,
+                        u" where "_s + keyColumn + u" in (:A, :B) order by "_s + keyColumn
+                            + u" for update"_s});
     if (numeric) {
         const std::optional<qint64> na = wholeNumber(a);
         const std::optional<qint64> nb = wholeNumber(b);
@@ -411,40 +396,39 @@ TMergeJobs::Outcome TMergeJobs::runJob(const QString& table, const Job& job)
     QStringList reloadAfter;
     bool ok = false;
     requireConnection();
-    SessionStartTransaction();
-    try {
-        if (!lockJob(table, job.jid)) {
-            // Taken by another worker, or no longer waiting.
-            quietRollback();
-            return Outcome::Skipped;
-        }
-        const bool personTable = table == QString::fromUtf16(kPersonJobTable);
-        ok = personTable ? personJob(job, note, reloadAfter) : codeJob(job, note, reloadAfter);
-        requireConnection();  // a statement that lost it reported a failure, not the loss
-        if (ok) {
-            if (!SetMergeJobState(table, u"R"_s, QString::number(job.jid), note)) {
-                quietRollback();  // the job stays waiting, with nothing of its work done
-                if (!note.isEmpty())
-                    log(u"     "_s + note);
-                return Outcome::Failed;
+    {
+        // Whatever ends this scope but the commit rolls the job's work back: a job that lost its
+        // connection, failed or was taken by another worker leaves nothing of its work behind.
+        TRequestTransaction transaction;
+        try {
+            if (!lockJob(table, job.jid))
+                return Outcome::Skipped;  // taken by another worker, or no longer waiting
+            const bool personTable = table == QString::fromUtf16(kPersonJobTable);
+            ok = personTable ? personJob(job, note, reloadAfter) : codeJob(job, note, reloadAfter);
+            requireConnection();  // a statement that lost it reported a failure, not the loss
+            if (ok) {
+                if (!SetMergeJobState(table, u"R"_s, QString::number(job.jid), note)) {
+                    transaction.RollbackQuietly();  // the job stays waiting, nothing of it done
+                    if (!note.isEmpty())
+                        log(u"     "_s + note);
+                    return Outcome::Failed;
+                }
+                transaction.Commit();
+                for (const QString& list : reloadAfter)
+                    ReloadCodeList(list);
             }
-            SessionCommit();
-            for (const QString& list : reloadAfter)
-                ReloadCodeList(list);
+        } catch (const std::exception& e) {
+            const QString message = ErrorMessageOf(e);
+            transaction.RollbackQuietly();
+            if (connectionLost(e))
+                throw;
+            log(QString::fromUtf16(kLogUnexpected) + message);
+            note += message;
+            ok = false;
         }
-    } catch (const std::exception& e) {
-        const QString message = ErrorMessageOf(e);
-        quietRollback();
-        if (connectionLost(message))
-            throw;
-        log(QString::fromUtf16(kLogUnexpected) + message);
-        note += message;
-        ok = false;
     }
-    if (!ok) {
-        quietRollback();
-        markFailed(table, job, note);
-    }
+    if (!ok)
+        markFailed(table, job, note);  // the job's work is rolled back by now
     if (!note.isEmpty())
         log(u"     "_s + note);
     return ok ? Outcome::Done : Outcome::Failed;
@@ -453,25 +437,22 @@ TMergeJobs::Outcome TMergeJobs::runJob(const QString& table, const Job& job)
 void TMergeJobs::markFailed(const QString& table, const Job& job, const QString& note)
 {
     requireConnection();
-    SessionStartTransaction();
-    bool written = false;
+    TRequestTransaction transaction;
     try {
-        written = lockJob(table, job.jid)
-                  && SetMergeJobState(table, u"E"_s, QString::number(job.jid), note);
-        if (written)
-            SessionCommit();
+        if (lockJob(table, job.jid)
+            && SetMergeJobState(table, u"E"_s, QString::number(job.jid), note))
+            transaction.Commit();
     } catch (const std::exception& e) {
         const QString message = ErrorMessageOf(e);
-        quietRollback();
-        if (connectionLost(message))
+        transaction.RollbackQuietly();
+        if (connectionLost(e))
             throw;
         log(QString::fromUtf16(kLogStateWriteFailed) + table + u' ' + message);
         window_.showError(message);
         runOk_ = false;
-        written = false;
     }
-    if (!written)
-        quietRollback();
+    if (transaction.open())
+        transaction.RollbackQuietly();  // the state was not written
     log(note);
     window_.showError(note);
 }
@@ -508,7 +489,7 @@ bool TMergeJobs::personJob(const Job& job, QString& note, QStringList& reloadAft
         if (!used) {
             ok = false;
         } else if (*used < 1) {
-            setDialect(QZ_, {u"Delete from osobauziv where OIDENT = :OIDENT"_s});
+            SetDialectSql(QZ_, {u"Delete from osobauziv where OIDENT = :OIDENT"_s});
             QZ_.ParamByName(u"OIDENT"_s).SetAsInteger(*wholeNumber(removed));
             try {
                 RunDirect(QZ_, true);
@@ -516,7 +497,7 @@ bool TMergeJobs::personJob(const Job& job, QString& note, QStringList& reloadAft
                 reloadAfter << u"ZAM"_s << u"UCIT"_s;
             } catch (const std::exception& e) {
                 const QString message = ErrorMessageOf(e);
-                if (connectionLost(message))
+                if (connectionLost(e))
                     throw;
                 ok = false;
                 note += QString::fromUtf16(kNotePersonDeleteFailed) + message;

@@ -5,12 +5,12 @@
 #include "foundation/routines/_PROC_db.h"
 #include "foundation/routines/_PROC_mail.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
 #include "foundation/util/_StrUtil.h"
-#include "worker/queue/_DirectSql.h"
 
 #include "platform/db/OraSession.h"
 #include "platform/db/OraStoredProc.h"
@@ -202,7 +202,7 @@ TKodKod::~TKodKod() = default;
 
 std::unique_ptr<ora::TOraQuery> TKodKod::newQuery() const
 {
-    return std::make_unique<::TOraQuery>(Conn ? &Conn->DB : nullptr);
+    return std::make_unique<::TOraQuery>(ProgramSession());
 }
 
 void TKodKod::report(const QString& text)
@@ -240,7 +240,7 @@ void TKodKod::Vynuluj(QStringList& display)
 
 void TKodKod::CreateReplaceProc()
 {
-    ReplaceProc = std::make_unique<ora::TOraStoredProc>(Conn ? &Conn->DB : nullptr);
+    ReplaceProc = std::make_unique<ora::TOraStoredProc>(ProgramSession());
     ReplaceProc->SetStoredProcName(QString::fromUtf16(kReplaceProcName));
     for (const char* name :
          {"P_TABULKA", "P_SLOUPEC", "P_STARY_KOD", "P_NOVY_KOD", "P_AKCE", "P_WHERE"})
@@ -563,8 +563,7 @@ bool TKodKod::ExecReplaceProc(const QString& table, const QString& column, const
         ReplaceProc->ParamByName(u"P_NOVY_KOD"_s).SetAsString(newCode);
         ReplaceProc->ParamByName(u"P_AKCE"_s).SetAsString(action);
         ReplaceProc->ParamByName(u"P_WHERE"_s).SetAsString(where);
-        if (!ReplaceProc->Session() || !ReplaceProc->Session()->Connected())
-            throw ora::EDatabaseError(u"ORA-03135: connection lost contact (not connected)"_s);
+        RequireConnected(ReplaceProc->Session());
         ReplaceProc->ExecProc();
         return true;
     } catch (const std::exception& e) {

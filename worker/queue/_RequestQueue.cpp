@@ -3,6 +3,7 @@
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RequestTransaction.h"
@@ -11,7 +12,6 @@
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
 #include "worker/app/_LumoStart.h"
-#include "worker/queue/_DirectSql.h"
 #include "worker/queue/_WRequestsDb.h"
 
 #include "platform/db/OraParam.h"

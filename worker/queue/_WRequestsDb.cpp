@@ -2,11 +2,11 @@
 
 #include "foundation/messages/_Message.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuild.h"
-#include "worker/queue/_DirectSql.h"
 #include "worker/queue/_WRequests.h"
 
 #include <QStringList>

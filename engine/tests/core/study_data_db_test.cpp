@@ -2,6 +2,7 @@
 // the three sources, the plan's state-exam subjects, and the fulfilment recompute with its requisites.
 
 #include "engine/core/PgStudyData.h"
+#include "engine/groups/GroupLimit.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/foundation/DbTest.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace lumo::engine;
 using lumo::test::DbSuite;
@@ -440,6 +442,39 @@ TEST_F(StudyDataDbTest, ReadingRecomputeWritesNothing)
     EXPECT_EQ(fulfilled.size(), 1);
 }
 
+// The plan of the database, except that reading the links and the members of a code fails with an
+// error that nobody on the way catches.
+class BrokenLinks : public PgGroupSource {
+public:
+    using PgGroupSource::PgGroupSource;
+    QList<GroupMemberLine> members(GroupOrigin, const QString&, const QString&, int) override
+    {
+        throw std::runtime_error("plán nelze číst");
+    }
+    QList<PartnerRow> partners(const QString&, QChar, const QString&) override
+    {
+        throw std::runtime_error("plán nelze číst");
+    }
+};
+
+TEST_F(StudyDataDbTest, AnErrorEscapingTheRecomputeRollsItsOwnTransactionBack)
+{
+    Record(106, 1, "1", "RA", "2020", "Z", "S", "N", "2021-01-10");  // passed, not yet fulfilled
+    BrokenLinks plan(*session);
+    GroupEngine groups(plan);
+    QStringList fulfilled;
+    EXPECT_THROW(RecomputeFulfilled(*session, groups, "106", true, false, &fulfilled, nullptr,
+                                    nullptr, ora::ZeroDateTime()),
+                 std::runtime_error);
+    EXPECT_FALSE(session->InTransaction());
+    EXPECT_EQ(Overall(106, 1), "N");  // the first step's update is gone with the transaction
+    // The session takes the next recompute at once.
+    Record(107, 1, "1", "B", "2020", "Z", "S", "N", "2021-01-10");
+    ASSERT_TRUE(RecomputeFulfilled(*session, "107", true, false, &fulfilled, nullptr, nullptr,
+                                   ora::ZeroDateTime()));
+    EXPECT_EQ(Overall(107, 1), "S");
+}
+
 TEST_F(StudyDataDbTest, RecomputeInTheCallersTransaction)
 {
     Record(103, 1, "1", "B", "2020", "Z", "S", "N", "2021-01-10");
@@ -462,6 +497,21 @@ TEST_F(StudyDataDbTest, RecomputeInTheCallersTransaction)
     EXPECT_EQ(Overall(103, 1), "S");
     EXPECT_EQ(Overall(103, 2, "1"), "S");
     EXPECT_EQ(Overall(103, 2, "2"), "S");
+}
+
+TEST_F(StudyDataDbTest, ARecomputeWhoseStatementFailsRollsItsOwnTransactionBack)
+{
+    Record(104, 1, "1", "B", "2020", "Z", "S", "N", "2021-01-10");
+    // The requisites cannot be read: the recompute fails after its updates.
+    Exec("ALTER TABLE stdowner.preq RENAME TO preq_away");
+    QStringList fulfilled;
+    const bool ok = RecomputeFulfilled(*session, "104", true, false, &fulfilled, nullptr, nullptr,
+                                       ora::ZeroDateTime());
+    Exec("ALTER TABLE stdowner.preq_away RENAME TO preq");
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(session->InTransaction());
+    EXPECT_EQ(Overall(104, 1), "N");
+    EXPECT_TRUE(LogTexts().contains(Q("Selhalo ZSPLCELK !!!")));
 }
 
 TEST_F(StudyDataDbTest, RecomputeArguments)

@@ -118,13 +118,22 @@ TEST_F(LumoProgram, RunsTheDemoQueueInBothModesUntilSigterm)
                   db->exec("SELECT pkmemo FROM stdowner.pzapisk WHERE pkidzadosti = 103"))
                   .indexOf(QStringLiteral("1,25")),
               -1);
-    EXPECT_EQ(StateOf(*db, 104), "Z");
     EXPECT_EQ(lines.count("Výsledek kontroly k poslednímu termínu zkoušky (ID žádosti 105): D"), 1);
-    EXPECT_EQ(
-        lines.count("Kontrola typu C pro STUDIUM.SIDENT = 3004 (ID žádosti 104) není v této verzi"
-                    " k dispozici, žádost zůstává čekající"),
-        1)
+    // The recompute of 3004 brings its flags in line with its results.
+    EXPECT_EQ(StateOf(*db, 104), "K");
+    EXPECT_EQ(lines.count("Splněno celkem (ID žádosti 104): přepočteno"), 1)
         << lines.join('\n').toStdString();
+    EXPECT_EQ(db->exec("SELECT string_agg(zsplcelk, '' ORDER BY zmarx) FROM stdowner.zkous"
+                       " WHERE zident = 3004"),
+              "SNS");
+    // The Latin exam of 3004 gets its block type from the plan.
+    EXPECT_EQ(StateOf(*db, 108), "K");
+    EXPECT_EQ(db->exec("SELECT zppvv || zkdo FROM stdowner.zkous WHERE zident = 3004"
+                       " AND zpovinn = 'LAT101'"),
+              "BLUMO");
+    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"
+                       " AND pktyp <> 'W'"),
+              "0");
     EXPECT_EQ(lines.last(), "Program ukončen");
 }
 
