@@ -440,8 +440,9 @@ Attempt SessionImpl::executeOnce(const Statement& st, const QString& key,
 
     const PreparedName name = preparedName(st, key);
     const QByteArray sql = name.needPrepare || !st.prepare ? st.sql.toUtf8() : QByteArray();
-    // Inside a transaction a failing statement must undo only itself.
-    const bool savepoint = inTxn;
+    // Inside a transaction a failing statement must undo only itself, unless its caller ends the
+    // transaction when it fails.
+    const bool savepoint = inTxn && st.savepoint;
 
     StatementPipeline pipe(*this, c);
     if (!pipe.enter())
@@ -505,6 +506,10 @@ Outcome SessionImpl::execute(const Statement& st, const std::vector<pg::Row>& ro
             raise(lostError(attempt.lostDetail));
         }
         const std::optional<EDatabaseError>& error = attempt.error;
+        // Without its savepoint the failure left the transaction aborted: nothing can be tried
+        // again in it.
+        if (wasInTxn && !st.savepoint)
+            raise(*error);
         // A bind whose type nothing in the statement decides (":X is null", a bare select list
         // item): give it the type of its value and prepare again.
         if (error->sqlState() == QLatin1String("42P18")) {

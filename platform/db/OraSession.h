@@ -6,7 +6,7 @@
 //   StartTransaction opens a transaction; nothing is committed before Commit.
 // - Inside a transaction every statement is atomic on its own: a failing statement undoes only its
 //   own work and the transaction stays usable (a savepoint around each statement, sent in the same
-//   round trip as the statement).
+//   round trip as the statement), unless its query runs it without (SetStatementSavepoint).
 // - A broken connection makes the failing call raise EDatabaseError with connectionLost() set
 //   and "ORA-03135" in its text, fires OnConnectionLost once, and leaves the session
 //   disconnected. A later statement connects again on its own, as opening a dataset on a closed

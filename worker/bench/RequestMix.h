@@ -42,14 +42,20 @@ struct MixKind {
     char16_t type;     // PKTYP
     int share;         // requests of this kind among every 100 of the mix
     MixStudy study;
+    // PKPOVINN, PKSKR and PKSEM: the first exam record of every study (see LoadMixStudies).
+    const char* subject = "P001";
+    const char* year = "2022";
+    const char* semester = "1";
 };
 
 inline constexpr MixKind kMix[] = {
     {"TypeA", u'A', 74, MixStudy::WithExams},   // the honours average over the exam records
     {"NoStudy", u'A', 10, MixStudy::Missing},   // "D" and "K žádosti neexistuje studium"
     {"Unknown", u'a', 4, MixStudy::WithExams},  // "D" and "Neznámá kontrola"
-    {"TypeC", u'C', 3, MixStudy::WithExams},   {"TypeL", u'L', 3, MixStudy::WithExams},
-    {"TypeB", u'B', 3, MixStudy::WithExams},   {"TypeF", u'F', 3, MixStudy::WithExams},
+    {"TypeC", u'C', 3, MixStudy::WithExams},    // the fulfilled flags recomputed and written
+    {"TypeL", u'L', 3, MixStudy::WithExams},    // the plan's block type on the exam record
+    {"TypeB", u'B', 3, MixStudy::WithExams},
+    {"TypeF", u'F', 3, MixStudy::WithExams},
 };
 
 inline constexpr int kMixStudies = 400;
@@ -88,29 +94,41 @@ inline const MixKind& MixKindAt(long i)
     return kMix[pattern[static_cast<size_t>(i % 100)]];
 }
 
-// The faculty, its parameters and the studies with their exam records.
+// The faculty, its parameters, the subjects, the plan and the studies with their exam records:
+// subjects P001 to P016 over two years, each study's records of all of them.
 inline void LoadMixStudies(test::TestDb& db)
 {
-    db.exec(std::string("INSERT INTO stdowner.fak (kod, nazev) VALUES ('") + kMixFaculty
-            + "', 'PřF');"
-              " INSERT INTO stdowner.params (patag, pawkontrolw, pauniemail) VALUES ('"
-            + kMixFaculty
+    const std::string faculty = kMixFaculty;
+    const std::string studies = std::to_string(kMixStudies);
+    const std::string exams = std::to_string(kExamsPerStudy);
+    db.exec("INSERT INTO stdowner.fak (kod, nazev) VALUES ('" + faculty + "', 'PřF');"
+            " INSERT INTO stdowner.params (patag, pawkontrolw, pauniemail) VALUES ('" + faculty
             + "', 'T', 'studijni@prf');"
-              " INSERT INTO stdowner.studium (sident, soident, sfak, sstav, sskr, sroc)"
-              "  SELECT s, 100000 + s, '"
-            + kMixFaculty + "', 'S', 2024, 2 FROM generate_series(1, " + std::to_string(kMixStudies)
-            + ") s;"
-              // Grades 1 to 3 and A to E over two years, credits 2 to 7, every fifth a credit only.
-              " INSERT INTO stdowner.zkous (zident, zmarx, znsem, zpovinn, zskr, zsem, zroc, ztyp,"
-              "  zsplsem, zsplcelk, zbody, zvysl, zpokus)"
+              " INSERT INTO stdowner.povinn (povinn, vplatiod, vplatido, pnazev, panazev, vtyp,"
+              "  vsemzac, vebody)"
+              "  SELECT 'P' || lpad(m::text, 3, '0'), '2000', '9999', 'Předmět ' || m,"
+              "   'Course ' || m, 'P', (1 + (m - 1) % 2)::text, 2 + m % 6"
+              "  FROM generate_series(1, " + exams + ") m;"
+              // Plan PL1: the first half of the subjects compulsory, the rest elective.
+              " INSERT INTO stdowner.tv_plan (id, nazev, skr_od, skr_do) VALUES (1, 'Plán', 2020, NULL);"
+              " INSERT INTO stdowner.tv_plan2plany (tv_plan_id, plany_kod) VALUES (1, 'PL1');"
+              " INSERT INTO stdowner.tv_skupina (id, plan_id, nazev, typ, typ_bloku, rocnik)"
+              "  VALUES (10, 1, 'Povinné', 'P', 'A', '1'), (11, 1, 'Volitelné', 'K', 'B', '0');"
+              " INSERT INTO stdowner.tv_povinn (id, skupina_cislo, povinn, poradi)"
+              "  SELECT m, CASE WHEN m <= " + exams + " / 2 THEN 10 ELSE 11 END,"
+              "   'P' || lpad(m::text, 3, '0'), m FROM generate_series(1, " + exams + ") m;"
+              " INSERT INTO stdowner.studium (sident, soident, sfak, sstav, sskr, sroc, splan)"
+              "  SELECT s, 100000 + s, '" + faculty + "', 'S', 2024, 2, 'PL1'"
+              "  FROM generate_series(1, " + studies + ") s;"
+              // Grades 1 to 3 and A to E, every fifth record a credit only.
+              " INSERT INTO stdowner.zkous (zident, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zroc,"
+              "  ztyp, zsplsem, zsplcelk, zbody, zvysl, zpokus)"
               "  SELECT s, m, '1', 'P' || lpad(m::text, 3, '0'), (2022 + (m - 1) / 8)::text,"
-              "   (1 + (m - 1) % 2)::text, (1 + (m - 1) / 8)::text,"
+              "   (2022 + (m - 1) / 8)::text, (1 + (m - 1) % 2)::text, (1 + (m - 1) / 8)::text,"
               "   CASE WHEN m % 5 = 0 THEN 'Z' ELSE 'ZK' END, 'S', 'S', 2 + (s + m) % 6,"
               "   CASE WHEN m % 5 = 0 THEN 'Z' ELSE substr('123ABCDE', 1 + (s * 7 + m) % 8, 1) END,"
               "   '1'"
-              "  FROM generate_series(1, "
-            + std::to_string(kMixStudies) + ") s, generate_series(1, "
-            + std::to_string(kExamsPerStudy) + ") m");
+              "  FROM generate_series(1, " + studies + ") s, generate_series(1, " + exams + ") m");
 }
 
 // Count requests of the mix from id First on, the kinds spread as MixKindAt gives them; with
@@ -134,7 +152,13 @@ inline void AddMixRequests(test::TestDb& db, long first, long count, const MixKi
             sql += std::to_string(study);
             sql += ", '";
             sql += QString(QChar(kind.type)).toStdString();
-            sql += "', 'Z', '2024', '1', '---', 0, 'P001', 'STUDIJNI', localtimestamp(0))";
+            sql += "', 'Z', '";
+            sql += kind.year;
+            sql += "', '";
+            sql += kind.semester;
+            sql += "', '---', 0, '";
+            sql += kind.subject;
+            sql += "', 'STUDIJNI', localtimestamp(0))";
         }
         db.exec(sql);
     }

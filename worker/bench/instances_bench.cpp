@@ -85,7 +85,7 @@ struct Bench {
         db.exec("UPDATE stdowner.pzapisk SET pkstav = CASE WHEN " + mine
                 + " THEN 'Z' ELSE 'K' END, pkmemo = NULL, pkamemo = NULL, pkcvyslsz = NULL,"
                   " pkdtkontrola = NULL, pkdtkontrolazac = NULL"
-                  " WHERE pkstav <> 'K' OR pkmemo IS NOT NULL OR "
+                  " WHERE pkstav <> 'K' OR pkdtkontrola IS NOT NULL OR "
                 + mine);
         db.exec("VACUUM ANALYZE stdowner.pzapisk");
     }
@@ -211,8 +211,7 @@ void runInstances(benchmark::State& state, Queue queue)
             stamps.insert(stamps.end(), p, p + data.size() / sizeof(std::int64_t));
         }
         const std::string done =
-            b.db.exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav NOT IN ('Z', 'K')"
-                      " OR pkstav = 'K' AND pkmemo IS NOT NULL");
+            b.db.exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkdtkontrola IS NOT NULL");
         const long expected = b.processed(queue);
         if (static_cast<long>(stamps.size()) != expected || done != std::to_string(expected)) {
             state.SkipWithError(

@@ -46,6 +46,25 @@ QStringList prepared(const QString& dialect)
     return lines;
 }
 
+// The pass's own statements (the lock, the read and the write-back) run without the savepoint
+// that would let the transaction go on after one of them failed: a failure of any of them rolls
+// the request back. Under the transaction's own id the row that the lock took and the write-back
+// updates needs no multixact of two subtransactions, which every instance would contend for.
+class WithoutSavepoint {
+public:
+    explicit WithoutSavepoint(ora::TOraQuery& q) : q_(q), was_(q.StatementSavepoint())
+    {
+        q_.SetStatementSavepoint(false);
+    }
+    ~WithoutSavepoint() { q_.SetStatementSavepoint(was_); }
+    WithoutSavepoint(const WithoutSavepoint&) = delete;
+    WithoutSavepoint& operator=(const WithoutSavepoint&) = delete;
+
+private:
+    ora::TOraQuery& q_;
+    bool was_;
+};
+
 // The same text again keeps the query's prepared statement.
 void setLines(ora::TOraQuery& q, const QStringList& lines)
 {
@@ -371,6 +390,7 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const std::vector<qint
         Q_.Close();
         setLines(Q_, readSql_);
         Q_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
+        const WithoutSavepoint direct(Q_);
         RunDirect(Q_, false);
         skip = !FillCheckRequest(r, Q_);
         if (!skip && !r.noStudy)
@@ -459,7 +479,10 @@ std::optional<size_t> TRequestQueuePass::lockNextRequest(const std::vector<qint6
         for (int k = 0; k < kLockWindow; ++k)
             QZamek_.ParamByName(binds[k]).SetAsInteger(
                 ids[std::min(from + static_cast<size_t>(k), end - 1)]);
-        RunDirect(QZamek_, false);
+        {
+            const WithoutSavepoint direct(QZamek_);
+            RunDirect(QZamek_, false);
+        }
         const bool found = !QZamek_.Eof();
         const qint64 locked = found ? QZamek_.Fields(0).AsLargeInt() : 0;
         QZamek_.Close();
@@ -480,7 +503,10 @@ bool TRequestQueuePass::lockRequest(const QString& id)
     QZamek_.Close();
     setLines(QZamek_, lockSql_);
     QZamek_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
-    RunDirect(QZamek_, false);
+    {
+        const WithoutSavepoint direct(QZamek_);
+        RunDirect(QZamek_, false);
+    }
     // No row: gone, no longer waiting, or locked by another instance.
     const bool ours = !QZamek_.Eof() && QString::number(QZamek_.Fields(0).AsLargeInt()) == id;
     QZamek_.Close();
@@ -501,6 +527,7 @@ std::optional<QString> TRequestQueuePass::writeBack(QChar state, const QString& 
         if (!session.Connected() || !session.InTransaction())
             throw ora::EDatabaseError::LostConnection(QString::fromUtf16(ora::kLostConnectionText));
         ::TOraQuery q(&session);
+        q.SetStatementSavepoint(false);
         SetDialectSql(q, sql);
         lastWriteBack_ = q.SQL().join(u'\n');
         ora::TOraParam& memo = q.ParamByName(QStringLiteral("memo"));
