@@ -54,8 +54,7 @@ inline constexpr MixKind kMix[] = {
     {"Unknown", u'a', 4, MixStudy::WithExams},  // "D" and "Neznámá kontrola"
     {"TypeC", u'C', 3, MixStudy::WithExams},    // the fulfilled flags recomputed and written
     {"TypeL", u'L', 3, MixStudy::WithExams},    // the plan's block type on the exam record
-    {"TypeB", u'B', 3, MixStudy::WithExams},
-    {"TypeF", u'F', 3, MixStudy::WithExams},
+    {"TypeB", u'B', 3, MixStudy::WithExams},   {"TypeF", u'F', 3, MixStudy::WithExams},
 };
 
 inline constexpr int kMixStudies = 400;
@@ -101,34 +100,48 @@ inline void LoadMixStudies(test::TestDb& db)
     const std::string faculty = kMixFaculty;
     const std::string studies = std::to_string(kMixStudies);
     const std::string exams = std::to_string(kExamsPerStudy);
-    db.exec("INSERT INTO stdowner.fak (kod, nazev) VALUES ('" + faculty + "', 'PřF');"
-            " INSERT INTO stdowner.params (patag, pawkontrolw, pauniemail) VALUES ('" + faculty
-            + "', 'T', 'studijni@prf');"
-              " INSERT INTO stdowner.povinn (povinn, vplatiod, vplatido, pnazev, panazev, vtyp,"
-              "  vsemzac, vebody)"
-              "  SELECT 'P' || lpad(m::text, 3, '0'), '2000', '9999', 'Předmět ' || m,"
-              "   'Course ' || m, 'P', (1 + (m - 1) % 2)::text, 2 + m % 6"
-              "  FROM generate_series(1, " + exams + ") m;"
-              // Plan PL1: the first half of the subjects compulsory, the rest elective.
-              " INSERT INTO stdowner.tv_plan (id, nazev, skr_od, skr_do) VALUES (1, 'Plán', 2020, NULL);"
-              " INSERT INTO stdowner.tv_plan2plany (tv_plan_id, plany_kod) VALUES (1, 'PL1');"
-              " INSERT INTO stdowner.tv_skupina (id, plan_id, nazev, typ, typ_bloku, rocnik)"
-              "  VALUES (10, 1, 'Povinné', 'P', 'A', '1'), (11, 1, 'Volitelné', 'K', 'B', '0');"
-              " INSERT INTO stdowner.tv_povinn (id, skupina_cislo, povinn, poradi)"
-              "  SELECT m, CASE WHEN m <= " + exams + " / 2 THEN 10 ELSE 11 END,"
-              "   'P' || lpad(m::text, 3, '0'), m FROM generate_series(1, " + exams + ") m;"
-              " INSERT INTO stdowner.studium (sident, soident, sfak, sstav, sskr, sroc, splan)"
-              "  SELECT s, 100000 + s, '" + faculty + "', 'S', 2024, 2, 'PL1'"
-              "  FROM generate_series(1, " + studies + ") s;"
-              // Grades 1 to 3 and A to E, every fifth record a credit only.
-              " INSERT INTO stdowner.zkous (zident, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zroc,"
-              "  ztyp, zsplsem, zsplcelk, zbody, zvysl, zpokus)"
-              "  SELECT s, m, '1', 'P' || lpad(m::text, 3, '0'), (2022 + (m - 1) / 8)::text,"
-              "   (2022 + (m - 1) / 8)::text, (1 + (m - 1) % 2)::text, (1 + (m - 1) / 8)::text,"
-              "   CASE WHEN m % 5 = 0 THEN 'Z' ELSE 'ZK' END, 'S', 'S', 2 + (s + m) % 6,"
-              "   CASE WHEN m % 5 = 0 THEN 'Z' ELSE substr('123ABCDE', 1 + (s * 7 + m) % 8, 1) END,"
-              "   '1'"
-              "  FROM generate_series(1, " + studies + ") s, generate_series(1, " + exams + ") m");
+    db.exec(
+        "INSERT INTO stdowner.fak (kod, nazev) VALUES ('" + faculty
+        + "', 'PřF');"
+          " INSERT INTO stdowner.params (patag, pawkontrolw, pauniemail) VALUES ('"
+        + faculty
+        + "', 'T', 'studijni@prf');"
+          " INSERT INTO stdowner.povinn (povinn, vplatiod, vplatido, pnazev, panazev, vtyp,"
+          "  vsemzac, vebody)"
+          "  SELECT 'P' || lpad(m::text, 3, '0'), '2000', '9999', 'Předmět ' || m,"
+          "   'Course ' || m, 'P', (1 + (m - 1) % 2)::text, 2 + m % 6"
+          "  FROM generate_series(1, "
+        + exams
+        + ") m;"
+          // Plan PL1: the first half of the subjects compulsory, the rest elective.
+          " INSERT INTO stdowner.tv_plan (id, nazev, skr_od, skr_do) VALUES (1, 'Plán', 2020, NULL);"
+          " INSERT INTO stdowner.tv_plan2plany (tv_plan_id, plany_kod) VALUES (1, 'PL1');"
+          " INSERT INTO stdowner.tv_skupina (id, plan_id, nazev, typ, typ_bloku, rocnik)"
+          "  VALUES (10, 1, 'Povinné', 'P', 'A', '1'), (11, 1, 'Volitelné', 'K', 'B', '0');"
+          " INSERT INTO stdowner.tv_povinn (id, skupina_cislo, povinn, poradi)"
+          "  SELECT m, CASE WHEN m <= "
+        + exams
+        + " / 2 THEN 10 ELSE 11 END,"
+          "   'P' || lpad(m::text, 3, '0'), m FROM generate_series(1, "
+        + exams
+        + ") m;"
+          " INSERT INTO stdowner.studium (sident, soident, sfak, sstav, sskr, sroc, splan)"
+          "  SELECT s, 100000 + s, '"
+        + faculty
+        + "', 'S', 2024, 2, 'PL1'"
+          "  FROM generate_series(1, "
+        + studies
+        + ") s;"
+          // Grades 1 to 3 and A to E, every fifth record a credit only.
+          " INSERT INTO stdowner.zkous (zident, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zroc,"
+          "  ztyp, zsplsem, zsplcelk, zbody, zvysl, zpokus)"
+          "  SELECT s, m, '1', 'P' || lpad(m::text, 3, '0'), (2022 + (m - 1) / 8)::text,"
+          "   (2022 + (m - 1) / 8)::text, (1 + (m - 1) % 2)::text, (1 + (m - 1) / 8)::text,"
+          "   CASE WHEN m % 5 = 0 THEN 'Z' ELSE 'ZK' END, 'S', 'S', 2 + (s + m) % 6,"
+          "   CASE WHEN m % 5 = 0 THEN 'Z' ELSE substr('123ABCDE', 1 + (s * 7 + m) % 8, 1) END,"
+          "   '1'"
+          "  FROM generate_series(1, "
+        + studies + ") s, generate_series(1, " + exams + ") m");
 }
 
 // Count requests of the mix from id First on, the kinds spread as MixKindAt gives them; with
@@ -162,6 +175,19 @@ inline void AddMixRequests(test::TestDb& db, long first, long count, const MixKi
         }
         db.exec(sql);
     }
+}
+
+// Requests First to First + Count - 1 waiting again, every other request done, and nothing of an
+// earlier write-back left on them (a request written back has its check time).
+inline void ResetQueueTo(test::TestDb& db, long first, long count)
+{
+    const std::string mine = "pkidzadosti BETWEEN " + std::to_string(first) + " AND "
+                             + std::to_string(first + count - 1);
+    db.exec("UPDATE stdowner.pzapisk SET pkstav = CASE WHEN " + mine
+            + " THEN 'Z' ELSE 'K' END, pkmemo = NULL, pkamemo = NULL, pkcvyslsz = NULL,"
+              " pkdtkontrola = NULL, pkdtkontrolazac = NULL"
+              " WHERE pkstav <> 'K' OR pkdtkontrola IS NOT NULL OR "
+            + mine);
 }
 
 // What a worker instance shows in its window: nothing but the errors it keeps; each request

@@ -79,14 +79,7 @@ struct Bench {
     // of the run before.
     void resetQueue(Queue q)
     {
-        const long first = q == Queue::Mix ? kMixFirst : kSimpleFirst;
-        const std::string mine = "pkidzadosti BETWEEN " + std::to_string(first) + " AND "
-                                 + std::to_string(first + kRequests - 1);
-        db.exec("UPDATE stdowner.pzapisk SET pkstav = CASE WHEN " + mine
-                + " THEN 'Z' ELSE 'K' END, pkmemo = NULL, pkamemo = NULL, pkcvyslsz = NULL,"
-                  " pkdtkontrola = NULL, pkdtkontrolazac = NULL"
-                  " WHERE pkstav <> 'K' OR pkdtkontrola IS NOT NULL OR "
-                + mine);
+        ResetQueueTo(db, q == Queue::Mix ? kMixFirst : kSimpleFirst, kRequests);
         db.exec("VACUUM ANALYZE stdowner.pzapisk");
     }
     long processed(Queue q) const { return q == Queue::Mix ? mixProcessed : kRequests; }
