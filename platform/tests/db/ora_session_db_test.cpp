@@ -36,6 +36,13 @@ protected:
         return admin("SELECT string_agg(id::text, ',' ORDER BY id) FROM stdowner.ora_txn");
     }
 
+    // The versions of rows of ORA_TXN that have a multixact as their locker (HEAP_XMAX_IS_MULTI).
+    static std::string multixactRows()
+    {
+        return admin("SELECT count(*) FROM heap_page_items(get_raw_page('stdowner.ora_txn', 0))"
+                     " WHERE (t_infomask & 4096) <> 0");
+    }
+
     static void insert(TOraSession& s, int id)
     {
         auto q = query(s, "insert into ora_txn (id, note) values (:ID, 'x')");
@@ -548,14 +555,6 @@ TEST_F(OraSession, ForUpdateSkipLockedPassesOverRowsAnotherSessionHolds)
     b->Rollback();
 }
 
-// Whether a version of a row of ORA_TXN has a multixact as its locker (HEAP_XMAX_IS_MULTI).
-std::string multixactRows()
-{
-    return oratest::OraDbTest::db->exec(
-        "SELECT count(*) FROM heap_page_items(get_raw_page('stdowner.ora_txn', 0))"
-        " WHERE (t_infomask & 4096) <> 0");
-}
-
 TEST_F(OraSession, ARowLockedAndUpdatedWithoutSavepointsNeedsNoMultixact)
 {
     admin("CREATE EXTENSION IF NOT EXISTS pageinspect");
@@ -640,15 +639,13 @@ TEST_F(OraSession, TheObserverSeesEachStatementAsSentWithItsValuesAndTheTransact
 
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "BEGIN",
-                        "XX",
+                        "insert into ora_txn (id, note) values ($1, 'x') [1]",
                         "COMMIT",
                         "BEGIN",
-                        "XX",
+                        "insert into ora_txn (id, note) values ($1, NULL) [2]",
                         "ROLLBACK",
-                        "XX",
+                        "select note from ora_txn where id = $1 [1]",
                     }));
-    for (const std::string& line : seen)
-        EXPECT_EQ(line.find("SAVEPOINT"), std::string::npos) << line;
 }
 
 TEST_F(OraSession, ForUpdateWaitsForTheOtherSession)

@@ -179,26 +179,26 @@ TEST_F(RequestQueue, ARowLockedByAnotherInstanceIsSkippedAndStaysWaiting)
 TEST_F(RequestQueue, HeldRowsArePassedOverInTheOrderOfTheSelectionAndTakenByTheNextPass)
 {
     AddStudy(*db, 1, "55110", "S");
-    // Sixty requests put into the queue out of their id order; 13 and 14 no longer wait.
+    // Sixty requests put into the queue out of their id order; 33 and 34 no longer wait.
     std::vector<int> order(60);
     std::iota(order.begin(), order.end(), 1);
     std::shuffle(order.begin(), order.end(), std::mt19937(27));
     for (int id : order)
-        AddRequest(*db, id, 1, "A", id == 13 || id == 14 ? "K" : "Z");
+        AddRequest(*db, id, 1, "A", id == 33 || id == 34 ? "K" : "Z");
     // Another instance holds a run of rows longer than one lock looks at, and one more further on.
     const int heldTo = 5 + kLockWindow + 3;
     const auto held = [&](int id) { return (id >= 5 && id <= heldTo) || id == 40; };
     OtherSession other(*db);
     other.hold("SELECT 1 FROM stdowner.pzapisk WHERE pkidzadosti BETWEEN 5 AND "
                + std::to_string(heldTo) + " OR pkidzadosti = 40 FOR UPDATE");
-    // During the pass a request comes in and 13 waits again: the selection is a snapshot, so both
+    // During the pass a request comes in and 33 waits again: the selection is a snapshot, so both
     // wait for the next pass.
     bool changed = false;
     rig->window.onProcessEvents = [&] {
         if (std::exchange(changed, true))
             return;
         AddRequest(*db, 61, 1, "A");
-        db->exec("UPDATE stdowner.pzapisk SET pkstav = 'Z' WHERE pkidzadosti = 13");
+        db->exec("UPDATE stdowner.pzapisk SET pkstav = 'Z' WHERE pkidzadosti = 33");
     };
     int locks = 0;
     rig->conn->DB.OnStatementSent = [&](const ora::SentStatement& sent) {
@@ -210,7 +210,7 @@ TEST_F(RequestQueue, HeldRowsArePassedOverInTheOrderOfTheSelectionAndTakenByTheN
     rig->pass->Run();
     QStringList expected;
     for (int id = 1; id <= 60; ++id)
-        if (!held(id) && id != 13 && id != 14)
+        if (!held(id) && id != 33 && id != 34)
             expected << QString::number(id);
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(rig->window.counted, expected.size());
@@ -218,7 +218,7 @@ TEST_F(RequestQueue, HeldRowsArePassedOverInTheOrderOfTheSelectionAndTakenByTheN
     // the run costs no round trip per row.
     EXPECT_EQ(locks, expected.size() + 1);
     for (int id = 1; id <= 61; ++id)
-        EXPECT_EQ(StateOf(*db, id), held(id) || id == 13 || id == 61 ? "Z" : "K") << id;
+        EXPECT_EQ(StateOf(*db, id), held(id) || id == 33 || id == 61 ? "Z" : "K") << id;
 
     // Once they are let go, the next pass takes every waiting request, in id order.
     other.release();
@@ -226,7 +226,7 @@ TEST_F(RequestQueue, HeldRowsArePassedOverInTheOrderOfTheSelectionAndTakenByTheN
     rig->pass->Run();
     expected.clear();
     for (int id = 1; id <= 61; ++id)
-        if (held(id) || id == 13 || id == 61)
+        if (held(id) || id == 33 || id == 61)
             expected << QString::number(id);
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"), "0");
