@@ -9,21 +9,19 @@
 // BuiltCheckRoutines, so the benchmarks measure it without further change.
 
 #include "foundation/params/_params.h"
-#include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
-#include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "worker/app/_LumoStart.h"
 #include "worker/dispatch/_Dispatch.h"
-#include "worker/queue/_RequestQueue.h"
+#include "worker/tests/PassTestSupport.h"
 
 #include "tests/support/TestDb.h"
-#include "tests/support/foundation/DbTest.h"
 
+#include <QChar>
 #include <QString>
-#include <QStringList>
 
-#include <functional>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -190,28 +188,8 @@ inline void ResetQueueTo(test::TestDb& db, long first, long count)
             + mine);
 }
 
-// What a worker instance shows in its window: nothing but the errors it keeps; each request
-// written back is told to OnCount.
-class QuietWindow : public TQueuePassWindow {
-public:
-    std::function<void()> onCount;
-    QStringList errors;
-    bool running() override { return true; }
-    void countRequest() override
-    {
-        if (onCount)
-            onCount();
-    }
-    void showError(const QString& message) override { errors << message; }
-    void showErrorPanel() override {}
-    bool errorPanelVisible() override { return false; }
-    void processEvents() override {}
-    void disconnectWithLog(const QString&) override {}
-    QString intervalText() override { return QStringLiteral("3"); }
-};
-
-// One worker instance: signed in as the program signs in, with its queue pass over the check
-// routines of this build.
+// One worker instance: signed in as the program signs in (the session's start-up included), with
+// its queue pass over the check routines of this build.
 struct MixWorker {
     MixWorker(const test::TestDb& db, const char* login, const char* password,
               const QString& logFile)
@@ -219,40 +197,14 @@ struct MixWorker {
         AppKind = u'K';
         CheckMode = QStringLiteral("0");
         LogFileName = logFile;
-        conn = test::connectAs(db, login, password);
-        DbSession = &conn->DB;
+        rig = std::make_unique<test::PassRig>(db, login, password);
         SessionInitialized = false;
         if (!InitSession())
             throw std::runtime_error("the session could not be initialised");
-        QK = std::make_unique<::TOraQuery>(&conn->DB);
-        QZamek = std::make_unique<::TOraQuery>(&conn->DB);
-        Q = std::make_unique<::TOraQuery>(&conn->DB);
-        pass = std::make_unique<TRequestQueuePass>(*QK, *QZamek, *Q, window);
-        pass->czechMemo = &czech;
-        pass->englishMemo = &english;
-        pass->czechMemoTail = &czechTail;
-        pass->englishMemoTail = &englishTail;
-        pass->notBuiltReported = &notBuilt;
-        pass->routines = BuiltCheckRoutines();
+        rig->pass->routines = BuiltCheckRoutines();
     }
-    ~MixWorker()
-    {
-        pass.reset();
-        Q.reset();
-        QZamek.reset();
-        QK.reset();
-        if (DbSession == &conn->DB)
-            DbSession = nullptr;
-    }
-    MixWorker(const MixWorker&) = delete;
-    MixWorker& operator=(const MixWorker&) = delete;
 
-    std::unique_ptr<TConn> conn;
-    std::unique_ptr<::TOraQuery> QK, QZamek, Q;
-    QuietWindow window;
-    QStringList czech, english, czechTail, englishTail;
-    QSet<QString> notBuilt;
-    std::unique_ptr<TRequestQueuePass> pass;
+    std::unique_ptr<test::PassRig> rig;
 };
 
 }  // namespace lumo::bench

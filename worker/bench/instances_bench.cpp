@@ -106,16 +106,16 @@ Bench& bench()
                          b.tmp.filePath(QStringLiteral("#lumo_%1.log").arg(index)));
         std::vector<std::int64_t> stamps;
         stamps.reserve(kRequests);
-        worker.window.onCount = [&stamps] { stamps.push_back(nowNs()); };
+        worker.rig->window.onCount = [&stamps] { stamps.push_back(nowNs()); };
         char c = 1;
         if (::write(readyFd, &c, 1) != 1 || ::read(goFd, &c, 1) != 1)
             std::_Exit(6);
         const std::int64_t limit = nowNs() + std::int64_t{kTimeLimitS} * 1000000000;
         for (;;) {
-            worker.pass->Run();
-            const auto& outcome = worker.pass->lastOutcome();
+            worker.rig->pass->Run();
+            const auto& outcome = worker.rig->pass->lastOutcome();
             if (outcome.unexpectedError || outcome.errorFlag) {
-                for (const QString& e : worker.window.errors)
+                for (const QString& e : worker.rig->window.errors)
                     std::fprintf(stderr, "instance %d: %s\n", index, e.toUtf8().constData());
                 status = 4;
                 break;
@@ -133,7 +133,7 @@ Bench& bench()
         f.write(reinterpret_cast<const char*>(stamps.data()),
                 static_cast<qint64>(stamps.size() * sizeof(std::int64_t)));
         f.close();
-        worker.conn->DB.Disconnect();
+        worker.rig->conn->DB.Disconnect();
     } catch (...) {
         status = 5;
     }
@@ -230,20 +230,13 @@ void runInstances(benchmark::State& state, Queue queue)
 void BM_Instances_Mix(benchmark::State& s) { runInstances(s, Queue::Mix); }
 void BM_Instances_Simple(benchmark::State& s) { runInstances(s, Queue::Simple); }
 
-BENCHMARK(BM_Instances_Mix)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Instances_Simple)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+void instanceCounts(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_Instances_Mix)->Apply(instanceCounts);
+BENCHMARK(BM_Instances_Simple)->Apply(instanceCounts);
 
 }  // namespace
 

@@ -246,7 +246,7 @@ struct MixBench {
     // The worker's session is the program's (the benchmarks before may have changed the globals).
     void activate()
     {
-        lumo::DbSession = &worker->conn->DB;
+        lumo::DbSession = &worker->rig->conn->DB;
         lumo::LogFileName = tmp.filePath(QStringLiteral("#lumo_mix.log"));
         lumo::CheckMode = QStringLiteral("0");
     }
@@ -265,11 +265,11 @@ struct MixBench {
         Trace t;
         activate();
         lumo::bench::ResetQueueTo(db, g.first, g.count);
-        worker->conn->DB.OnStatementSent = [&t](const ora::SentStatement& sent) {
+        worker->rig->conn->DB.OnStatementSent = [&t](const ora::SentStatement& sent) {
             t.statements.push_back(sent);
         };
-        worker->pass->Run();
-        worker->conn->DB.OnStatementSent = nullptr;
+        worker->rig->pass->Run();
+        worker->rig->conn->DB.OnStatementSent = nullptr;
         t.outcome = db.exec(
             "SELECT string_agg(pkstav || ' ' || n, ' / ' ORDER BY pkstav) FROM (SELECT pkstav,"
             " count(*) n FROM stdowner.pzapisk WHERE pkidzadosti BETWEEN "
@@ -303,7 +303,7 @@ void runMixPass(benchmark::State& state, const MixGroup& g)
     MixBench& b = mixBench();
     state.SetLabel(label(g, b.trace(g)));
     b.activate();
-    lumo::TRequestQueuePass& pass = *b.worker->pass;
+    lumo::TRequestQueuePass& pass = *b.worker->rig->pass;
     for (auto _ : state) {
         state.PauseTiming();
         lumo::bench::ResetQueueTo(b.db, g.first, g.count);

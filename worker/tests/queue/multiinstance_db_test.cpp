@@ -131,6 +131,34 @@ protected:
     {
         return children.start([&] { runInstance(*db, o); });
     }
+    // Count requests, each written back exactly once (none left waiting), by Instances backends:
+    // the queue was shared.
+    void expectEachWrittenBackOnce(int count, int instances)
+    {
+        EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"), "0");
+        EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.t_writes"), std::to_string(count));
+        EXPECT_EQ(
+            db->exec(
+                "SELECT count(*) FROM (SELECT id FROM stdowner.t_writes GROUP BY id HAVING count(*) <> 1) x"),
+            "0");
+        EXPECT_EQ(db->exec("SELECT count(DISTINCT backend) FROM stdowner.t_writes"),
+                  std::to_string(instances));
+    }
+    // Count instances, each logging to #lumo_<i>.log and set up further by Configure, run until
+    // they end; each must end normally.
+    void runInstances(int count, const std::function<void(InstanceOptions&, int)>& configure = {})
+    {
+        std::vector<pid_t> pids;
+        for (int i = 0; i < count; ++i) {
+            InstanceOptions o;
+            o.logFile = tmp.filePath(QStringLiteral("#lumo_%1.log").arg(i));
+            if (configure)
+                configure(o, i);
+            pids.push_back(start(o));
+        }
+        for (pid_t p : pids)
+            EXPECT_EQ(wait(p), 0);
+    }
     // The exit status of the instance (-1 when it did not end normally).
     int wait(pid_t pid) { return children.wait(pid); }
     void addRequests(int count)
@@ -161,29 +189,15 @@ protected:
 TEST_F(MultiInstance, ThreeInstancesWriteEveryRequestBackExactlyOnce)
 {
     addRequests(300);
-    std::vector<pid_t> pids;
-    for (int i = 0; i < 3; ++i) {
-        InstanceOptions o;
-        o.logFile = tmp.filePath(QStringLiteral("#lumo_%1.log").arg(i));
-        pids.push_back(start(o));
-    }
-    for (pid_t p : pids)
-        EXPECT_EQ(wait(p), 0);
+    runInstances(3);
 
-    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"), "0");
-    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.t_writes"), "300");
-    EXPECT_EQ(
-        db->exec(
-            "SELECT count(*) FROM (SELECT id FROM stdowner.t_writes GROUP BY id HAVING count(*) <> 1) x"),
-        "0");
+    expectEachWrittenBackOnce(300, 3);
     EXPECT_EQ(db->exec("SELECT count(DISTINCT id) FROM stdowner.t_writes WHERE stav = 'K'"), "300");
     // Each report is its own request's.
     EXPECT_EQ(
         db->exec(
             "SELECT count(*) FROM stdowner.pzapisk WHERE pkmemo = 'zkontrolováno ' || pkidzadosti || E'\\r\\n'"),
         "300");
-    // The queue was shared: every instance wrote some of it.
-    EXPECT_EQ(db->exec("SELECT count(DISTINCT backend) FROM stdowner.t_writes"), "3");
     // The log lines of each request went to the log of the instance that wrote it back: 300 in all.
     int results = 0;
     for (int i = 0; i < 3; ++i)
@@ -195,15 +209,9 @@ TEST_F(MultiInstance, ThreeInstancesWriteEveryRequestBackExactlyOnce)
 TEST_F(MultiInstance, FourInstancesCheckEachRequestOnceAndEachPassInTheOrderOfItsSelection)
 {
     addRequests(400);
-    std::vector<pid_t> pids;
-    for (int i = 0; i < 4; ++i) {
-        InstanceOptions o;
-        o.logFile = tmp.filePath(QStringLiteral("#lumo_%1.log").arg(i));
+    runInstances(4, [&](InstanceOptions& o, int i) {
         o.orderFile = tmp.filePath(QStringLiteral("order_%1").arg(i));
-        pids.push_back(start(o));
-    }
-    for (pid_t p : pids)
-        EXPECT_EQ(wait(p), 0);
+    });
 
     std::map<int, int> checks;  // id -> how many times a check ran for it
     for (int i = 0; i < 4; ++i) {
@@ -223,12 +231,7 @@ TEST_F(MultiInstance, FourInstancesCheckEachRequestOnceAndEachPassInTheOrderOfIt
     EXPECT_EQ(checks.size(), 400u);
     for (const auto& [id, n] : checks)
         EXPECT_EQ(n, 1) << id;
-    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"), "0");
-    EXPECT_EQ(
-        db->exec(
-            "SELECT count(*) FROM (SELECT id FROM stdowner.t_writes GROUP BY id HAVING count(*) = 1) x"),
-        "400");
-    EXPECT_EQ(db->exec("SELECT count(DISTINCT backend) FROM stdowner.t_writes"), "4");
+    expectEachWrittenBackOnce(400, 4);
 }
 
 TEST_F(MultiInstance, AnInstanceKilledInTheMiddleOfARequestLeavesItToAnother)
