@@ -190,7 +190,10 @@ public:
     QString pocMax;
     QString atrPridBody;
     QString skupina;  // column 73
-    bool otherSemesterListed = false;
+    // Column 74: 1 when the same subject was already listed for its other semester, else 0; the
+    // enrolment check rewrites it to the ordinal of the enrolment (2 for the first repetition, at
+    // most 9).
+    int enrolmentOrdinal = 0;
     bool hasRequisites = false;
     bool requestedWithMark = false;
     QString atrBezBodu;
@@ -236,7 +239,7 @@ inline constexpr auto SubjectCatalogueLayout = fixed::MakeLayout<SubjectCatalogu
     {fixed::Text{&SubjectCatalogueLine::pocMax},                     67,   5, fixed::Left},
     {fixed::Text{&SubjectCatalogueLine::atrPridBody},                72,   1, fixed::Left},
     {fixed::Text{&SubjectCatalogueLine::skupina},                    73,   1, fixed::Left},
-    {fixed::Flag{&SubjectCatalogueLine::otherSemesterListed, u'1', u'0'}, 74, 1, fixed::Left},
+    {fixed::Number{&SubjectCatalogueLine::enrolmentOrdinal},         74,   1, fixed::Right},
     {fixed::Flag{&SubjectCatalogueLine::hasRequisites, u'1', u'0'},  75,   1, fixed::Left},
     {fixed::Flag{&SubjectCatalogueLine::requestedWithMark, u'Y', u'N'}, 76, 1, fixed::Left},
     {fixed::Text{&SubjectCatalogueLine::atrBezBodu},                 77,   1, fixed::Left},

@@ -117,7 +117,7 @@ SubjectCatalogueLine CatalogueBuilder::lineFor(const SubjectRow& row, QChar seme
     s.pocMax = Number(row.ppocmax);
     s.atrPridBody = row.patrpridbody;
     s.skupina = row.pskupina;
-    s.otherSemesterListed = otherSemesterListed;
+    s.enrolmentOrdinal = otherSemesterListed ? 1 : 0;
     s.hasRequisites = !withRequisiteCount_ || row.pocReq.value_or(0) > 0;
     s.requestedWithMark = requestedWithMark;
     s.atrBezBodu = row.patrbezbodu;

@@ -25,7 +25,8 @@ struct GroupFlags {
     bool useInterchangeable = false;
 };
 
-// The list window in which a small group is chosen and shown.
+// The list window in which a small group is chosen and shown; the program's is
+// ProgramSmallGroupWindow() (SmallGroupListWindow.h).
 class SmallGroupWindow {
 public:
     virtual ~SmallGroupWindow() = default;

@@ -231,12 +231,17 @@ QString StdMessageText(int index)
     return QString::fromUtf16(kStdMessages[index - 1]);
 }
 
-void StdMessage(int index, const QString& detail)
+QString StdMessageDetailText(int index, const QString& detail)
 {
     QString t = StdMessageText(index);
     if (!detail.isEmpty())
         t += QStringLiteral(": ") + detail;
-    ShowMessageBox(t);
+    return t;
+}
+
+void StdMessage(int index, const QString& detail)
+{
+    ShowMessageBox(StdMessageDetailText(index, detail));
 }
 
 QString StdMessageForFieldText(int index, const QString& label, const QString& suffix)
@@ -251,13 +256,17 @@ void StdMessageForField(int index, const QString& label, const QString& suffix)
     ShowMessageBox(StdMessageForFieldText(index, label, suffix));
 }
 
+QString StdMessageOrRequiredText(int index, const QString& label, const QString& value,
+                                 const QString& suffix)
+{
+    return value.isEmpty() ? StdMessageDetailText(10, label)
+                           : StdMessageForFieldText(index, label, suffix);
+}
+
 void StdMessageOrRequired(int index, const QString& label, const QString& value,
                           const QString& suffix)
 {
-    if (value.isEmpty())
-        StdMessage(10, label);
-    else
-        StdMessageForField(index, label, suffix);
+    ShowMessageBox(StdMessageOrRequiredText(index, label, value, suffix));
 }
 
 QString FileNameSafeText(const QString& text)

@@ -57,14 +57,17 @@ void ForceCanShowWindows(int state);  // -1 detect, 0 no, 1 yes
 
 // The standard message of number Index (1 to 38); throws std::out_of_range for any other.
 QString StdMessageText(int index);
-// Reports the standard message, followed by ": " and Detail when Detail is not empty.
+// The standard message, followed by ": " and Detail when Detail is not empty; StdMessage reports it.
+QString StdMessageDetailText(int index, const QString& detail = {});
 void StdMessage(int index, const QString& detail = {});
 // With Label: Label + ": " + CR LF + the standard message + Suffix; without: the bare message.
 QString StdMessageForFieldText(int index, const QString& label, const QString& suffix = {});
 // Reports StdMessageForFieldText.
 void StdMessageForField(int index, const QString& label, const QString& suffix = {});
 // With an empty Value: StdMessage(10, Label) ("Vyplňte položku: " + Label); otherwise
-// StdMessageForField(Index, Label, Suffix).
+// StdMessageForField(Index, Label, Suffix). The Text function gives what the other reports.
+QString StdMessageOrRequiredText(int index, const QString& label, const QString& value,
+                                 const QString& suffix = {});
 void StdMessageOrRequired(int index, const QString& label, const QString& value,
                           const QString& suffix = {});
 

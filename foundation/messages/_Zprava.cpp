@@ -40,7 +40,7 @@ double screenZoom()
 
 }  // namespace
 
-TZprava::TZprava(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+TZprava::TZprava(QWidget* parent) : TQuorelForm(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Zprava"));
     setModal(true);
@@ -65,7 +65,7 @@ TZprava::TZprava(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStays
     mmo1->setReadOnly(true);
     mmo1->hide();
 
-    strngrd1 = new QTableWidget(this);
+    strngrd1 = new ::TStringGrid(this);
     strngrd1->setObjectName(QStringLiteral("strngrd1"));
     strngrd1->hide();
 
@@ -114,6 +114,7 @@ TZprava::TZprava(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStays
             [this](const QDateTime& dt) { bOK->setEnabled(dt.isValid()); });
 
     reset();
+    FormCreated();
 }
 
 TZprava::~TZprava() = default;
@@ -201,7 +202,7 @@ void TZprava::placeButtons()
 
 void TZprava::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TQuorelForm::showEvent(e);
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     (bCancel->isVisible() ? bCancel : bOK)->setFocus();
@@ -211,7 +212,7 @@ void TZprava::showEvent(QShowEvent* e)
 
 void TZprava::resizeEvent(QResizeEvent* e)
 {
-    QDialog::resizeEvent(e);
+    TQuorelForm::resizeEvent(e);
     placeButtons();
 }
 

@@ -2,7 +2,7 @@
 // The shared message window: a fixed dialog that stays on top, centred on the screen, with the
 // message label, a rich edit for marked texts, a memo for long texts and the OK / Cancel pair.
 
-#include <QDialog>
+#include "foundation/forms/_class.h"
 
 #include <memory>
 
@@ -14,13 +14,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QGroupBox;
-class QTableWidget;
 class QTextBrowser;
 class QWidget;
 
 namespace lumo {
 
-class TZprava : public QDialog {
+class TZprava : public TQuorelForm {
     Q_OBJECT
 public:
     explicit TZprava(QWidget* parent = nullptr);
@@ -30,7 +29,7 @@ public:
     QTextBrowser* RichEdit1 = nullptr;
     QGroupBox* RGVyber = nullptr;
     QPlainTextEdit* mmo1 = nullptr;
-    QTableWidget* strngrd1 = nullptr;
+    ::TStringGrid* strngrd1 = nullptr;
     QDateTimeEdit* edtDateTime = nullptr;
     QWidget* pDole = nullptr;
     QPushButton* bOK = nullptr;

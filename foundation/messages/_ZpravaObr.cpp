@@ -15,7 +15,7 @@
 
 namespace lumo {
 
-TZpravaObr::TZpravaObr(QWidget* parent) : QDialog(parent)
+TZpravaObr::TZpravaObr(QWidget* parent) : TQuorelForm(parent)
 {
     setObjectName(QStringLiteral("ZpravaObr"));
     auto* top = new QHBoxLayout;
@@ -42,6 +42,8 @@ TZpravaObr::TZpravaObr(QWidget* parent) : QDialog(parent)
     LMess->setObjectName(QStringLiteral("LMess"));
     LMess->setWordWrap(true);
     LMess->setTextFormat(Qt::PlainText);
+    // sized to the text, but a short text is not wrapped into a narrow column
+    LMess->setMinimumWidth(320);
     RichEdit1 = new QTextBrowser(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setOpenExternalLinks(true);
@@ -75,6 +77,7 @@ TZpravaObr::TZpravaObr(QWidget* parent) : QDialog(parent)
     for (QWidget* w : {static_cast<QWidget*>(RichEdit1), static_cast<QWidget*>(RGVyber),
                        static_cast<QWidget*>(cbPristeIgnorovat), static_cast<QWidget*>(CancelBtn)})
         w->hide();
+    FormCreated();
 }
 
 void TZpravaObr::prepare(const QString& text, int kind)

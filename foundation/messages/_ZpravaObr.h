@@ -2,7 +2,8 @@
 // The picture message window: a message with a picture (question, warning, information, error,
 // success, progress). For the identity "K" the message goes to the log and no window opens.
 
-#include <QDialog>
+#include "foundation/forms/_class.h"
+
 #include <QString>
 
 #include <functional>
@@ -29,7 +30,7 @@ enum PictureKind : int {
     pkProgressStay = 8,
 };
 
-class TZpravaObr : public QDialog {
+class TZpravaObr : public TQuorelForm {
     Q_OBJECT
 public:
     explicit TZpravaObr(QWidget* parent = nullptr);

@@ -9,6 +9,7 @@
 #include "foundation/signin/_Prava.h"
 #include "foundation/sql/_SqlBuild.h"
 #include "foundation/sql/_SqlDialect.h"
+#include "foundation/util/_StrUtil.h"
 
 #include "platform/db/OraStoredProc.h"
 #include "platform/db/OraTypes.h"
@@ -108,12 +109,8 @@ std::optional<qint64> GroupCodeNumber(const QString& code, QStringView prefix)
     if (!code.startsWith(prefix))
         return std::nullopt;
     const QStringView digits = QStringView(code).mid(prefix.size());
-    if (digits.isEmpty())
+    if (!IsAsciiDigits(digits))
         return std::nullopt;
-    for (QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    }
     bool ok = false;
     const qint64 n = digits.toLongLong(&ok, 10);
     // The ids are integers: a longer number is no id at all.

@@ -19,14 +19,20 @@ TOraQuery::~TOraQuery()
     BeforeOpen = nullptr;
 }
 
+void TOraQuery::SetParentDBGrid(TDBGrid* grid, QObject* guard)
+{
+    parentDBGrid_ = guard ? grid : nullptr;
+    parentGuard_ = guard;
+}
+
 void TOraQuery::MyBeforeOpen(ora::TOraQuery&)
 {
-    if (ParentDBGrid && QueryGridHooks().BeforeOpen)
-        QueryGridHooks().BeforeOpen(*ParentDBGrid);
+    if (TDBGrid* grid = ParentDBGrid(); grid && QueryGridHooks().BeforeOpen)
+        QueryGridHooks().BeforeOpen(*grid);
 }
 
 void TOraQuery::MyBeforeClose(ora::TOraQuery&)
 {
-    if (ParentDBGrid && QueryGridHooks().BeforeClose)
-        QueryGridHooks().BeforeClose(*ParentDBGrid);
+    if (TDBGrid* grid = ParentDBGrid(); grid && QueryGridHooks().BeforeClose)
+        QueryGridHooks().BeforeClose(*grid);
 }

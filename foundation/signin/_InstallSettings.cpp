@@ -1,11 +1,14 @@
 #include "foundation/signin/_InstallSettings.h"
 
 #include "foundation/messages/_Message.h"
+#include "foundation/routines/_ValidateFields.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 
 #include "platform/registry/Registry.h"
+
+#include <QUrl>
 
 #include <exception>
 
@@ -22,6 +25,14 @@ QString PasswordProblem(const QString& what)
 }
 
 }  // namespace
+
+bool UsableServiceAddress(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty()
+           && url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment();
+}
 
 TAffixPasswordRule::TAffixPasswordRule(QString prefix, QString suffix)
     : prefix_(std::move(prefix)), suffix_(std::move(suffix))
@@ -76,6 +87,9 @@ TInstallSettings ReadInstallSettings(plat::TRegistry& registry, QString* problem
         s.developerWorkstation = trimmed(u"DeveloperWorkstation");
         s.developerLogin = trimmed(u"DeveloperLogin");
         s.developerFolder = trimmed(u"DeveloperFolder");
+        s.alternativeMailDomain = trimmed(u"AlternativeMailDomain");
+        s.thesisFileServiceAddress = trimmed(u"ThesisFileServiceAddress");
+        s.thesisFileServiceNamespace = trimmed(u"ThesisFileServiceNamespace");
         registry.closeKey();
     } catch (const std::exception& e) {
         registry.closeKey();
@@ -105,6 +119,17 @@ QStringList ApplyInstallSettings(const TInstallSettings& settings)
     if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
         folder += u'/';
     DeveloperFolder = folder;
+    AlternativeMailDomain = settings.alternativeMailDomain.toLower();
+
+    // The address may be mistyped with a credential in it: the problem never quotes it.
+    ThesisFileServiceAddress.clear();
+    if (UsableServiceAddress(settings.thesisFileServiceAddress))
+        ThesisFileServiceAddress = settings.thesisFileServiceAddress;
+    else if (!settings.thesisFileServiceAddress.isEmpty())
+        problems << u"Nastavení instalace ThesisFileServiceAddress: adresa musí být adresa http "
+                    u"nebo https se jménem serveru, bez jména uživatele, hesla, dotazu a "
+                    u"fragmentu; služba souborů kvalifikačních prací zůstává bez adresy."_s;
+    ThesisFileServiceNamespace = settings.thesisFileServiceNamespace;
     return problems;
 }
 

@@ -17,10 +17,22 @@
 //   DeveloperWorkstation    the developers' workstation (any letter case)
 //   DeveloperLogin          the developers' login (as typed at sign-in; "@" may stand for "/")
 //   DeveloperFolder         the folder of the developers' statement dumps
+//   AlternativeMailDomain   the second e-mail domain that the e-mail domain check accepts at the
+//                           institutions 11000, 75900 and 94000 ("uni.example": the domain and its
+//                           sub-domains); ignored elsewhere
+//   ThesisFileServiceAddress
+//                           the server address of the thesis-file web service
+//                           ("https://server.example"): http or https with a server name, without
+//                           a user name, a password, a query or a fragment; any other value
+//                           leaves the service without an address (the problem is logged without
+//                           the value)
+//   ThesisFileServiceNamespace
+//                           the XML namespace of that service
 //
 // The values are applied to the one place each setting lives: LoginSettings() (password rule,
 // privileged logins, developer server), DeveloperWorkstation and DeveloperLogin (_InitSession.h),
-// DeveloperFolder (_RunQuery.h).
+// DeveloperFolder (_RunQuery.h), AlternativeMailDomain (_ValidateFields.h), the thesis-file
+// service's address and namespace (below).
 
 #include "foundation/signin/_login.h"
 
@@ -37,6 +49,11 @@ namespace lumo {
 
 inline constexpr char16_t kInstallSettingsKey[] = u"\\Software\\Quorel\\LuMo\\Install";
 
+// The thesis-file web service's server address and XML namespace (empty: none). Nothing in the
+// program calls the service; its declarations are registered with these.
+inline QString ThesisFileServiceAddress;
+inline QString ThesisFileServiceNamespace;
+
 // The values as the registry holds them (trimmed).
 struct TInstallSettings {
     QString databasePassword;
@@ -47,6 +64,9 @@ struct TInstallSettings {
     QString developerWorkstation;
     QString developerLogin;
     QString developerFolder;
+    QString alternativeMailDomain;
+    QString thesisFileServiceAddress;
+    QString thesisFileServiceNamespace;
 
     bool operator==(const TInstallSettings&) const = default;
 };
@@ -69,6 +89,10 @@ private:
 // and Problem says what is wrong (it never quotes the prefix or the suffix).
 std::shared_ptr<const TDatabasePasswordRule> PasswordRuleOf(const TInstallSettings& settings,
                                                             QString* problem = nullptr);
+
+// Whether the address may serve as the thesis-file service's address: an http or https address
+// with a server name and without a user name, a password, a query or a fragment.
+bool UsableServiceAddress(const QString& address);
 
 // Reads the values from the key in the registry's local-machine root (the registry object's root is
 // switched to it). A missing key gives empty settings; a key that cannot be read gives empty

@@ -5,6 +5,7 @@
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlDialect.h"
+#include "foundation/util/_StrUtil.h"
 
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
@@ -27,20 +28,9 @@ constexpr QStringView kCannotVerify = u"Nelze ověřit minimální požadovanou 
 constexpr QStringView kInstallAtLeast = u"Je nutné nainstalovat verzi alespoň ";
 constexpr QStringView kNoMinimum = u"00.00.00.00";
 
-bool AllDigits(const QString& s)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 std::optional<int> DecimalPart(const QString& s)
 {
-    if (!AllDigits(s))
+    if (!IsAsciiDigits(s))
         return std::nullopt;
     bool ok = false;
     const int v = s.toInt(&ok, 10);

@@ -3,6 +3,7 @@
 #include "foundation/messages/_Message.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/session/_SessionRec.h"
+#include "foundation/util/_PROC_ui.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,14 +58,6 @@ public:
     }
 };
 
-QFont FixedFont()
-{
-    QFont f(u"Courier New"_s);
-    f.setStyleHint(QFont::Monospace);
-    f.setFixedPitch(true);
-    return f;
-}
-
 std::unique_ptr<TFLogin>& LoginFormSlot()
 {
     static std::unique_ptr<TFLogin> form;
@@ -113,12 +106,12 @@ TFLogin::TFLogin(QWidget* parent) : QDialog(parent)
 
     LBRole = new QListWidget(this);
     LBRole->setObjectName(u"LBRole"_s);
-    LBRole->setFont(FixedFont());
+    LBRole->setFont(CourierNewFont());
     LBRole->setGeometry(244, 8, 576, 282);
 
     LBFak = new QListWidget(this);
     LBFak->setObjectName(u"LBFak"_s);
-    LBFak->setFont(FixedFont());
+    LBFak->setFont(CourierNewFont());
     LBFak->setItemDelegate(new FacultyItemDelegate(LBFak));
     LBFak->setGeometry(826, 8, 158, 282);
     // The faculty follows the role: nobody picks another one here.

@@ -140,6 +140,37 @@ void MarkedSection(const QString& marker, const QString& text, int& start, int& 
     end = next < 0 ? 0 : static_cast<int>(next) + 1;
 }
 
+int StarListValue(const QString& name, const QString& names, const QString& valuesA,
+                  const QString& valuesB, int& valueB)
+{
+    const qsizetype at = names.indexOf(u'*' + name + u'*');
+    if (at < 0)
+        return 0;
+    // the entry's place: the stars up to and including the one in front of it
+    const int k = static_cast<int>(names.left(at + 1).count(u'*'));
+    const auto entry = [k](const QString& list) {
+        bool ok = false;
+        const int v = NthPart(list, u"*"_s, k).trimmed().toInt(&ok, 10);
+        return ok ? v : 0;
+    };
+    valueB = entry(valuesB);
+    return entry(valuesA);
+}
+
+void CreateOrFreeLists(bool create, std::unique_ptr<QStringList>& l1,
+                       std::unique_ptr<QStringList>& l2, std::unique_ptr<QStringList>& l3,
+                       std::unique_ptr<QStringList>& l4, std::unique_ptr<QStringList>& l5,
+                       std::unique_ptr<QStringList>& l6, std::unique_ptr<QStringList>& l7,
+                       std::unique_ptr<QStringList>& l8)
+{
+    for (std::unique_ptr<QStringList>* l : {&l1, &l2, &l3, &l4, &l5, &l6, &l7, &l8}) {
+        if (create)
+            *l = std::make_unique<QStringList>();
+        else
+            l->reset();
+    }
+}
+
 int IconImageIndex(QChar letter)
 {
     switch (letter.unicode()) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace lumo {
 
 // --- star lists and fields
@@ -40,6 +42,13 @@ QString RemoveBlanks(const QString& text);
 // before its first "\\". The result always begins and ends with "*".
 QString NormalizeStarList(const QString& text);
 
+// The entry of ValuesA that stands where "*" + Name + "*" stands in Names, as a number, with the
+// entry of ValuesB at the same place in ValueB: the three texts are star lists of the same length
+// (the code-list picker's field names, display widths and grid widths). 0, ValueB unchanged, when
+// Name is not in Names; 0 for an entry that is missing or no number.
+int StarListValue(const QString& name, const QString& names, const QString& valuesA,
+                  const QString& valuesB, int& valueB);
+
 // --- small choices
 // ---------------------------------------------------------------------------------
 
@@ -58,6 +67,13 @@ void MarkedSection(const QString& marker, const QString& text, int& start, int& 
 
 // The image of a filter item by its letter: "1" 7, "A" 8, "I" 5, "D" 6, any other 0.
 int IconImageIndex(QChar letter);
+
+// With Create: eight new empty lists; without: the eight lists freed.
+void CreateOrFreeLists(bool create, std::unique_ptr<QStringList>& l1,
+                       std::unique_ptr<QStringList>& l2, std::unique_ptr<QStringList>& l3,
+                       std::unique_ptr<QStringList>& l4, std::unique_ptr<QStringList>& l5,
+                       std::unique_ptr<QStringList>& l6, std::unique_ptr<QStringList>& l7,
+                       std::unique_ptr<QStringList>& l8);
 
 // --- the text table
 // -------------------------------------------------------------------------------

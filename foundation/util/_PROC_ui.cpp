@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@ namespace lumo {
 namespace {
 
 constexpr char kFormZoomProperty[] = "MyFormZoomCount";
+constexpr char16_t kZoomCaptionName[] = u"LupaMenu";
 constexpr char kMenuZoomProperty[] = "MyMenuZoomCount";
 
 int intProperty(const QWidget& w, const char* name)
@@ -60,6 +62,14 @@ void KeepFormOnDesktop(QWidget& form)
     const QRect placed = KeepOnDesktop(frame, screen->availableGeometry());
     if (placed.topLeft() != frame.topLeft())
         form.move(placed.topLeft());
+}
+
+QFont CourierNewFont()
+{
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    return f;
 }
 
 bool ShowAndFocus(QWidget* edit)
@@ -148,6 +158,29 @@ QString ZoomMenuCaption(int menuZoomCount)
 
 int ZoomPixels(int size) { return size; }
 
+void ShowZoomOnMenu(QMenuBar& menu, int menuZoomCount)
+{
+    auto* caption = qobject_cast<QLabel*>(menu.cornerWidget(Qt::TopRightCorner));
+    if (caption && caption->objectName() != QString::fromUtf16(kZoomCaptionName))
+        return;  // the form's own corner widget stays
+    if (menuZoomCount == 0) {
+        if (caption) {
+            menu.setCornerWidget(nullptr, Qt::TopRightCorner);
+            delete caption;
+        }
+        return;
+    }
+    if (!caption) {
+        caption = new QLabel(&menu);
+        caption->setObjectName(QString::fromUtf16(kZoomCaptionName));
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        menu.setCornerWidget(caption, Qt::TopRightCorner);
+    }
+    caption->setFont(menu.font());
+    caption->setText(ZoomMenuCaption(menuZoomCount));
+    caption->show();
+}
+
 void ApplyZoom(QWidget& form, int n)
 {
     QMenuBar* menu = form.findChild<QMenuBar*>();
@@ -167,6 +200,8 @@ void ApplyZoom(QWidget& form, int n)
         f.setPointSize(plan.menuFontSize);
         menu->setFont(f);
     }
+    if (menu)
+        ShowZoomOnMenu(*menu, plan.menuZoomCount);
     form.setProperty(kFormZoomProperty, plan.formZoomCount);
     form.setProperty(kMenuZoomProperty, plan.menuZoomCount);
 }

@@ -3,11 +3,13 @@
 // resetting the edit colours, and the per-user zoom of forms. The rules are plain functions; the
 // widget functions only apply them.
 
+#include <QFont>
 #include <QRect>
 #include <QString>
 
 #include <functional>
 
+class QMenuBar;
 class QWidget;
 
 namespace lumo {
@@ -20,6 +22,10 @@ namespace lumo {
 QRect KeepOnDesktop(const QRect& form, const QRect& desktop);
 // Moves the form by KeepOnDesktop within the available area of its screen.
 void KeepFormOnDesktop(QWidget& form);
+
+// The fixed-pitch font of the program's lists: "Courier New", or the system's fixed-pitch font
+// where that is not installed.
+QFont CourierNewFont();
 
 // Shows the edit; when it is then visible and can take the focus, focuses it and returns true.
 // False for no edit.
@@ -64,6 +70,10 @@ struct TZoomPlan {
 TZoomPlan PlanZoom(int formZoomCount, int menuZoomCount, int menuFontSize, int n);
 // The text on the menu bar of a zoomed form: "Lupa: " + (10 * N + 100) + "% ".
 QString ZoomMenuCaption(int menuZoomCount);
+// The zoom on the right of a zoomed form's menu bar ("Lupa: 120% "); none at step 0. A corner
+// widget of the form's own is left alone. (The menu draws its items, separators, shortcuts, ticks
+// and disabled items itself.)
+void ShowZoomOnMenu(QMenuBar& menu, int menuZoomCount);
 // A size in pixels as the forms of this program use it: unchanged.
 int ZoomPixels(int size);
 

@@ -1,7 +1,10 @@
 #include "foundation/util/_StrUtil.h"
 
+#include "foundation/messages/_Message.h"
+#include "foundation/util/_PROC_env.h"
 #include "platform/sys/SysInfo.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTime>
 
@@ -398,7 +401,88 @@ QString LoginToDbUser(const QString& login)
     return user + u'/' + domain;
 }
 
+bool IsAsciiDigits(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
 void ShellOpen(const QString& path) { plat::openDocument(path); }
+
+TListFileKind ListFileKind(int kind)
+{
+    switch (kind) {
+    case 1:
+        return {u"pro uložení chyb"_s, u"CHYBYGEN.txt"_s};
+    case 2:
+        return {u"pro uložení výsledku kontroly"_s, u"KONTROLY.txt"_s};
+    default:
+        return {u"pro uložení"_s, u"TEXTY.txt"_s};
+    }
+}
+
+namespace {
+
+enum class ListWrite { NotCreated, Failed, Written };
+
+ListWrite writeList(const QStringList& list, const QString& fileName, int kind, bool pad250)
+{
+    FileWriteFailed = false;
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        FileWriteFailed = true;
+        ShowMessageBox(QString::fromUtf16(kListFileOpenFailed) + ListFileKind(kind).purpose);
+        return ListWrite::NotCreated;
+    }
+    for (const QString& line : list)
+        WriteTextLine(file, pad250 ? PadRight(line, 250) : line, true);
+    file.close();
+    return FileWriteFailed ? ListWrite::Failed : ListWrite::Written;
+}
+
+}  // namespace
+
+bool WriteListFile(const QStringList& list, const QString& fileName, int kind, bool pad250)
+{
+    return writeList(list, fileName, kind, pad250) == ListWrite::Written;
+}
+
+bool SaveListToFile(const QStringList& list, const QString& fileName, int kind, bool pad250,
+                    const TListFileShell& shell)
+{
+    FileWriteFailed = false;
+    if (list.isEmpty())
+        return false;
+    const TListFileKind k = ListFileKind(kind);
+    QString name = fileName;
+    if (name.isEmpty()) {
+        name = k.defaultName;
+        const QString ext = u"TXT"_s;
+        const QString filter = QString::fromUtf16(kListFileFilter);
+        const QString title = QString::fromUtf16(kListFileTitle) + k.purpose;
+        const bool chosen = shell.chooseFile ? shell.chooseFile(ext, filter, title, name)
+                                             : SaveDialog(ext, filter, title, name, 1);
+        if (!chosen || name.isEmpty())
+            return false;
+    }
+    ListWrite outcome = ListWrite::NotCreated;
+    {
+        const plat::HourglassCursor busy;
+        outcome = writeList(list, name, kind, pad250);
+    }
+    if (outcome == ListWrite::NotCreated)
+        return false;
+    if (shell.open)
+        shell.open(name);
+    else
+        ShellOpen(name);
+    return outcome == ListWrite::Written;
+}
 
 int FittedFormWidth(int screenWidth, int minWidth, int columnWidthSum)
 {

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace lumo {
 
 // The 99 word characters that delimit macro names and whole words. The lower-case "ů" is one, its
@@ -21,6 +23,10 @@ inline constexpr char16_t kWordChars[] =
     u"áÁčČďĎéÉěĚíÍňŇóÓřŘšŠťŤúÚůýÝžŽäÄöÖüÜ";
 
 bool IsWordChar(QChar c);
+
+// True for a text of one or more ASCII digits "0" to "9" and nothing else (no sign, no blank, no
+// digit of another script).
+bool IsAsciiDigits(QStringView text);
 
 // --- access, filling and cutting ---------------------------------------------------------------
 
@@ -111,6 +117,42 @@ QString LoginToDbUser(const QString& login);
 
 // Asks the desktop to open Path: a file with its associated program, or a link.
 void ShellOpen(const QString& path);
+
+// --- a list into a text file ---------------------------------------------------------------------
+
+// What a list file is for: Kind 1 errors ("pro uložení chyb", "CHYBYGEN.txt"), 2 a check's result
+// ("pro uložení výsledku kontroly", "KONTROLY.txt"), any other texts ("pro uložení", "TEXTY.txt").
+struct TListFileKind {
+    QString purpose;
+    QString defaultName;
+};
+TListFileKind ListFileKind(int kind);
+
+inline constexpr char16_t kListFileFilter[] = u"Textový (*.txt *.TXT)";
+inline constexpr char16_t kListFileTitle[] = u"Výběr souboru ";
+inline constexpr char16_t kListFileOpenFailed[] = u"Nelze otevřít soubor ";
+
+// The dialog that asks for the file's name and the opening of the written file. Empty members
+// stand for the program's own: SaveDialog of the message window and ShellOpen.
+struct TListFileShell {
+    // DefaultExt, Filter, Title; FileName proposes the name and receives the chosen one. False
+    // when the user cancels.
+    std::function<bool(const QString&, const QString&, const QString&, QString&)> chooseFile;
+    std::function<void(const QString&)> open;
+};
+
+// Creates (overwrites) FileName and writes every line of List to it, each padded and cut to 250
+// characters with Pad250, through the shared line writer (WriteTextLine; FileWriteFailed is
+// cleared first). A file that cannot be created sets FileWriteFailed and reports "Nelze otevřít
+// soubor " + the kind's purpose. True when every line was written.
+bool WriteListFile(const QStringList& list, const QString& fileName, int kind, bool pad250);
+
+// Saves List into a text file and opens it: nothing for an empty List; without FileName the user
+// chooses the file (the kind's default name proposed, extension "TXT", title "Výběr souboru " +
+// purpose), and a cancelled dialog ends here; then WriteListFile under the busy cursor and the
+// file opened. True when the file was written.
+bool SaveListToFile(const QStringList& list, const QString& fileName, int kind, bool pad250 = false,
+                    const TListFileShell& shell = {});
 
 // --- form placement for data grids -----------------------------------------------------------------
 

@@ -16,21 +16,37 @@ namespace {
 
 [[noreturn]] void fail(const QString& msg) { throw EDatabaseError(msg); }
 
-// A whole statement that is only COMMIT or ROLLBACK goes to the session, so that its view of the
-// transaction stays true.
-enum class TxnWord { None, Commit, Rollback };
+// A whole statement that is only COMMIT or ROLLBACK, or only sets or returns to a savepoint, goes to
+// the session, so that its view of the transaction stays true (and a savepoint is not taken back
+// with the savepoint the session puts around each statement).
+enum class TxnWord { None, Commit, Rollback, Savepoint, RollbackToSavepoint };
 
-TxnWord transactionWord(const QString& text)
+struct TxnStatement {
+    TxnWord word = TxnWord::None;
+    QString savepoint;
+};
+
+TxnStatement transactionWord(const QString& text)
 {
-    static const QRegularExpression re(
+    static const QRegularExpression end(
         QStringLiteral("^\\s*(commit|rollback)(\\s+work)?\\s*;?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return TxnWord::None;
-    return m.captured(1).compare(QLatin1String("commit"), Qt::CaseInsensitive) == 0
-               ? TxnWord::Commit
-               : TxnWord::Rollback;
+    static const QRegularExpression savepoint(
+        QStringLiteral("^\\s*savepoint\\s+(\\S+?)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression back(
+        QStringLiteral("^\\s*rollback(\\s+work)?\\s+to(\\s+savepoint)?\\s+(\\S+?)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = end.match(text); m.hasMatch())
+        return {m.captured(1).compare(QLatin1String("commit"), Qt::CaseInsensitive) == 0
+                    ? TxnWord::Commit
+                    : TxnWord::Rollback,
+                {}};
+    if (const auto m = savepoint.match(text); m.hasMatch())
+        return {TxnWord::Savepoint, m.captured(1)};
+    if (const auto m = back.match(text); m.hasMatch())
+        return {TxnWord::RollbackToSavepoint, m.captured(3)};
+    return {};
 }
 
 QString quoteIdent(const QString& name)
@@ -126,7 +142,7 @@ void assignOut(TOraParam& p, const PGresult* r, int rowIndex, int col, int item)
 // new statement key.
 struct TOraQuery::RunCache {
     quint64 version = 0;
-    TxnWord word = TxnWord::None;
+    TxnStatement word;
     RewrittenSql rw;
     detail::Statement statement;  // the last one sent, with its key
 };
@@ -192,7 +208,7 @@ void TOraQuery::Prepare()
 {
     syncParams();
     const QString& t = text();
-    if (transactionWord(t) == TxnWord::None)
+    if (transactionWord(t).word == TxnWord::None)
         detail::rewritten(t);
     prepared_ = true;
 }
@@ -224,14 +240,14 @@ void TOraQuery::run(bool open, int iters, int offset)
     if (!runCache_ || runCache_->version != textVersion_) {
         auto c = std::make_unique<RunCache>();
         c->word = transactionWord(t);
-        if (c->word == TxnWord::None)
+        if (c->word.word == TxnWord::None)
             c->rw = detail::rewritten(t);
         c->version = textVersion_;
         runCache_ = std::move(c);
     }
     RunCache& cache = *runCache_;
 
-    switch (cache.word) {
+    switch (cache.word.word) {
     case TxnWord::Commit:
         if (open)
             fail(QStringLiteral("SQL statement doesn't return rows"));
@@ -242,6 +258,18 @@ void TOraQuery::run(bool open, int iters, int offset)
         if (open)
             fail(QStringLiteral("SQL statement doesn't return rows"));
         session_->Rollback();
+        rowsAffected_ = 0;
+        return;
+    case TxnWord::Savepoint:
+        if (open)
+            fail(QStringLiteral("SQL statement doesn't return rows"));
+        session_->Savepoint(cache.word.savepoint);
+        rowsAffected_ = 0;
+        return;
+    case TxnWord::RollbackToSavepoint:
+        if (open)
+            fail(QStringLiteral("SQL statement doesn't return rows"));
+        session_->RollbackToSavepoint(cache.word.savepoint);
         rowsAffected_ = 0;
         return;
     case TxnWord::None:

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace ora {
 
@@ -824,5 +825,61 @@ void TOraSession::Rollback()
 }
 
 bool TOraSession::InTransaction() const { return impl_->inTxn; }
+
+namespace {
+
+// The name as the server is given it, or nothing when it is not a savepoint name of the program.
+std::optional<QByteArray> savepointIdent(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,29}$"));
+    if (!re.match(name).hasMatch() || name.startsWith(QLatin1String("ora_"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return name.toLower().toLatin1();
+}
+
+}  // namespace
+
+void TOraSession::Savepoint(const QString& name)
+{
+    auto& d = *impl_;
+    const auto ident = savepointIdent(name);
+    if (!ident)
+        d.raise(EDatabaseError(QStringLiteral("ORA-00911: invalid savepoint name %1").arg(name)));
+    if (!d.inTxn)
+        d.raise(EDatabaseError(
+            QStringLiteral("A savepoint needs an open transaction (savepoint %1)").arg(name)));
+    d.command((d.beginPending ? "BEGIN; SAVEPOINT " : "SAVEPOINT ") + *ident,
+              ConnLostCause::Execute);
+    d.beginPending = false;
+}
+
+void TOraSession::RollbackToSavepoint(const QString& name)
+{
+    auto& d = *impl_;
+    const auto ident = savepointIdent(name);
+    if (!ident)
+        d.raise(EDatabaseError(QStringLiteral("ORA-00911: invalid savepoint name %1").arg(name)));
+    if (!d.inTxn || d.beginPending)
+        d.raise(EDatabaseError(
+            QStringLiteral(
+                "ORA-01086: savepoint %1 never established in this session or is invalid")
+                .arg(name)));
+    // A savepoint the server does not know would leave the transaction aborted: the attempt runs
+    // inside a savepoint of the layer's own, which a successful return discards with the rest.
+    d.command("SAVEPOINT ora_stmt", ConnLostCause::Rollback);
+    try {
+        d.command("ROLLBACK TO SAVEPOINT " + *ident, ConnLostCause::Rollback);
+    } catch (const EDatabaseError&) {
+        if (d.conn) {
+            try {
+                d.command("ROLLBACK TO SAVEPOINT ora_stmt; RELEASE SAVEPOINT ora_stmt",
+                          ConnLostCause::Rollback);
+            } catch (const EDatabaseError&) {
+                // the first error is the one to report
+            }
+        }
+        throw;
+    }
+}
 
 }  // namespace ora

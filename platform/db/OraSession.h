@@ -103,6 +103,15 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // Savepoints inside the program's transaction (the statements "savepoint X" and "rollback to
+    // [savepoint] X" come here as well). RollbackToSavepoint takes back the work done since the
+    // savepoint was set and keeps the transaction and the savepoint; a later savepoint of the same
+    // name hides the earlier one until the transaction ends. A name is a letter followed by at most
+    // 29 letters, digits or "_", and not one of the layer's own ("ora_..."). Outside a transaction,
+    // for a bad name, or for a savepoint that was never set, EDatabaseError is raised and the
+    // transaction stays as it was.
+    void Savepoint(const QString& name);
+    void RollbackToSavepoint(const QString& name);
 
     std::function<void(TOraSession&)> BeforeConnect;
     std::function<void(TOraSession&)> AfterConnect;

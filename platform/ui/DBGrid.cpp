@@ -46,6 +46,14 @@ protected:
         }
         if (style.Bold)
             option->font.setBold(true);
+        if (!style.FontFamily.isEmpty())
+            option->font.setFamily(style.FontFamily);
+        if (style.FixedPitch) {
+            option->font.setFixedPitch(true);
+            option->font.setStyleHint(QFont::TypeWriter);
+        }
+        if (style.Alignment)
+            option->displayAlignment = style.Alignment;
     }
 
 private:

@@ -51,11 +51,15 @@ private:
     int queryRow_ = -1;
 };
 
-// What the callback may change; an invalid colour keeps the grid's own.
+// What the callback may change; an invalid colour, an empty font family and no alignment keep
+// the grid's own.
 struct TCellStyle {
     QColor Background;
     QColor Foreground;
     bool Bold = false;
+    QString FontFamily;
+    bool FixedPitch = false;  // where the family is missing, a fixed-pitch font stands in
+    Qt::Alignment Alignment;
 };
 
 class TDBGridModel : public QAbstractTableModel, public TDataLink {

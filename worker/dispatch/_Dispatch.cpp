@@ -2,9 +2,13 @@
 
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
+#include "foundation/util/_StrUtil.h"
 #include "worker/app/_LumoStart.h"
+#include "worker/checks/_EnrolSubjectOnRequest.h"
 #include "worker/checks/_LastExamTerm.h"
 #include "worker/checks/_RecomputeFulfilled.h"
+#include "worker/checks/_ScholarshipAverageCheck.h"
+#include "worker/checks/_StudyFeesCheck.h"
 
 #include "engine/averages/Averages.h"
 #include "engine/points/FeeTypeText.h"
@@ -182,7 +186,8 @@ QString ResultLine(const CheckRequest& r, QChar state, int average, const QStrin
                + (state == u'K' ? QStringLiteral("přepočteno") : QStringLiteral("nepřepočteno"));
     case CheckRoutineKind::StudyFees:
         return QStringLiteral("Výsledek kontroly poplatků za studium") + r.idText
-               + QStringLiteral(": ") + R + QStringLiteral(", ") + feeSentence;
+               + QStringLiteral(": ") + R
+               + (feeSentence.isEmpty() ? QString() : QStringLiteral(", ") + feeSentence);
     case CheckRoutineKind::KlpDeadlines:
         return QStringLiteral("Výsledek kontroly lhůty KLP na ZQ") + r.idText + QStringLiteral(": ")
                + R;
@@ -217,6 +222,11 @@ QString ResultNotStoredLine(const CheckRequest& r)
 {
     return QStringLiteral("Výsledek žádosti nebyl uložen") + r.idText
            + QStringLiteral(", žádost zůstává čekající");
+}
+
+bool HasFeeDate(const FeeOutcome& fee)
+{
+    return fee.feeDate.isValid() && fee.feeDate > ZeroDateTime();
 }
 
 QString FeeSentence(const QString& czechCaption, const QDateTime& feeDate, const QDate& today)
@@ -255,11 +265,20 @@ CheckRoutines BuiltCheckRoutines()
         out.average = honours.average;
         return out;
     };
+    routines.CheckScholarshipAverage = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckScholarshipAverage(RequireProgramSession(), request, context);
+    };
     routines.CheckRecomputeFulfilled = [](const CheckRequest& request, DispatchContext& context) {
         return CheckRecomputeFulfilled(RequireProgramSession(), request, context);
     };
+    routines.CheckStudyFees = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckStudyFees(RequireProgramSession(), request, context);
+    };
     routines.CheckLastExamTerm = [](const CheckRequest& request, DispatchContext& context) {
         return CheckLastExamTerm(RequireProgramSession(), request, context);
+    };
+    routines.EnrolSubjectOnRequest = [](const CheckRequest& request, DispatchContext& context) {
+        return EnrolSubjectOnRequest(RequireProgramSession(), request, context);
     };
     return routines;
 }
@@ -386,7 +405,10 @@ DispatchResult DispatchCheckRequest(const CheckRequest& r, const CheckRoutines& 
         failed(routines.UpdateStateExamParts(r, ctx));
 
     QString feeSentence;
-    if (kind == CheckRoutineKind::StudyFees) {
+    // A fee without a date did not arise on day 0: its routine reported why instead.
+    if (kind == CheckRoutineKind::StudyFees && !HasFeeDate(outcome.fee)) {
+        feeSentence = outcome.fee.failure;
+    } else if (kind == CheckRoutineKind::StudyFees) {
         const auto caption = [&](int mode) {
             return ctx.feeTypeText
                        ? ctx.feeTypeText(outcome.fee.feeType, outcome.fee.secondCode, mode)

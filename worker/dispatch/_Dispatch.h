@@ -84,8 +84,9 @@ QString DescriptionLine(const CheckRequest& r);
 bool DispatcherLogsDescription(const CheckRequest& r);
 
 // The line logged after the check with the state (the null character writes nothing in its
-// place). Average: types A and B, in hundredths. FeeSentence: type F, as FeeSentence gives it.
-// Empty for the unknown and the empty type.
+// place). Average: types A and B, in hundredths. FeeSentence: type F, as FeeSentence gives it, or
+// why there is no fee (nothing follows the state when it is empty). Empty for the unknown and the
+// empty type.
 QString ResultLine(const CheckRequest& r, QChar state, int average = 0,
                    const QString& feeSentence = {});
 
@@ -103,7 +104,10 @@ struct FeeOutcome {
     QDateTime laterDate;  // vznik_delsi
     QString feeType;      // typ
     QString secondCode;   // typ306
+    QString failure{};    // without a fee date: why, in Czech (the routine reported it)
 };
+// A fee date was computed: a valid date after the zero date.
+bool HasFeeDate(const FeeOutcome& fee);
 
 // "Poplatek za " + caption + " vznikne dne " + date when the fee date is today or later, else
 // " vznikl dne "; dates without their time when it is midnight.
@@ -201,8 +205,9 @@ struct DispatchResult {
 // Runs the check of one locked, waiting request and logs its description and result lines.
 // Without a study every type but F is "D" without its routine; an unknown type is "D" with the
 // Czech report "Neznámá kontrola"; the empty type gives no state; a type whose routine is not
-// built gives no state and one log line naming the type (see notBuiltReported). Errors escaping
-// a routine reach the caller.
+// built gives no state and one log line naming the type (see notBuiltReported). A type-F fee
+// with a date is written into the reports; one without a date is not (its routine said why, and
+// the result line names that reason). Errors escaping a routine reach the caller.
 DispatchResult DispatchCheckRequest(const CheckRequest& r, const CheckRoutines& routines,
                                     DispatchContext& ctx);
 

@@ -5,6 +5,7 @@
 
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
+#include "foundation/params/_params_load.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_OraQuery.h"
 #include "foundation/session/_SessionGlobals.h"
@@ -211,6 +212,36 @@ inline void AddRequest(TestDb& db, int id, int sident, const std::string& type,
 inline std::string StateOf(TestDb& db, int id)
 {
     return db.exec("SELECT pkstav FROM stdowner.pzapisk WHERE pkidzadosti = " + std::to_string(id));
+}
+
+// The sign-in of a program run on the demo database: the demo's own worker account, its session
+// opened directly.
+inline bool SignInAsDemoWorker()
+{
+    DbSession->SetUsername("LUMO_DEMO");
+    DbSession->SetPassword("lumo-demo-heslo");
+    DbSession->Connect();
+    LoginUser = "LUMO_DEMO";
+    return true;
+}
+
+// One pass in check mode "0" over the demo database's queue as the demo's worker, with the
+// faculties' parameters loaded and the routines this build carries. False when the parameters did
+// not load (nothing ran).
+inline bool RunDemoQueuePass(const TestDb& db)
+{
+    CheckMode = QStringLiteral("0");
+    LastWDay = QDateTime(QDate::currentDate(), QTime(0, 0));
+    LoginUser = QStringLiteral("LUMO_DEMO");
+    InstallationCode = QStringLiteral("55000");
+    MultiFaculty = true;
+    PassRig rig(db, "lumo_demo", "lumo-demo-heslo");
+    if (!LoadFacultyParams())
+        return false;
+    rig.pass->routines = BuiltCheckRoutines();
+    rig.pass->Run();
+    ResetFacultyParams();
+    return true;
 }
 
 }  // namespace lumo::test

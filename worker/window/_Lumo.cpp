@@ -9,6 +9,7 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/session/_SessionRec.h"
 #include "foundation/signin/_Verze.h"
+#include "foundation/util/_PROC_env.h"
 #include "worker/queue/_DirectSql.h"
 
 #include "platform/registry/Registry.h"
@@ -110,15 +111,6 @@ bool connected()
 
 }  // namespace
 
-bool IsTestEnvironment()
-{
-    bool doku = false;
-    for (const QString& a : ProgramArgs)
-        doku = doku || a.compare(QLatin1String("DOKU"), Qt::CaseInsensitive) == 0;
-    const bool documentationMode = doku && IsDeveloperLogin();
-    return (TestInstallation || (IsDeveloperLogin() && DebugMode)) && !documentationMode;
-}
-
 // What the queue pass shows in the window.
 class TFMainLumo::PassWindow : public TQueuePassWindow {
 public:
@@ -157,11 +149,12 @@ private:
     TFMainLumo& w_;
 };
 
-TFMainLumo::TFMainLumo()
+TFMainLumo::TFMainLumo() : TQuorelForm(nullptr, Qt::Window)
 {
     serverNow = [] { return ServerNow(); };
     buildComponents();
     FormCreate();
+    FormCreated();
 }
 
 TFMainLumo::~TFMainLumo() = default;
@@ -386,7 +379,7 @@ void TFMainLumo::SaveWorkerSettings()
 
 bool TFMainLumo::event(QEvent* e)
 {
-    const bool handled = QWidget::event(e);
+    const bool handled = TQuorelForm::event(e);
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
     return handled;
@@ -606,6 +599,7 @@ void TFMainLumo::closeEvent(QCloseEvent* e)
     }
     if (!closed_) {
         closed_ = true;
+        SaveFormGridLayouts(false);
         FormClose();
     }
     e->accept();

@@ -2,6 +2,7 @@
 // The worker's main window: the counter of processed requests, the pause and timing settings, the
 // start, stop and close buttons, the status labels and the timer of the work loop.
 
+#include "foundation/forms/_class.h"
 #include "foundation/session/_OraQuery.h"
 #include "worker/app/_LumoStart.h"
 #include "worker/dispatch/_Dispatch.h"
@@ -12,7 +13,6 @@
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -44,11 +44,7 @@ inline std::unique_ptr<QStringList> HistoryErrors;
 
 inline constexpr char16_t kMainTitle[] = u"Lumorad";
 
-// Whether the window takes the test look: a test installation, or the developer login in the
-// diagnostic mode, unless the documentation switch "DOKU" is on.
-bool IsTestEnvironment();
-
-class TFMainLumo : public QWidget {
+class TFMainLumo : public TQuorelForm {
     Q_OBJECT
 public:
     // Needs the data module (Conn); reads the settings of the alias in ProgramArgs.
@@ -125,6 +121,10 @@ public:
     void BStopujClick();
     void BZmizClick();
     void LumiBudikTimer();
+
+public slots:
+    // Escape as a dialog knows it closes the window as its close button does.
+    void reject() override { close(); }
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -361,7 +361,7 @@ TEST(SubjectCatalogueLineTest, ExactColumns)
     s.pocMax = QStringLiteral("120");
     s.atrPridBody = QStringLiteral("1");
     s.skupina = QStringLiteral("M");
-    s.otherSemesterListed = true;
+    s.enrolmentOrdinal = 1;
     s.hasRequisites = false;
     s.requestedWithMark = true;
     s.atrBezBodu = QStringLiteral("T");
@@ -384,7 +384,7 @@ TEST(SubjectCatalogueLineTest, ExactColumns)
     EXPECT_EQ(back.bzp, s.bzp);
     EXPECT_EQ(back.fakulta, s.fakulta);
     EXPECT_EQ(back.pocMax, s.pocMax);
-    EXPECT_TRUE(back.otherSemesterListed);
+    EXPECT_EQ(back.enrolmentOrdinal, 1);
     EXPECT_FALSE(back.hasRequisites);
     EXPECT_TRUE(back.requestedWithMark);
     EXPECT_EQ(back.requestRest, s.requestRest);

@@ -281,8 +281,10 @@ TEST_F(ParamsLoadDb, TheDemoInstallationLoads)
 {
     open(TestDb::Content::Demo, nullptr);
     ASSERT_TRUE(LoadFacultyParams()) << log().join(u'\n').toStdString();
-    ASSERT_EQ(FacultyParamsList()->Count(), 2);
-    EXPECT_EQ(FacultyParamsList()->Code(0), u"55110"_s);
+    ASSERT_EQ(FacultyParamsList()->Count(), 3);
+    EXPECT_EQ(FacultyParamsList()->Code(0), u"11110"_s);
+    EXPECT_EQ(FacultyParamsList()->Code(1), u"55110"_s);
+    EXPECT_EQ(FacultyParams(u"11110"_s)->pmPSuznane, 1);
     EXPECT_EQ(FacultyParams(u"55110"_s)->pmZkMaxZapis, 2);
     EXPECT_EQ(FacultyParams(u"55110"_s)->pmUniEmail, u"studijni@prf.demo.example"_s);
     EXPECT_EQ(FacultyParams(u"55210"_s)->pmJakZapis, u"D"_s);

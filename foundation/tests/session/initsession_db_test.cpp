@@ -69,9 +69,9 @@ TEST_F(InitSessionDb, TheDemoSessionIsPrepared)
     EXPECT_TRUE(IsCachedCodeList(u"FAK"_s));
     EXPECT_TRUE(StudyStateVExpired);
 
-    // The faculty parameters of both faculties.
+    // The faculty parameters of the three faculties.
     ASSERT_NE(FacultyParamsList(), nullptr);
-    EXPECT_EQ(FacultyParamsList()->Count(), 2);
+    EXPECT_EQ(FacultyParamsList()->Count(), 3);
     ASSERT_NE(FacultyParams(u"55210"_s), nullptr);
     EXPECT_EQ(FacultyParams(u"55210"_s)->pmZkMaxZapis, 2);
 

@@ -2,6 +2,7 @@
 // services around it (posting with the new key, RETURNING, sequences, the server time, the
 // transaction calls, the lost-connection test).
 
+#include "foundation/forms/_class.h"
 #include "foundation/messages/_Message.h"
 #include "foundation/messages/_Zprava.h"
 #include "foundation/params/_params.h"
@@ -27,13 +28,6 @@
 
 #include <memory>
 #include <stdexcept>
-
-// The forms' grid, as far as the query needs to know it.
-class TDBGrid {
-public:
-    int opened = 0;
-    int closed = 0;
-};
 
 using namespace lumo;
 using namespace Qt::StringLiterals;
@@ -685,13 +679,20 @@ TEST_F(RunQueryDb, TheProgramsQueryTellsItsGridOfOpeningAndClosing)
     q.Close();
     EXPECT_TRUE(seen.empty());
 
-    TDBGrid grid;
-    q.ParentDBGrid = &grid;
+    {
+        TDBGrid grid;
+        q.SetParentDBGrid(&grid, &grid);
+        ASSERT_TRUE(RunQuery(q));
+        q.Close();
+        q.Close();  // closing a closed query is no event
+        const std::vector<std::pair<char, TDBGrid*>> expected{{'o', &grid}, {'c', &grid}};
+        EXPECT_EQ(seen, expected);
+    }
+    // a grid that is gone is forgotten
+    EXPECT_EQ(q.ParentDBGrid(), nullptr);
     ASSERT_TRUE(RunQuery(q));
     q.Close();
-    q.Close();  // closing a closed query is no event
-    const std::vector<std::pair<char, TDBGrid*>> expected{{'o', &grid}, {'c', &grid}};
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen.size(), 2u);
     QueryGridHooks() = {};
 }
 

@@ -1,6 +1,7 @@
 // The installation's settings: the password rule a deployment describes, the values read from the
 // local machine's registry key only, and each setting put into the one place the program reads it.
 
+#include "foundation/routines/_ValidateFields.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
@@ -91,6 +92,9 @@ protected:
         DeveloperLogin.clear();
         DeveloperWorkstation.clear();
         DeveloperFolder.clear();
+        AlternativeMailDomain.clear();
+        ThesisFileServiceAddress.clear();
+        ThesisFileServiceNamespace.clear();
         LogFileName.clear();
     }
 
@@ -120,7 +124,10 @@ TEST_F(InstallSettingsTest, EveryValueIsReadFromTheLocalMachine)
                                         {u"DeveloperServer"_s, u" dbvyvoj.example "_s},
                                         {u"DeveloperWorkstation"_s, u"PC-VYVOJ"_s},
                                         {u"DeveloperLogin"_s, u"VYVOJAR"_s},
-                                        {u"DeveloperFolder"_s, u"/srv/ladeni/"_s}});
+                                        {u"DeveloperFolder"_s, u"/srv/ladeni/"_s},
+                                        {u"AlternativeMailDomain"_s, u" Uni.Example "_s},
+                                        {u"ThesisFileServiceAddress"_s, u" https://dp.example "_s},
+                                        {u"ThesisFileServiceNamespace"_s, u"urn:dp"_s}});
     plat::TRegistry r;
     QString problem;
     const TInstallSettings s = ReadInstallSettings(r, &problem);
@@ -135,6 +142,9 @@ TEST_F(InstallSettingsTest, EveryValueIsReadFromTheLocalMachine)
     EXPECT_EQ(s.developerWorkstation, u"PC-VYVOJ"_s);
     EXPECT_EQ(s.developerLogin, u"VYVOJAR"_s);
     EXPECT_EQ(s.developerFolder, u"/srv/ladeni/"_s);
+    EXPECT_EQ(s.alternativeMailDomain, u"Uni.Example"_s);
+    EXPECT_EQ(s.thesisFileServiceAddress, u"https://dp.example"_s);
+    EXPECT_EQ(s.thesisFileServiceNamespace, u"urn:dp"_s);
 }
 
 TEST_F(InstallSettingsTest, AUsersOwnKeyConfiguresNothing)
@@ -157,6 +167,9 @@ TEST_F(InstallSettingsTest, EachSettingLandsWhereTheProgramReadsIt)
     s.developerWorkstation = plat::computerName().toLower();
     s.developerLogin = u"vyvoj@fel"_s;
     s.developerFolder = u"/srv/ladeni"_s;
+    s.alternativeMailDomain = u"Uni.Example"_s;
+    s.thesisFileServiceAddress = u"https://dp.example:8443/"_s;
+    s.thesisFileServiceNamespace = u"urn:dp"_s;
 
     EXPECT_EQ(ApplyInstallSettings(s), QStringList());
 
@@ -171,6 +184,10 @@ TEST_F(InstallSettingsTest, EachSettingLandsWhereTheProgramReadsIt)
                     .endsWith(u"\nDB"_s));
     // Dumps go into the folder, not next to it.
     EXPECT_EQ(DeveloperFolder, u"/srv/ladeni/"_s);
+    // Domains are compared in lower case.
+    EXPECT_EQ(AlternativeMailDomain, u"uni.example"_s);
+    EXPECT_EQ(ThesisFileServiceAddress, u"https://dp.example:8443/"_s);
+    EXPECT_EQ(ThesisFileServiceNamespace, u"urn:dp"_s);
 
     // Settings applied again replace every earlier value: no setting keeps a second copy.
     EXPECT_EQ(ApplyInstallSettings({}), QStringList());
@@ -180,6 +197,49 @@ TEST_F(InstallSettingsTest, EachSettingLandsWhereTheProgramReadsIt)
     EXPECT_EQ(DeveloperLogin, QString());
     EXPECT_EQ(DeveloperWorkstation, QString());
     EXPECT_EQ(DeveloperFolder, QString());
+    EXPECT_EQ(AlternativeMailDomain, QString());
+    EXPECT_EQ(ThesisFileServiceAddress, QString());
+    EXPECT_EQ(ThesisFileServiceNamespace, QString());
+}
+
+TEST(ServiceAddress, HttpOrHttpsWithAServerAndNothingSecretInIt)
+{
+    struct Case {
+        const char* address;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"https://dp.example", true},
+        {"http://dp.example:8080/", true},
+        {"HTTPS://DP.EXAMPLE/soap", true},
+        {"", false},
+        {"dp.example", false},        // no scheme
+        {"ftp://dp.example", false},  // another scheme
+        {"https://", false},          // no server
+        {"https://uzivatel:tajne@dp.example", false},
+        {"https://uzivatel@dp.example", false},
+        {"https://dp.example/?token=tajne", false},
+        {"https://dp.example/#x", false},
+        {"https://dp example", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UsableServiceAddress(QString::fromLatin1(c.address)), c.usable) << c.address;
+}
+
+TEST_F(InstallSettingsTest, AnUnusableServiceAddressIsLoggedWithoutItsValue)
+{
+    write(plat::RegRoot::LocalMachine,
+          {{u"ThesisFileServiceAddress"_s, u"https://dp:Tajne42@dp.example"_s},
+           {u"ThesisFileServiceNamespace"_s, u"urn:dp"_s}});
+    ThesisFileServiceAddress = u"https://stara.example"_s;
+    LoadInstallSettings();
+
+    EXPECT_EQ(ThesisFileServiceAddress, QString());
+    EXPECT_EQ(ThesisFileServiceNamespace, u"urn:dp"_s);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(u"ThesisFileServiceAddress"_s)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"Tajne42"_s));
+    EXPECT_FALSE(log.contains(u"dp.example"_s));
 }
 
 TEST_F(InstallSettingsTest, LoadingLogsAWrongRuleWithoutItsCharacters)

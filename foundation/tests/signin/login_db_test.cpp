@@ -341,9 +341,10 @@ TEST_F(LoginDb, TheInstallationRowAndTheFaculties)
     EXPECT_FALSE(row->version.readFailed);
 
     const QList<FacultyRow> faculties = database.faculties();
-    ASSERT_EQ(faculties.size(), 2);
-    EXPECT_EQ(faculties.at(0).KOD, u"55110"_s);
-    EXPECT_EQ(faculties.at(1).NAZEV, u"Filozofická fakulta"_s);
+    ASSERT_EQ(faculties.size(), 3);
+    EXPECT_EQ(faculties.at(0).KOD, u"11110"_s);
+    EXPECT_EQ(faculties.at(1).KOD, u"55110"_s);
+    EXPECT_EQ(faculties.at(2).NAZEV, u"Filozofická fakulta"_s);
 }
 
 TEST_F(LoginDb, TheDeveloperServerIsTheConfiguredHostInAnyCase)

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <chrono>
@@ -207,6 +206,68 @@ TEST_F(OraSession, AFailingStatementInATransactionUndoesOnlyItself)
     EXPECT_TRUE(s->InTransaction());
     s->Commit();
     EXPECT_EQ(ids(), "1,2,3");
+}
+
+TEST_F(OraSession, ASavepointTakesBackOnlyTheWorkAfterIt)
+{
+    auto s = connect();
+    s->StartTransaction();
+    s->Savepoint("first");  // before any statement of the transaction
+    insert(*s, 1);
+    s->Savepoint("second");
+    insert(*s, 2);
+    EXPECT_THROW(insert(*s, 2), EDatabaseError);  // a failing statement keeps the savepoint
+    insert(*s, 3);
+    s->RollbackToSavepoint("second");
+    EXPECT_TRUE(s->InTransaction());
+    insert(*s, 4);
+    s->RollbackToSavepoint("second");  // the savepoint stays after a return to it
+    insert(*s, 5);
+    s->Commit();
+    EXPECT_EQ(ids(), "1,5");
+
+    s->StartTransaction();
+    s->Savepoint("first");
+    insert(*s, 6);
+    s->RollbackToSavepoint("first");
+    s->Commit();
+    EXPECT_EQ(ids(), "1,5");
+}
+
+TEST_F(OraSession, SavepointStatementsAreTheSessions)
+{
+    auto s = connect();
+    s->StartTransaction();
+    insert(*s, 1);
+    query(*s, "SAVEPOINT enrol_1")->Execute();
+    insert(*s, 2);
+    query(*s, "rollback to savepoint Enrol_1;")->Execute();
+    query(*s, "savepoint b")->Execute();
+    insert(*s, 3);
+    query(*s, "ROLLBACK WORK TO b")->Execute();
+    EXPECT_TRUE(s->InTransaction());
+    s->Commit();
+    EXPECT_EQ(ids(), "1");
+}
+
+TEST_F(OraSession, AMisusedSavepointRaisesAndLeavesTheTransactionUsable)
+{
+    auto s = connect();
+    EXPECT_THROW(s->Savepoint("a"), EDatabaseError);  // no transaction
+    EXPECT_THROW(s->RollbackToSavepoint("a"), EDatabaseError);
+    s->StartTransaction();
+    EXPECT_THROW(s->RollbackToSavepoint("a"), EDatabaseError);  // nothing ran yet
+    insert(*s, 1);
+    s->Savepoint("a");
+    insert(*s, 2);
+    EXPECT_THROW(s->RollbackToSavepoint("never"), EDatabaseError);
+    for (const char* bad :
+         {"ora_stmt", "1a", "a b", "a;commit", "", "x234567890123456789012345678901"})
+        EXPECT_THROW(s->Savepoint(QString::fromLatin1(bad)), EDatabaseError) << bad;
+    insert(*s, 3);
+    s->RollbackToSavepoint("a");
+    s->Commit();
+    EXPECT_EQ(ids(), "1");
 }
 
 TEST_F(OraSession, ServerErrorsCarryTheServersMessageAndState)
@@ -658,16 +719,12 @@ TEST_F(OraSession, ForUpdateWaitsForTheOtherSession)
     std::atomic<bool> done{false};
     std::string seen;
     std::string error;
-    qint64 waitedMs = 0;
     std::thread other([&] {
         try {
             auto b = connect();
             b->StartTransaction();
-            QElapsedTimer t;
-            t.start();
             auto q = query(*b, "select note from ora_txn where id = 1 for update");
             q->Open();
-            waitedMs = t.elapsed();
             seen = q->FieldByName("NOTE").AsString().toStdString();
             b->Rollback();
         } catch (const std::exception& e) {
@@ -675,12 +732,22 @@ TEST_F(OraSession, ForUpdateWaitsForTheOtherSession)
         }
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The other session is seen by the server as waiting for a's row lock (no clock involved: a
+    // slow connect must not make the wait look short).
+    auto watcher = connect();
+    bool waiting = false;
+    for (int i = 0; i < 200 && !waiting && !done.load(); ++i) {
+        auto w = query(*watcher, "select count(*) from pg_locks where not granted");
+        w->Open();
+        waiting = w->Fields(0).AsInteger() > 0;
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(waiting);
     EXPECT_FALSE(done.load());  // still waiting for a's lock
     a->Commit();
     other.join();
     EXPECT_EQ(error, "");
-    EXPECT_GE(waitedMs, 250);
     EXPECT_EQ(seen, "a");  // it reads the committed row once the lock is free
 }
 

@@ -191,7 +191,8 @@ TEST_F(DemoDb, WaitingRequestsCoverTheRoadsOfTheDispatcher)
 {
     // id, type, whether the study exists
     const std::vector<std::string> expected = {
-        "101|W|t", "102|W|t", "103|A|t", "104|C|t", "105|L|f", "106|a|t", "108|L|t",
+        "101|W|t", "102|W|t", "103|A|t", "104|C|t", "105|L|f",
+        "106|a|t", "108|L|t", "113|U|t", "191|B|t", "192|F|t",
     };
     EXPECT_EQ(rows(db->admin(), "select pkidzadosti, pktyp, sident is not null from pzapisk "
                                 "left join studium on pksident = sident "
@@ -228,7 +229,7 @@ TEST_F(DemoDb, InstallationAndCalendarFitTheDayOfLoading)
                    "from fak f join params p on p.patag = f.kod "
                    "join har h on h.enum = 'AKADSEM' and h.fak = f.kod "
                    "and h.od <= sysdate() and h.ddo >= sysdate() order by f.kod"),
-              (std::vector<std::string>{"55110|t|1", "55210|t|1"}));
+              (std::vector<std::string>{"11110|t|1", "55110|t|1", "55210|t|1"}));
 }
 
 }  // namespace

@@ -52,13 +52,7 @@ protected:
     int run(const QString& mode, const QString& marker, int wanted)
     {
         LumoStartOptions o;
-        o.runLogin = [] {
-            DbSession->SetUsername("LUMO_DEMO");
-            DbSession->SetPassword("lumo-demo-heslo");  // the demo's own account
-            DbSession->Connect();
-            LoginUser = "LUMO_DEMO";
-            return true;
-        };
+        o.runLogin = SignInAsDemoWorker;
         QElapsedTimer clock;
         QTimer poll;
         o.beforeEventLoop = [&](TFMainLumo&) {

@@ -341,7 +341,7 @@ TEST(Dispatch, EmptyTypeGivesNoStateAndLogsNothing)
 TEST(Dispatch, TypesWithoutABuiltRoutineStayWaitingWithOneLineNamingTheType)
 {
     const CheckRoutines built = BuiltCheckRoutines();
-    EXPECT_EQ(ProcessedRequestTypes(built), "ACL");
+    EXPECT_EQ(ProcessedRequestTypes(built), "ABCFLU");
     for (const char16_t* t = kRequestTypes; *t; ++t) {
         const QChar type(*t);
         if (IsBuilt(built, RoutineKindOf(type)))
@@ -358,7 +358,8 @@ TEST(Dispatch, TypesWithoutABuiltRoutineStayWaitingWithOneLineNamingTheType)
     }
     // The fee check also runs without a study, so without its routine it waits too.
     Recorder fee;
-    EXPECT_TRUE(DispatchCheckRequest(requestOf(u'F', true), built, fee.ctx).state.isNull());
+    EXPECT_TRUE(
+        DispatchCheckRequest(requestOf(u'F', true), CheckRoutines{}, fee.ctx).state.isNull());
     EXPECT_EQ(fee.log.size(), 1);
 }
 
@@ -614,7 +615,7 @@ TEST(Dispatch, FeeCaptionWithoutALookupComesFromTheFeeTypes)
         const char* english;
     };
     const Case cases[] = {
-        // a computation that failed has no type: the captions of the other fees
+        // a fee without a type: the captions of the other fees
         {"", "", "ostatní poplatky", "other fees"},
         {"SDE", "A", "delší stud. (bez započtení neúsp. stud. před 1.7.2001)",
          "longer study, unsuccessful studies before July 1, 2001 not counted"},
@@ -625,22 +626,58 @@ TEST(Dispatch, FeeCaptionWithoutALookupComesFromTheFeeTypes)
         CheckRoutines t;
         t.CheckStudyFees = [&c](const CheckRequest&, DispatchContext&) {
             RoutineOutcome o;
-            o.state = u'E';
-            o.fee.feeDate = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+            o.state = u'K';
+            o.fee.feeDate = QDateTime(QDate(2024, 2, 1), QTime(0, 0));
             o.fee.feeType = QString::fromUtf8(c.type);
             o.fee.secondCode = QString::fromUtf8(c.second);
             return o;
         };
         DispatchCheckRequest(requestOf(u'F'), t, rec.ctx);
         const QString czech = QString::fromUtf8(c.czech);
-        EXPECT_EQ(rec.czech, QStringList{u"Poplatek za "_s + czech + u" vznikl dne 30.12.1899"_s})
+        EXPECT_EQ(rec.czech, QStringList{u"Poplatek za "_s + czech + u" vznikl dne 01.02.2024"_s})
             << c.type;
         EXPECT_EQ(rec.english, QStringList{u"Result of the check of study fees: The fee for "_s
-                                           + QString::fromUtf8(c.english) + u" from 30.12.1899"_s})
+                                           + QString::fromUtf8(c.english) + u" from 01.02.2024"_s})
             << c.type;
-        EXPECT_EQ(rec.log.value(0), u"Výsledek kontroly poplatků za studium (ID žádosti 7): E, "_s
+        EXPECT_EQ(rec.log.value(0), u"Výsledek kontroly poplatků za studium (ID žádosti 7): K, "_s
                                     u"Poplatek za "_s
-                                        + czech + u" vznikl dne 30.12.1899"_s)
+                                        + czech + u" vznikl dne 01.02.2024"_s)
             << c.type;
+    }
+}
+
+TEST(Dispatch, AFeeWithoutADateWritesNoFeeSentence)
+{
+    // The zero date and no date at all: the fee did not arise on 30.12.1899. The reports keep what
+    // the routine wrote; the result line names the reason, or nothing when there is none.
+    const struct {
+        const char* name;
+        QDateTime date;
+        const char* failure;
+        const char* logLine;
+    } cases[] = {
+        {"zero date", QDateTime(QDate(1899, 12, 30), QTime(0, 0)), "Chybí studium.",
+         "Výsledek kontroly poplatků za studium (ID žádosti 7): E, Chybí studium."},
+        {"no date", QDateTime(), "Chybí studium.",
+         "Výsledek kontroly poplatků za studium (ID žádosti 7): E, Chybí studium."},
+        {"no reason", QDateTime(), "", "Výsledek kontroly poplatků za studium (ID žádosti 7): E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder rec;
+        rec.czech << "důvod";
+        CheckRoutines t;
+        t.CheckStudyFees = [&c](const CheckRequest&, DispatchContext&) {
+            RoutineOutcome o;
+            o.state = u'E';
+            o.fee.feeDate = c.date;
+            o.fee.failure = QString::fromUtf8(c.failure);
+            return o;
+        };
+        const DispatchResult d = DispatchCheckRequest(requestOf(u'F', true), t, rec.ctx);
+        EXPECT_EQ(d.state, QChar(u'E'));
+        EXPECT_EQ(rec.czech, QStringList{"důvod"});
+        EXPECT_TRUE(rec.english.isEmpty());
+        EXPECT_EQ(rec.log, QStringList{QString::fromUtf8(c.logLine)});
     }
 }

@@ -737,6 +737,7 @@ TEST_F(RequestQueue, TypesWithoutARoutineStayWaitingWithOneLineEach)
     AddRequest(*db, 1, 1, "B");
     AddRequest(*db, 2, 1, "W", "Z");
     rig->pass->routines = BuiltCheckRoutines();
+    rig->pass->routines.CheckScholarshipAverage = nullptr;  // a build without type B
     rig->pass->Run();
     rig->pass->Run();
     EXPECT_EQ(StateOf(*db, 1), "Z");
