@@ -121,7 +121,7 @@ public:
     // A lost connection, once per loss; without a handler the answer is Raise.
     std::function<RetryMode(TOraSession&, ConnLostCause)> OnConnectionLost;
     // Each statement the server ran, in order, and "BEGIN", "COMMIT" and "ROLLBACK" when they were
-    // sent; the savepoints around the statements of a transaction are left out. For diagnostics
+    // sent; the savepoint the session puts around each statement of a transaction is left out. For diagnostics
     // and for measuring the layer against the same statements sent without it; it adds no round
     // trip.
     std::function<void(const SentStatement&)> OnStatementSent;

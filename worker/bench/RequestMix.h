@@ -47,16 +47,28 @@ struct MixKind {
 };
 
 inline constexpr MixKind kMix[] = {
-    {"TypeA", u'A', 74, MixStudy::WithExams},   // the honours average over the exam records
-    {"NoStudy", u'A', 10, MixStudy::Missing},   // "D" and "K žádosti neexistuje studium"
-    {"Unknown", u'a', 4, MixStudy::WithExams},  // "D" and "Neznámá kontrola"
-    {"TypeC", u'C', 3, MixStudy::WithExams},    // the fulfilled flags recomputed and written
-    {"TypeL", u'L', 3, MixStudy::WithExams},    // the plan's block type on the exam record
-    {"TypeB", u'B', 3, MixStudy::WithExams},   {"TypeF", u'F', 3, MixStudy::WithExams},
+    // the honours average over the exam records
+    {"TypeA", u'A', 71, MixStudy::WithExams},
+    // "D" and "K žádosti neexistuje studium"
+    {"NoStudy", u'A', 10, MixStudy::Missing},
+    // "D" and "Neznámá kontrola"
+    {"Unknown", u'a', 4, MixStudy::WithExams},
+    // the fulfilled flags recomputed and written
+    {"TypeC", u'C', 3, MixStudy::WithExams},
+    // the plan's block type on the exam record
+    {"TypeL", u'L', 3, MixStudy::WithExams},
+    // the scholarship average
+    {"TypeB", u'B', 3, MixStudy::WithExams},
+    // the study fees
+    {"TypeF", u'F', 3, MixStudy::WithExams},
+    // a subject the student has not had enrolled
+    {"TypeU", u'U', 3, MixStudy::WithExams, "P017", "2024", "1"},
 };
 
 inline constexpr int kMixStudies = 400;
 inline constexpr int kExamsPerStudy = 16;
+// Subjects P001 to P016 are every study's exam records; the ones after them nobody has yet.
+inline constexpr int kSubjects = 20;
 inline constexpr int kMissingStudy = 900000;
 inline constexpr const char* kMixFaculty = "55110";
 
@@ -92,54 +104,44 @@ inline const MixKind& MixKindAt(long i)
 }
 
 // The faculty, its parameters, the subjects, the plan and the studies with their exam records:
-// subjects P001 to P016 over two years, each study's records of all of them.
+// subjects P001 to P016 over two years, each study's records of all of them, and subjects nobody
+// has had yet up to kSubjects.
 inline void LoadMixStudies(test::TestDb& db)
 {
-    const std::string faculty = kMixFaculty;
-    const std::string studies = std::to_string(kMixStudies);
-    const std::string exams = std::to_string(kExamsPerStudy);
-    db.exec(
-        "INSERT INTO stdowner.fak (kod, nazev) VALUES ('" + faculty
-        + "', 'PřF');"
-          " INSERT INTO stdowner.params (patag, pawkontrolw, pauniemail) VALUES ('"
-        + faculty
-        + "', 'T', 'studijni@prf');"
-          " INSERT INTO stdowner.povinn (povinn, vplatiod, vplatido, pnazev, panazev, vtyp,"
-          "  vsemzac, vebody)"
-          "  SELECT 'P' || lpad(m::text, 3, '0'), '2000', '9999', 'Předmět ' || m,"
-          "   'Course ' || m, 'P', (1 + (m - 1) % 2)::text, 2 + m % 6"
-          "  FROM generate_series(1, "
-        + exams
-        + ") m;"
-          // Plan PL1: the first half of the subjects compulsory, the rest elective.
-          " INSERT INTO stdowner.tv_plan (id, nazev, skr_od, skr_do) VALUES (1, 'Plán', 2020, NULL);"
-          " INSERT INTO stdowner.tv_plan2plany (tv_plan_id, plany_kod) VALUES (1, 'PL1');"
-          " INSERT INTO stdowner.tv_skupina (id, plan_id, nazev, typ, typ_bloku, rocnik)"
-          "  VALUES (10, 1, 'Povinné', 'P', 'A', '1'), (11, 1, 'Volitelné', 'K', 'B', '0');"
-          " INSERT INTO stdowner.tv_povinn (id, skupina_cislo, povinn, poradi)"
-          "  SELECT m, CASE WHEN m <= "
-        + exams
-        + " / 2 THEN 10 ELSE 11 END,"
-          "   'P' || lpad(m::text, 3, '0'), m FROM generate_series(1, "
-        + exams
-        + ") m;"
-          " INSERT INTO stdowner.studium (sident, soident, sfak, sstav, sskr, sroc, splan)"
-          "  SELECT s, 100000 + s, '"
-        + faculty
-        + "', 'S', 2024, 2, 'PL1'"
-          "  FROM generate_series(1, "
-        + studies
-        + ") s;"
-          // Grades 1 to 3 and A to E, every fifth record a credit only.
-          " INSERT INTO stdowner.zkous (zident, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zroc,"
-          "  ztyp, zsplsem, zsplcelk, zbody, zvysl, zpokus)"
-          "  SELECT s, m, '1', 'P' || lpad(m::text, 3, '0'), (2022 + (m - 1) / 8)::text,"
-          "   (2022 + (m - 1) / 8)::text, (1 + (m - 1) % 2)::text, (1 + (m - 1) / 8)::text,"
-          "   CASE WHEN m % 5 = 0 THEN 'Z' ELSE 'ZK' END, 'S', 'S', 2 + (s + m) % 6,"
-          "   CASE WHEN m % 5 = 0 THEN 'Z' ELSE substr('123ABCDE', 1 + (s * 7 + m) % 8, 1) END,"
-          "   '1'"
-          "  FROM generate_series(1, "
-        + studies + ") s, generate_series(1, " + exams + ") m");
+    // %1 the faculty, %2 the studies, %3 each study's exam records, %4 the subjects.
+    static const char* const kSql = R"SQL(
+INSERT INTO stdowner.fak (kod, nazev) VALUES ('%1', 'PřF');
+INSERT INTO stdowner.params (patag, pawkontrolw, pauniemail) VALUES ('%1', 'T', 'studijni@prf');
+INSERT INTO stdowner.povinn (povinn, vplatiod, vplatido, pnazev, panazev, pfakulta, vtyp, vsemzac,
+                             vsempoc, v1body, vbody, v1ebody, vebody, pvyucovan)
+  SELECT 'P' || lpad(m::text, 3, '0'), '2000', '9999', 'Předmět ' || m, 'Course ' || m, '%1',
+         'ZK', (1 + (m - 1) % 2)::text, '1', 2, 2, 2 + m % 6, 2 + m % 6, 'V'
+  FROM generate_series(1, %4) m;
+-- Plan PL1: the first half of the subjects compulsory, the rest elective.
+INSERT INTO stdowner.tv_plan (id, nazev, skr_od, skr_do) VALUES (1, 'Plán', 2020, NULL);
+INSERT INTO stdowner.tv_plan2plany (tv_plan_id, plany_kod) VALUES (1, 'PL1');
+INSERT INTO stdowner.tv_skupina (id, plan_id, nazev, typ, typ_bloku, rocnik)
+  VALUES (10, 1, 'Povinné', 'P', 'A', '1'), (11, 1, 'Volitelné', 'K', 'B', '0');
+INSERT INTO stdowner.tv_povinn (id, skupina_cislo, povinn, poradi)
+  SELECT m, CASE WHEN m <= %3 / 2 THEN 10 ELSE 11 END, 'P' || lpad(m::text, 3, '0'), m
+  FROM generate_series(1, %4) m;
+INSERT INTO stdowner.studium (sident, soident, sfak, sstav, sskr, sroc, splan)
+  SELECT s, 100000 + s, '%1', 'S', 2024, 2, 'PL1' FROM generate_series(1, %2) s;
+-- Grades 1 to 3 and A to E over two years, every fifth record a credit only.
+INSERT INTO stdowner.zkous (zident, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zroc, ztyp, zsplsem,
+                            zsplcelk, zbody, zvysl, zpokus)
+  SELECT s, m, '1', 'P' || lpad(m::text, 3, '0'), (2022 + (m - 1) / 8)::text,
+         (2022 + (m - 1) / 8)::text, (1 + (m - 1) % 2)::text, (1 + (m - 1) / 8)::text,
+         CASE WHEN m % 5 = 0 THEN 'Z' ELSE 'ZK' END, 'S', 'S', 2 + (s + m) % 6,
+         CASE WHEN m % 5 = 0 THEN 'Z' ELSE substr('123ABCDE', 1 + (s * 7 + m) % 8, 1) END, '1'
+  FROM generate_series(1, %2) s, generate_series(1, %3) m;
+)SQL";
+    db.exec(QString::fromUtf8(kSql)
+                .arg(QLatin1String(kMixFaculty))
+                .arg(kMixStudies)
+                .arg(kExamsPerStudy)
+                .arg(kSubjects)
+                .toStdString());
 }
 
 // Count requests of the mix from id First on, the kinds spread as MixKindAt gives them; with
@@ -175,10 +177,12 @@ inline void AddMixRequests(test::TestDb& db, long first, long count, const MixKi
     }
 }
 
-// Requests First to First + Count - 1 waiting again, every other request done, and nothing of an
-// earlier write-back left on them (a request written back has its check time).
+// Requests First to First + Count - 1 waiting again, every other request done, nothing of an
+// earlier write-back left on them (a request written back has its check time), and the studies'
+// exam records as LoadMixStudies made them (without the subjects requests enrolled).
 inline void ResetQueueTo(test::TestDb& db, long first, long count)
 {
+    db.exec("DELETE FROM stdowner.zkous WHERE zmarx > " + std::to_string(kExamsPerStudy));
     const std::string mine = "pkidzadosti BETWEEN " + std::to_string(first) + " AND "
                              + std::to_string(first + count - 1);
     db.exec("UPDATE stdowner.pzapisk SET pkstav = CASE WHEN " + mine
