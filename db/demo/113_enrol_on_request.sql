@@ -6,7 +6,7 @@
 INSERT INTO stdowner.povinn (povinn, vplatiod, vplatido, pnazev, panazev, pfakulta, vtyp, vsemzac,
                              vsempoc, v1ebody, vebody, pvyucovan)
 VALUES
-  ('HIS201', '2000', '9999', 'Dějiny novověku', 'Modern History', '55210', 'Z', '3', '1', 4, 4, 'V');
+  ('HIS205', '2000', '9999', 'Dějiny novověku', 'Modern History', '55210', 'Z', '3', '1', 4, 4, 'V');
 
 INSERT INTO stdowner.studium (sident, soident, sprijmeni, sjmeno, sfak, sfid, sdruh, sfst, sstupr,
                               sobor, splan, skreditni, srokp, sdstupr, sskr, sroc, sstav, sdstav)
@@ -16,11 +16,11 @@ VALUES
    pg_catalog.make_date(:demo_skr, 9, 25));
 
 INSERT INTO stdowner.pzapis (pzsident, pzpovinn, pzskr, pzsemzac, pzverse)
-VALUES (3113, 'HIS201', :'demo_skr', :'demo_sem', 1);
+VALUES (3113, 'HIS205', :'demo_skr', :'demo_sem', 1);
 
 INSERT INTO stdowner.pzapisk (pkidzadosti, pksident, pktyp, pkstav, pkskr, pksem, pktermin,
                               pkterminid, pkpovinn, pkkdo, pkdt, pkdtkontrola, pkmemo, pkamemo)
 VALUES
-  (113, 3113, 'U', 'Z', :'demo_skr', :'demo_sem', '---', 0, 'HIS201', 'ZADOST_WEB',
+  (113, 3113, 'U', 'Z', :'demo_skr', :'demo_sem', '---', 0, 'HIS205', 'ZADOST_WEB',
    sysdate() - 1, NULL, NULL, NULL);
 SELECT pg_catalog.setval('stdowner.pzapisk_gen', (SELECT max(pkidzadosti) FROM stdowner.pzapisk));

@@ -125,19 +125,15 @@ std::optional<bool> RefersToFailedPlan(ora::TOraSession& session, const QString&
     const QStringList failed = failedPlans.split(u'~', Qt::SkipEmptyParts);
     if (failed.isEmpty())
         return false;
-    QStringList binds;
-    for (qsizetype i = 0; i < failed.size(); ++i)
-        binds.append(QStringLiteral(":F%1").arg(i + 1));
     ora::TOraQuery q(&session);
     q.SQL() = QStringList{
         QStringLiteral("select LKOD from PLKONTR"),
         QStringLiteral(" where LKOD = :LKOD"),
         QStringLiteral("   and KID in (select id from kontroly where PLANKOD in (")
-            + binds.join(QStringLiteral(", ")) + QStringLiteral("))"),
+            + BindNames(QStringLiteral("F"), failed.size()) + QStringLiteral("))"),
     };
     q.ParamByName(QStringLiteral("LKOD")).SetAsString(plan);
-    for (qsizetype i = 0; i < failed.size(); ++i)
-        q.ParamByName(QStringLiteral("F%1").arg(i + 1)).SetAsString(failed.at(i));
+    BindTexts(q, QStringLiteral("F"), failed);
     if (!RunStatement(q, true))
         return std::nullopt;
     return !q.IsEmpty();

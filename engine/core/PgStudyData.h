@@ -9,6 +9,8 @@
 #include "engine/requisites/Requisites.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,10 @@ namespace lumo::engine {
 bool RunStatement(ora::TOraQuery& query, bool open);
 // The text of a field of the query's current row (empty for null).
 QString FieldText(const ora::TOraQuery& query, const char* name);
+// A list of values in a statement ("... in (" + BindNames(u"C", n) + ")"): the bind names ":C1,
+// :C2, ..."; once the statement's text is set, BindTexts binds the values to them in order.
+QString BindNames(const QString& prefix, qsizetype count);
+void BindTexts(ora::TOraQuery& query, const QString& prefix, const QStringList& values);
 
 class PgGroupSource : public GroupSource {
 public:
@@ -48,13 +54,24 @@ class PgRequisiteStore : public RequisiteStore {
 public:
     explicit PgRequisiteStore(ora::TOraSession& session);
 
+    // Reads the requisite links of the types of all the codes in one statement; the requisites of
+    // those codes are then answered from them, however many candidates the study has. False when
+    // the statement failed.
+    bool preload(const QStringList& codes, const QString& types);
+
     std::optional<QList<RequisiteRow>> requisites(const QString& code, const QString& types,
                                                   const QString& year) override;
     QString subjectName(const QString& code, int year, bool english) override;
     bool markNotFulfilled(const QString& studyId, const QString& recordNumber) override;
 
 private:
+    struct Link {
+        RequisiteRow row;
+        QString from, to;  // REQOD, REQDO
+    };
     ora::TOraSession& session_;
+    QString preloadedTypes_;
+    QHash<QString, QList<Link>> preloaded_;  // by subject code, ordered by type
 };
 
 // The subject's name valid in the year (any version for year 0): the English name when asked for and

@@ -17,6 +17,20 @@ QString FieldText(const ora::TOraQuery& query, const char* name)
     return query.FieldByName(QString::fromLatin1(name)).AsString();
 }
 
+QString BindNames(const QString& prefix, qsizetype count)
+{
+    QStringList names;
+    for (qsizetype i = 1; i <= count; ++i)
+        names.append(u':' + prefix + QString::number(i));
+    return names.join(QStringLiteral(", "));
+}
+
+void BindTexts(ora::TOraQuery& query, const QString& prefix, const QStringList& values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.ParamByName(prefix + QString::number(i + 1)).SetAsString(values.at(i));
+}
+
 namespace {
 
 std::optional<int> OptInt(const ora::TOraField& f)

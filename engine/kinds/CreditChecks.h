@@ -150,6 +150,8 @@ KindOutcome CheckCredits(ora::TOraSession& session, CreditCheckInput in, int stu
 // for a term without a year; none when the statement failed.
 std::optional<bool> PlanChecksEarlierCompulsory(ora::TOraSession& session, const QString& plan,
                                                 const QString& term);
+// PlanChecksEarlierCompulsory could not read the plan.
+CheckFailure EarlierCompulsoryLookupFailure();
 
 // Lists the compulsory subjects of the plan (its block "A" without interchangeable subjects) that
 // are not fulfilled in the parts before the term (up to the winter semester of the term's year when

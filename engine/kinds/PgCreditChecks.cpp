@@ -177,6 +177,12 @@ KindOutcome CheckCredits(ora::TOraSession& session, CreditCheckInput in, int stu
     return out;
 }
 
+CheckFailure EarlierCompulsoryLookupFailure()
+{
+    return {u"Chyba při hledání kontroly povinných předmětů."_s,
+            u"The check of the compulsory subjects could not be looked up."_s};
+}
+
 std::optional<bool> PlanChecksEarlierCompulsory(ora::TOraSession& session, const QString& plan,
                                                 const QString& term)
 {
@@ -220,9 +226,7 @@ KindOutcome CheckEarlierCompulsory(ora::TOraSession& session, int academicYear, 
         const std::optional<bool> winter =
             PlanChecksEarlierCompulsory(session, plan, QString::number(year) + u'Z');
         if (!winter) {
-            out.failure = CheckFailure{u"Chyba při hledání kontroly povinných předmětů."_s,
-                                       u"The check of the compulsory subjects could not be "
-                                       "looked up."_s};
+            out.failure = EarlierCompulsoryLookupFailure();
             return out;
         }
         if (*winter)

@@ -69,6 +69,36 @@ std::optional<QStringList> Attributes(ora::TOraSession& session, const QString& 
     return attributes;
 }
 
+// The attributes of each of the subjects valid in the year, as Attributes gives them, in one
+// statement; none when it failed.
+std::optional<QHash<QString, QStringList>>
+AttributesOfSubjects(ora::TOraSession& session, const QStringList& subjects, int year)
+{
+    QHash<QString, QStringList> out;
+    if (subjects.isEmpty())
+        return out;
+    ora::TOraQuery q(&session);
+    q.SQL() = QStringList{
+        u"Select POVINN, FAKULTA, PATRTYP"_s,
+        u"from PATRIB"_s,
+        u"where POVINN in ("_s + BindNames(u"P"_s, subjects.size()) + u")"_s,
+        u"  and PATROD <= :ROK and PATRDO >= :ROK"_s,
+        u"order by POVINN, FAKULTA, PATRTYP"_s,
+    };
+    BindTexts(q, u"P"_s, subjects);
+    q.ParamByName(u"ROK"_s).SetAsString(QString::number(year));
+    if (!RunStatement(q, true))
+        return std::nullopt;
+    for (const QString& s : subjects)
+        out.insert(s, {});
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString type = FieldText(q, "PATRTYP");
+        if (!type.isEmpty())
+            out[FieldText(q, "POVINN").trimmed()] << PadRight(FieldText(q, "FAKULTA"), 5) + type;
+    }
+    return out;
+}
+
 // The day on which the fulfilled records of the subjects, added up in date order, first reach the
 // minimum; only records up to the cut-off count, as in the sum the check was passed on. Outer none
 // when the statement failed.
@@ -77,9 +107,6 @@ std::optional<std::optional<DaySerial>> ReachedDay(ora::TOraSession& session, in
                                                    const QDateTime& cutOff)
 {
     ora::TOraQuery q(&session);
-    QString alternatives;
-    for (qsizetype i = 0; i < subjects.size(); ++i)
-        alternatives += (i ? u", :P"_s : u":P"_s) + QString::number(i);
     q.SQL() = QStringList{
         u"select zbody, zdatum from zkous"_s,
         u" where zident = :SIDENT"_s,
@@ -87,12 +114,12 @@ std::optional<std::optional<DaySerial>> ReachedDay(ora::TOraSession& session, in
     };
     if (HasCutOff(cutOff))
         q.SQL() << u"   and Nvl(ZDATUM, ZDZAPIS) <= :CUTOFF"_s;
-    q.SQL() << u"   and zpovinn in ("_s + alternatives + u')' << u" order by zdatum"_s;
+    q.SQL() << u"   and zpovinn in ("_s + BindNames(u"P"_s, subjects.size()) + u')'
+            << u" order by zdatum"_s;
     q.ParamByName(u"SIDENT"_s).SetAsInteger(studyId);
     if (HasCutOff(cutOff))
         q.ParamByName(u"CUTOFF"_s).SetAsDateTime(cutOff);
-    for (qsizetype i = 0; i < subjects.size(); ++i)
-        q.ParamByName(u"P"_s + QString::number(i)).SetAsString(subjects.at(i));
+    BindTexts(q, u"P"_s, subjects);
     if (!RunStatement(q, true))
         return std::nullopt;
     PointsAccumulator running(minimum);
@@ -228,21 +255,24 @@ KindOutcome CheckLargeGroupPoints(ora::TOraSession& session, const LargeGroupCal
         return out;
     }
 
-    QHash<QString, QStringList> subjectAttributes;
+    // The attributes of every subject of the records at once, however many records there are.
+    QStringList subjects;
+    for (const QString& line : fulfilled) {
+        const QString subject = ExamColumns::Code(line).trimmed();
+        if (!GroupResultRecord::isGroupResult(line) && !ContainsOrdinal(subjects, subject))
+            subjects << subject;
+    }
+    const std::optional<QHash<QString, QStringList>> subjectAttributes =
+        AttributesOfSubjects(session, subjects, call.year);
+    if (!subjectAttributes)
+        return Failed(AttributesFailure(call.code));
     QStringList remembered;
     int sum = 0;
     for (const QString& line : fulfilled) {
         if (GroupResultRecord::isGroupResult(line))
             continue;
         const QString subject = ExamColumns::Code(line).trimmed();
-        auto it = subjectAttributes.find(subject);
-        if (it == subjectAttributes.end()) {
-            const std::optional<QStringList> read = Attributes(session, subject, call.year);
-            if (!read)
-                return Failed(AttributesFailure(subject));
-            it = subjectAttributes.insert(subject, *read);
-        }
-        if (!CarriesAttributes(*it, *groupAttributes))
+        if (!CarriesAttributes(subjectAttributes->value(subject), *groupAttributes))
             continue;
         sum += ExamColumns::Points(line);
         if (!remembered.contains(subject))

@@ -60,8 +60,7 @@ KindOutcome CreditKind(ora::TOraSession& session, KindCall& call, const TParamsF
 
     const std::optional<bool> earlier = PlanChecksEarlierCompulsory(session, in.ownPlan, in.term);
     if (!earlier)
-        return Failure({u"Chyba při hledání kontroly povinných předmětů."_s,
-                        u"The check of the compulsory subjects could not be looked up."_s});
+        return Failure(EarlierCompulsoryLookupFailure());
     if (*earlier) {
         const KindOutcome compulsory =
             CheckEarlierCompulsory(session, in.academicYear, in.ownPlan, call.set.result(),

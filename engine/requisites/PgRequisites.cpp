@@ -80,9 +80,56 @@ bool RunForStudy(ora::TOraSession& session, const QStringList& sql, qint64 study
 
 PgRequisiteStore::PgRequisiteStore(ora::TOraSession& session) : session_(session) {}
 
+bool PgRequisiteStore::preload(const QStringList& codes, const QString& types)
+{
+    preloaded_.clear();
+    preloadedTypes_.clear();
+    QStringList distinct;
+    for (const QString& c : codes)
+        if (!ContainsOrdinal(distinct, c))
+            distinct.append(c);
+    if (distinct.isEmpty())
+        return true;
+    ora::TOraQuery q(&session_);
+    q.SQL() = QStringList{
+        QStringLiteral("select POVINN, ReqPovinn, ReqTyp, ReqOd, ReqDo from PREQ"),
+        QStringLiteral(" where POVINN in (") + BindNames(QStringLiteral("C"), distinct.size())
+            + u')',
+        QStringLiteral("   and ReqTyp in ") + TypeList(types),
+        QStringLiteral("   and (ReqProCo = 'P' or ReqProCo is null)"),
+        QStringLiteral(" order by POVINN, ReqTyp, ReqPovinn"),
+    };
+    BindTexts(q, QStringLiteral("C"), distinct);
+    if (!RunStatement(q, true))
+        return false;
+    for (const QString& c : distinct)
+        preloaded_.insert(c, {});
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString type = q.FieldByName(QStringLiteral("REQTYP")).AsString();
+        preloaded_[q.FieldByName(QStringLiteral("POVINN")).AsString()].append(
+            Link{RequisiteRow{q.FieldByName(QStringLiteral("REQPOVINN")).AsString().trimmed(),
+                              type.isEmpty() ? QChar(u' ') : type.at(0)},
+                 q.FieldByName(QStringLiteral("REQOD")).AsString(),
+                 q.FieldByName(QStringLiteral("REQDO")).AsString()});
+    }
+    preloadedTypes_ = types;
+    return true;
+}
+
 std::optional<QList<RequisiteRow>>
 PgRequisiteStore::requisites(const QString& code, const QString& types, const QString& year)
 {
+    if (types == preloadedTypes_) {
+        const auto it = preloaded_.constFind(code);
+        if (it != preloaded_.constEnd()) {
+            // the year compares with the validity as text, as the statement compares it
+            QList<RequisiteRow> rows;
+            for (const Link& l : *it)
+                if (l.from <= year && year <= l.to)
+                    rows.append(l.row);
+            return rows;
+        }
+    }
     ora::TOraQuery q(&session_);
     q.SQL() = QStringList{
         QStringLiteral("select ReqPovinn,ReqTyp from PREQ"),
@@ -221,12 +268,18 @@ bool RecomputeFulfilled(ora::TOraSession& session, GroupEngine& groups, const QS
                              cutOff);
 
     if (ok && !candidates.isEmpty()) {
+        // the candidates' requisites in one read, whatever their number
         PgRequisiteStore store(session);
+        QStringList codes;
+        for (const QString& c : candidates)
+            codes.append(CandidateLine::fromLine(c).code);
+        ok = store.preload(codes, QStringLiteral("PKN"));
         QStringList work;
         bool firstLine = true;
-        ok = EvaluateRequisites(store, groups, studyId, QStringLiteral("PKN"), *fulfilled,
-                                firstLine, writing, work, english, czech, candidates)
-                 .statementsOk;
+        ok = ok
+             && EvaluateRequisites(store, groups, studyId, QStringLiteral("PKN"), *fulfilled,
+                                   firstLine, writing, work, english, czech, candidates)
+                    .statementsOk;
     }
 
     FilterState[tbZKOUS].Zmeneno = true;

@@ -315,6 +315,17 @@ void TOraQuery::run(bool open, int iters, int offset)
     }
     detail::ExecOptions opt;
     opt.cause = select ? ConnLostCause::Open : ConnLostCause::Execute;
+    // Inside a scope of kept reads a select that ran before is answered with its rows.
+    const QString keptKey = select ? d.keptReadKey(b.statement, rows.front()) : QString();
+    if (!keptKey.isEmpty()) {
+        const auto kept = d.keptReads.find(keptKey);
+        if (kept != d.keptReads.end()) {
+            ++d.traffic.keptReads;
+            opened(detail::QueryResult{kept->second.get()});
+            return;
+        }
+        opt.keptRead = true;
+    }
     detail::Outcome out = d.execute(b.statement, rows, opt);
     rowsAffected_ = out.rowsAffected;
 
@@ -338,13 +349,20 @@ void TOraQuery::run(bool open, int iters, int offset)
     }
 
     if (select) {
-        loadResult(detail::QueryResult{out.results.at(0).get()});
-        rowsAffected_ = static_cast<qint64>(rows_.size());
-        if (AfterOpen)
-            AfterOpen(*this);
-        if (!rows_.empty())
-            scrolled();
+        opened(detail::QueryResult{out.results.at(0).get()});
+        if (!keptKey.isEmpty())
+            d.keptReads[keptKey] = std::move(out.results.at(0));
     }
+}
+
+void TOraQuery::opened(const detail::QueryResult& result)
+{
+    loadResult(result);
+    rowsAffected_ = static_cast<qint64>(rows_.size());
+    if (AfterOpen)
+        AfterOpen(*this);
+    if (!rows_.empty())
+        scrolled();
 }
 
 void TOraQuery::runBlock(const QString& text)

@@ -176,6 +176,8 @@ private:
     void run(bool open, int iters, int offset);
     void runBlock(const QString& text);
     void loadResult(const detail::QueryResult& r);
+    // The rows of a select are in: loaded, counted, the events told.
+    void opened(const detail::QueryResult& r);
     void checkActive() const;
     void checkBrowseMode();
     void scrolled();

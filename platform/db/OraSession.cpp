@@ -118,6 +118,7 @@ void SessionImpl::beginImplicit()
 
 void SessionImpl::dropConnection()
 {
+    forgetReads();
     conn.reset();
     inTxn = false;
     implicitTxn = false;
@@ -165,6 +166,7 @@ void SessionImpl::flushDeallocations()
     for (const auto& n : toDeallocate)
         sql += "DEALLOCATE " + n + ";";
     toDeallocate.clear();
+    ++traffic.roundTrips;
     pg::Result r(PQexec(conn.get(), sql.constData()));
     // A failure here costs nothing but a statement left on the server; a broken connection shows
     // itself in the statement that follows.
@@ -202,7 +204,9 @@ class StatementPipeline {
 public:
     enum class Item { Begin, Savepoint, Prepare, Exec, Release };
 
-    StatementPipeline(const SessionImpl& session, PGconn* c) : session_(session), c_(c) {}
+    StatementPipeline(const SessionImpl& session, PGconn* c, qint64& waits)
+        : session_(session), c_(c), waits_(waits)
+    {}
 
     // False when the connection cannot take a pipeline (lost, or failed with libpq's message).
     bool enter()
@@ -261,6 +265,7 @@ public:
             }
             items_.push_back(Item::Exec);
             if ((i + 1) % kPipelineChunk == 0 && i + 1 < rows.size()) {
+                ++waits_;
                 if (!PQsendFlushRequest(c_) || PQflush(c_) != 0 || !consume()) {
                     if (!lost_ && connectionBroken(c_))
                         noteLost();
@@ -282,6 +287,7 @@ public:
             noteLost();
             return false;
         }
+        ++waits_;
         if (!consume())
             return false;
         pg::Result sync(PQgetResult(c_));
@@ -375,6 +381,7 @@ private:
 
     const SessionImpl& session_;
     PGconn* c_;
+    qint64& waits_;
     std::vector<Item> items_;
     size_t readPos_ = 0;
     bool sendOk_ = true;
@@ -424,6 +431,7 @@ void SessionImpl::notePrepared(const QString& key, const PreparedName& name,
 
 Attempt SessionImpl::undoFailedStatement(Attempt failed)
 {
+    ++traffic.roundTrips;
     pg::Result r(PQexec(conn.get(), "ROLLBACK TO SAVEPOINT ora_stmt; RELEASE SAVEPOINT ora_stmt"));
     if (connectionBroken(conn.get()))
         return Attempt::lost(QString::fromUtf8(PQerrorMessage(conn.get())).trimmed());
@@ -445,7 +453,16 @@ Attempt SessionImpl::executeOnce(const Statement& st, const QString& key,
     // transaction when it fails.
     const bool savepoint = inTxn && st.savepoint;
 
-    StatementPipeline pipe(*this, c);
+    traffic.statements += static_cast<qint64>(rows.size());
+    if (owner.OnStatement) {
+        for (const pg::Row& row : rows) {
+            QStringList values;
+            for (const auto& v : row)
+                values.append(v ? QString::fromUtf8(*v) : QString());
+            owner.OnStatement(st.sql, values);
+        }
+    }
+    StatementPipeline pipe(*this, c, traffic.roundTrips);
     if (!pipe.enter())
         return pipe.result();
     if (inTxn && beginPending)
@@ -490,6 +507,8 @@ Outcome SessionImpl::execute(const Statement& st, const std::vector<pg::Row>& ro
     static const QRegularExpression undetermined(
         QStringLiteral("could not determine data type of parameter \\$(\\d+)"));
     const QString key = !st.prepare ? QString() : st.key.isEmpty() ? statementKey(st) : st.key;
+    if (!opt.keptRead)
+        forgetReads();
 
     for (;;) {
         ensureConnected();
@@ -541,9 +560,30 @@ Outcome SessionImpl::execute(const Statement& st, const std::vector<pg::Row>& ro
     }
 }
 
+QString SessionImpl::keptReadKey(const Statement& st, const pg::Row& values) const
+{
+    if (keptReadsDepth <= 0)
+        return {};
+    // Locking rows and drawing numbers are work, not reads.
+    static const QRegularExpression work(
+        QStringLiteral("\\bfor\\s+update\\b|nextval|currval|setval"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (st.sql.contains(work))
+        return {};
+    QString key = st.key.isEmpty() ? statementKey(st) : st.key;
+    for (const auto& v : values) {
+        key += QChar(0x1e);
+        if (v)
+            key += QChar(u'=') + QString::fromUtf8(*v);
+    }
+    return key;
+}
+
 void SessionImpl::command(const QByteArray& sql, ConnLostCause cause)
 {
+    forgetReads();
     ensureConnected();
+    ++traffic.roundTrips;
     pg::Result r(PQexec(conn.get(), sql.constData()));
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
@@ -561,10 +601,12 @@ void SessionImpl::command(const QByteArray& sql, ConnLostCause cause)
 
 void SessionImpl::commitInner()
 {
+    forgetReads();
     if (!inTxn)
         return;
     if (!beginPending) {
         ensureConnected();
+        ++traffic.roundTrips;
         pg::Result r(PQexec(conn.get(), "COMMIT"));
         reportSent(owner, "COMMIT");
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
@@ -771,6 +813,7 @@ void TOraSession::StartTransaction()
 void TOraSession::Commit()
 {
     auto& d = *impl_;
+    d.forgetReads();
     if (d.txnLost) {
         d.txnLost = false;
         d.raise(d.lostError(QString::fromLatin1(kTxnLostDetail)));
@@ -781,6 +824,7 @@ void TOraSession::Commit()
         d.inTxn = d.implicitTxn = d.beginPending = false;
         return;
     }
+    ++d.traffic.roundTrips;
     pg::Result r(PQexec(d.conn.get(), "COMMIT"));
     reportSent(*this, "COMMIT");
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
@@ -803,6 +847,7 @@ void TOraSession::Commit()
 void TOraSession::Rollback()
 {
     auto& d = *impl_;
+    d.forgetReads();
     d.txnLost = false;
     if (!d.inTxn)
         return;
@@ -810,6 +855,7 @@ void TOraSession::Rollback()
         d.inTxn = d.implicitTxn = d.beginPending = false;
         return;
     }
+    ++d.traffic.roundTrips;
     pg::Result r(PQexec(d.conn.get(), "ROLLBACK"));
     reportSent(*this, "ROLLBACK");
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
@@ -825,6 +871,17 @@ void TOraSession::Rollback()
 }
 
 bool TOraSession::InTransaction() const { return impl_->inTxn; }
+
+const SessionTraffic& TOraSession::Traffic() const { return impl_->traffic; }
+
+void TOraSession::BeginKeptReads() { ++impl_->keptReadsDepth; }
+
+void TOraSession::EndKeptReads()
+{
+    auto& d = *impl_;
+    if (d.keptReadsDepth > 0 && --d.keptReadsDepth == 0)
+        d.forgetReads();
+}
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -56,6 +57,16 @@ struct SessionOptions {
     bool EnableIntegers = true;
     bool EnableLargeint = false;
     bool LocalFailover = false;
+};
+
+// What a session has sent to its server since it was created, for measurements: the program's
+// statements (one per row of an array execution, each try of a statement that is sent again
+// counted), the waits for the server's answer (a statement with its savepoints is one; a commit,
+// a rollback or a command is one of its own), and the selects answered from the kept reads.
+struct SessionTraffic {
+    qint64 statements = 0;
+    qint64 roundTrips = 0;
+    qint64 keptReads = 0;
 };
 
 class TOraSession {
@@ -121,10 +132,25 @@ public:
     // A lost connection, once per loss; without a handler the answer is Raise.
     std::function<RetryMode(TOraSession&, ConnLostCause)> OnConnectionLost;
     // Each statement the server ran, in order, and "BEGIN", "COMMIT" and "ROLLBACK" when they were
-    // sent; the savepoint the session puts around each statement of a transaction is left out. For diagnostics
-    // and for measuring the layer against the same statements sent without it; it adds no round
-    // trip.
+    // sent; the savepoint the session puts around each statement of a transaction is left out. For
+    // diagnostics and for measuring the layer against the same statements sent without it; it adds
+    // no round trip.
     std::function<void(const SentStatement&)> OnStatementSent;
+
+    // Every statement before it is sent: the text the server gets and the values of one row (a
+    // null value as a null QString). For measurements and diagnostics; it must not use the session.
+    std::function<void(const QString& sql, const QStringList& values)> OnStatement;
+
+    const SessionTraffic& Traffic() const;
+
+    // Reads kept for one piece of work (a study check): while a scope is open, a select that is
+    // opened again with the same text and the same values gets the rows it got before, without a
+    // round trip. Any other statement, block or stored procedure, a commit, a rollback or a
+    // savepoint forgets every kept read (the work may have changed what was read); a select that
+    // locks rows (FOR UPDATE) or draws from a sequence is always sent and forgets them too. Scopes
+    // nest; the reads are forgotten when the outermost one ends.
+    void BeginKeptReads();
+    void EndKeptReads();
 
 private:
     friend class TOraQuery;
@@ -132,6 +158,18 @@ private:
     friend class TOraScript;
     friend class detail::SessionImpl;
     std::shared_ptr<detail::SessionImpl> impl_;
+};
+
+// A scope of kept reads on a session (see TOraSession::BeginKeptReads).
+class KeptReadsScope {
+public:
+    explicit KeptReadsScope(TOraSession& session) : session_(session) { session_.BeginKeptReads(); }
+    ~KeptReadsScope() { session_.EndKeptReads(); }
+    KeptReadsScope(const KeptReadsScope&) = delete;
+    KeptReadsScope& operator=(const KeptReadsScope&) = delete;
+
+private:
+    TOraSession& session_;
 };
 
 }  // namespace ora

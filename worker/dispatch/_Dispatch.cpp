@@ -4,11 +4,13 @@
 #include "foundation/session/_InitSession.h"
 #include "foundation/util/_StrUtil.h"
 #include "worker/app/_LumoStart.h"
+#include "worker/checks/_EnrolmentCheck.h"
 #include "worker/checks/_EnrolSubjectOnRequest.h"
 #include "worker/checks/_LastExamTerm.h"
 #include "worker/checks/_RecomputeFulfilled.h"
 #include "worker/checks/_ScholarshipAverageCheck.h"
 #include "worker/checks/_StudyFeesCheck.h"
+#include "worker/mail/_Mailovani.h"
 
 #include "engine/averages/Averages.h"
 #include "engine/points/FeeTypeText.h"
@@ -279,6 +281,9 @@ CheckRoutines BuiltCheckRoutines()
     };
     routines.EnrolSubjectOnRequest = [](const CheckRequest& request, DispatchContext& context) {
         return EnrolSubjectOnRequest(RequireProgramSession(), request, context);
+    };
+    routines.CheckEnrolment = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckEnrolment(RequireProgramSession(), request, context, Maily);
     };
     return routines;
 }

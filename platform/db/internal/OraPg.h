@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace ora::pg {
@@ -54,6 +55,7 @@ struct Statement {
 
 struct ExecOptions {
     ConnLostCause cause = ConnLostCause::Execute;
+    bool keptRead = false;  // a select that may be kept: it does not forget the kept reads
 };
 
 struct Outcome {
@@ -147,6 +149,15 @@ public:
 
     QHash<Oid, TableMeta> tables;
     QHash<QString, Oid> tableNames;
+
+    SessionTraffic traffic;
+
+    // The kept reads of the open scopes, by statement key and values.
+    int keptReadsDepth = 0;
+    std::unordered_map<QString, pg::Result> keptReads;
+    void forgetReads() { keptReads.clear(); }
+    // The key of a select with one row of values, or empty when the select is not to be kept.
+    QString keptReadKey(const Statement& st, const pg::Row& values) const;
 
     // Forgets the connection and everything tied to it (no events).
     void dropConnection();

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -206,6 +205,97 @@ TEST_F(OraSession, AFailingStatementInATransactionUndoesOnlyItself)
     EXPECT_TRUE(s->InTransaction());
     s->Commit();
     EXPECT_EQ(ids(), "1,2,3");
+}
+
+TEST_F(OraSession, TrafficCountsStatementsAndRoundTripsAndShowsEachStatementSent)
+{
+    auto s = connect();
+    QStringList sent;
+    s->OnStatement = [&](const QString& sql, const QStringList& values) {
+        QStringList shown;
+        for (const QString& v : values)
+            shown << (v.isNull() ? QStringLiteral("<null>") : v);
+        sent << sql + u'|' + shown.join(u',');
+    };
+    const SessionTraffic before = s->Traffic();
+    insert(*s, 1);          // one statement, one round trip
+    s->StartTransaction();  // sent with the next statement
+    auto q = query(*s, "insert into ora_txn (id, note) values (:ID, :NOTE)");
+    q->ParamByName("ID").SetAsInteger(2);
+    q->ParamByName("NOTE").Clear();
+    q->Execute();                                 // BEGIN and the savepoints travel with it
+    EXPECT_THROW(insert(*s, 2), EDatabaseError);  // the statement, then its undo
+    s->Commit();
+    const SessionTraffic after = s->Traffic();
+    EXPECT_EQ(after.statements - before.statements, 3);
+    EXPECT_EQ(after.roundTrips - before.roundTrips, 5);
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_TRUE(sent[0].endsWith(QStringLiteral("|1"))) << sent[0].toStdString();
+    EXPECT_TRUE(sent[1].contains(QStringLiteral("$2"))) << sent[1].toStdString();
+    EXPECT_TRUE(sent[1].endsWith(QStringLiteral("|2,<null>"))) << sent[1].toStdString();
+    EXPECT_EQ(sent[2], sent[0].left(sent[0].size() - 1) + u'2');
+    EXPECT_EQ(ids(), "1,2");
+}
+
+TEST_F(OraSession, KeptReadsAnswerARepeatedSelectUntilTheWorkChangesSomething)
+{
+    auto s = connect();
+    insert(*s, 1);
+    auto q = query(*s, "select count(*) N from ora_txn where id >= :ID");
+    const auto countFrom = [&](int id) {
+        q->ParamByName("ID").SetAsInteger(id);
+        q->Open();
+        const qint64 n = q->FieldByName("N").AsLargeInt();
+        q->Close();
+        return n;
+    };
+    const auto sent = [&] { return s->Traffic().statements; };
+
+    qint64 before = sent();
+    EXPECT_EQ(countFrom(1), 1);
+    EXPECT_EQ(countFrom(1), 1);
+    EXPECT_EQ(sent() - before, 2);  // no scope: every select is sent
+
+    {
+        KeptReadsScope scope(*s);
+        before = sent();
+        EXPECT_EQ(countFrom(1), 1);
+        EXPECT_EQ(countFrom(1), 1);  // kept
+        EXPECT_EQ(countFrom(2), 0);  // other values: sent
+        EXPECT_EQ(sent() - before, 2);
+        EXPECT_EQ(s->Traffic().keptReads, 1);
+
+        insert(*s, 2);  // the work changed something: what was read is forgotten
+        before = sent();
+        EXPECT_EQ(countFrom(1), 2);
+        EXPECT_EQ(sent() - before, 1);
+
+        {
+            KeptReadsScope inner(*s);
+        }  // an inner scope keeps the outer one's reads
+        before = sent();
+        EXPECT_EQ(countFrom(1), 2);
+        EXPECT_EQ(sent() - before, 0);
+
+        // a select that locks rows is work: sent each time, and it forgets the kept reads
+        auto lock = query(*s, "select id from ora_txn where id = 1 for update");
+        lock->Open();
+        lock->Close();
+        lock->Open();
+        lock->Close();
+        EXPECT_EQ(sent() - before, 2);
+        EXPECT_EQ(countFrom(1), 2);
+        EXPECT_EQ(sent() - before, 3);
+
+        s->StartTransaction();
+        insert(*s, 3);
+        EXPECT_EQ(countFrom(1), 3);
+        s->Rollback();  // forgets what the transaction read
+        EXPECT_EQ(countFrom(1), 2);
+    }
+    before = sent();
+    EXPECT_EQ(countFrom(1), 2);  // the scope ended: sent
+    EXPECT_EQ(sent() - before, 1);
 }
 
 TEST_F(OraSession, ASavepointTakesBackOnlyTheWorkAfterIt)

@@ -192,7 +192,7 @@ TEST_F(DemoDb, WaitingRequestsCoverTheRoadsOfTheDispatcher)
     // id, type, whether the study exists
     const std::vector<std::string> expected = {
         "101|W|t", "102|W|t", "103|A|t", "104|C|t", "105|L|f",
-        "106|a|t", "108|L|t", "113|U|t", "191|B|t", "192|F|t",
+        "106|a|t", "108|L|t", "110|Z|t", "113|U|t", "191|B|t", "192|F|t",
     };
     EXPECT_EQ(rows(db->admin(), "select pkidzadosti, pktyp, sident is not null from pzapisk "
                                 "left join studium on pksident = sident "

@@ -5,6 +5,7 @@
 #include "tests/support/foundation/DbTest.h"
 #include "worker/tests/PassTestSupport.h"
 
+#include "foundation/params/_params_load.h"
 #include "worker/app/_LumoMain.h"
 #include "worker/mail/_Mailovani.h"
 #include "worker/window/_Lumo.h"
@@ -44,6 +45,11 @@ protected:
         StoredCheckMode.clear();
         LastWDay = {};
     }
+    void TearDown() override
+    {
+        ResetFacultyParams();
+        DbTest::TearDown();
+    }
     QString logDir() const { return tmp.path() + "/logs"; }
     QString alias() const { return QString::fromStdString(db->service()); }
 
@@ -52,7 +58,9 @@ protected:
     int run(const QString& mode, const QString& marker, int wanted)
     {
         LumoStartOptions o;
-        o.runLogin = SignInAsDemoWorker;
+        // The session start after the sign-in loads the faculties' parameters, which the checks
+        // read.
+        o.runLogin = [] { return SignInAsDemoWorker() && LoadFacultyParams(); };
         QElapsedTimer clock;
         QTimer poll;
         o.beforeEventLoop = [&](TFMainLumo&) {
@@ -86,12 +94,25 @@ TEST_F(LumoProgram, RunsTheDemoQueueInBothModesUntilSigterm)
     EXPECT_EQ(lines.count("Konec kontroly zápisů typu W."), 1);
     EXPECT_EQ(lines.last(), "Program ukončen");
     // The completed study's waiting type-W request is withdrawn, the studying one without a
-    // request for the term gets one; type-W checks wait for their routine.
+    // request for the term gets one, and the pass checks both: the faculty's taught subjects on
+    // each work list, Genetics admissible only for 3002, who passed Cell Biology.
     EXPECT_EQ(StateOf(*db, 102), "N");
-    EXPECT_EQ(StateOf(*db, 101), "Z");
-    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pktyp = 'W' AND pksident = 3002"
-                       " AND pkstav = 'Z' AND pkkdo = 'LUMO_DEMO'"),
-              "1");
+    EXPECT_EQ(StateOf(*db, 101), "E");
+    EXPECT_EQ(db->exec("SELECT pkstav FROM stdowner.pzapisk WHERE pktyp = 'W' AND pksident = 3002"
+                       " AND pkkdo = 'LUMO_DEMO'"),
+              "K");
+    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z' AND pktyp = 'W'"),
+              "0");
+    const auto workList = [this](int study) {
+        return db->exec("SELECT string_agg(pzpovinn || ' ' || pzstav, ', ' ORDER BY pzpovinn)"
+                        " FROM stdowner.pzapiskontr WHERE pzsident = "
+                        + std::to_string(study));
+    };
+    EXPECT_EQ(workList(3001), "BIO101 A, BIO102 A, BIO201 N");
+    EXPECT_EQ(workList(3002), "BIO101 A, BIO102 A, BIO201 A");
+    EXPECT_NE(
+        db->exec("SELECT pkmemo FROM stdowner.pzapisk WHERE pkidzadosti = 101").find("BIO201"),
+        std::string::npos);
     EXPECT_EQ(StateOf(*db, 105), "Z");  // other types wait for mode "0"
     {
         plat::TRegistry r;
@@ -125,9 +146,16 @@ TEST_F(LumoProgram, RunsTheDemoQueueInBothModesUntilSigterm)
     EXPECT_EQ(db->exec("SELECT zppvv || zkdo FROM stdowner.zkous WHERE zident = 3004"
                        " AND zpovinn = 'LAT101'"),
               "BLUMO");
-    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"
-                       " AND pktyp <> 'W'"),
-              "0");
+    // The pre-enrolment of 3004 checked at the office's request: Modern History needs the
+    // Medieval History 3004 failed, and the marked result is mailed to the student.
+    EXPECT_EQ(StateOf(*db, 110), "E");
+    EXPECT_NE(
+        db->exec("SELECT pkmemo FROM stdowner.pzapisk WHERE pkidzadosti = 110").find("HIS201"),
+        std::string::npos);
+    EXPECT_EQ(db->exec("SELECT template || ' ' || array_to_string(recipient_oident, ',') || ' '"
+                       " || array_to_string(recipient_sident, ',') FROM stdowner.mail_sent"),
+              "vysledek_kontrol 2004 3004");
+    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"), "0");
     EXPECT_EQ(lines.last(), "Program ukončen");
 }
 

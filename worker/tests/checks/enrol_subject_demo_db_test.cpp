@@ -26,7 +26,7 @@ TEST_F(DemoEnrolSubject, TheRequestedSubjectIsEnrolled)
     // one record of the request's year and semester, with the credits of a credit study
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.zkous z JOIN stdowner.pzapisk p"
                        " ON p.pksident = z.zident AND p.pkskr = z.zskr AND p.pksem = z.zsem"
-                       " WHERE p.pkidzadosti = 113 AND z.zpovinn = 'HIS201' AND z.znsem = '1'"
+                       " WHERE p.pkidzadosti = 113 AND z.zpovinn = 'HIS205' AND z.znsem = '1'"
                        " AND z.zbody = 4 AND z.zkdo = 'LUMO_DEMO'"),
               "1");
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.zkous WHERE zident = 3113"), "1");
