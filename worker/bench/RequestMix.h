@@ -48,7 +48,7 @@ struct MixKind {
 
 inline constexpr MixKind kMix[] = {
     // the honours average over the exam records
-    {"TypeA", u'A', 71, MixStudy::WithExams},
+    {"TypeA", u'A', 68, MixStudy::WithExams},
     // "D" and "K žádosti neexistuje studium"
     {"NoStudy", u'A', 10, MixStudy::Missing},
     // "D" and "Neznámá kontrola"
@@ -63,7 +63,17 @@ inline constexpr MixKind kMix[] = {
     {"TypeF", u'F', 3, MixStudy::WithExams},
     // a subject the student has not had enrolled
     {"TypeU", u'U', 3, MixStudy::WithExams, "P017", "2024", "1"},
+    // the open rows of the study's work list judged leniently (the pre-enrolment's check)
+    {"TypeX", u'X', 3, MixStudy::WithExams, "---", "2024", "1"},
 };
+static_assert(
+    [] {
+        int total = 0;
+        for (const MixKind& kind : kMix)
+            total += kind.share;
+        return total == 100;
+    }(),
+    "the shares of the mix make 100");
 
 inline constexpr int kMixStudies = 400;
 inline constexpr int kExamsPerStudy = 16;
@@ -104,8 +114,8 @@ inline const MixKind& MixKindAt(long i)
 }
 
 // The faculty, its parameters, the subjects, the plan and the studies with their exam records:
-// subjects P001 to P016 over two years, each study's records of all of them, and subjects nobody
-// has had yet up to kSubjects.
+// subjects P001 to P016 over two years, each study's records of all of them, subjects nobody has
+// had yet up to kSubjects, and a work list of two of them for 2024.
 inline void LoadMixStudies(test::TestDb& db)
 {
     // %1 the faculty, %2 the studies, %3 each study's exam records, %4 the subjects.
@@ -135,6 +145,10 @@ INSERT INTO stdowner.zkous (zident, zmarx, znsem, zpovinn, zskr, zskr2, zsem, zr
          CASE WHEN m % 5 = 0 THEN 'Z' ELSE 'ZK' END, 'S', 'S', 2 + (s + m) % 6,
          CASE WHEN m % 5 = 0 THEN 'Z' ELSE substr('123ABCDE', 1 + (s * 7 + m) % 8, 1) END, '1'
   FROM generate_series(1, %2) s, generate_series(1, %3) m;
+-- Each study's work list of 2024: two winter subjects nobody has had yet, open.
+INSERT INTO stdowner.pzapiskontr (pzsident, pzskr, pzpovinn, pzsemzac, pzstav, pzokdo, pzdt)
+  SELECT s, '2024', p, '1', 'X', '999', timestamp '2024-09-01 08:00:00'
+  FROM generate_series(1, %2) s, unnest(ARRAY['P017', 'P019']) p;
 )SQL";
     db.exec(QString::fromUtf8(kSql)
                 .arg(QLatin1String(kMixFaculty))

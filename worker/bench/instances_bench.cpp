@@ -16,9 +16,10 @@
 
 #include "tests/support/LumoTestEnv.h"
 
+#include "tests/support/BenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -240,11 +241,4 @@ BENCHMARK(BM_Instances_Simple)->Apply(instanceCounts);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return lumo::test::RunBenchmarksInQtApplication(argc, argv); }

@@ -26,9 +26,10 @@
 #include "tests/support/TestDb.h"
 #include "tests/support/foundation/DbTest.h"
 
+#include "tests/support/BenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <map>
@@ -425,7 +426,6 @@ BENCHMARK(BM_QueuePass_LayerWithLog)->Unit(benchmark::kMillisecond)->MinTime(2.0
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     // The mix's groups, each with its bare statements and its pass: BM_<group>_Libpq and
     // BM_<group>_Pass.
     for (const MixGroup& g : mixGroups()) {
@@ -439,8 +439,5 @@ int main(int argc, char** argv)
                 ->UseRealTime();
         }
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return lumo::test::RunBenchmarksInQtApplication(argc, argv);
 }
