@@ -348,6 +348,8 @@ CodeListColumnNames CodeListColumns(const QString& list)
 
 QString CodeListTable(const QString& list) { return ListTable(list); }
 
+bool IsCodeListIdentifier(const QString& name) { return IsIdentifier(name.toUpper()); }
+
 QString CodeListFacultyCondition(const QString& list, const QString& faculty)
 {
     if (MultiFaculty && !faculty.isEmpty() && CodeListHasFaculty(list.toUpper())

@@ -116,6 +116,9 @@ struct CodeListColumnNames {
     QString english;  // "ANazev"; "ANazevMistn" for RN_MISTNOST
 };
 CodeListColumnNames CodeListColumns(const QString& list);
+// The name, in upper case, has the form of an identifier (^[A-Z][A-Z0-9_]*$): only such names of
+// lists and columns become identifiers of a statement.
+bool IsCodeListIdentifier(const QString& name);
 // The list's table as it may stand in a statement (upper case): a list of the catalogue that has the
 // form of an identifier, or a table of the program's table catalogue; empty when it may not stand
 // there.

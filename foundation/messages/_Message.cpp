@@ -284,12 +284,24 @@ QString FileNameSafeText(const QString& text)
     return out;
 }
 
+void SetSaveDialogFolder(const QString& folder)
+{
+    lastSaveFolder() = folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+QString SaveDialogFolder() { return lastSaveFolder(); }
+
 bool SaveDialog(const QString& defaultExt, const QString& filter, const QString& title,
                 QString& fileName, int filterIndex)
 {
+    if (!CanShowWindows()) {
+        fileName.clear();
+        return false;
+    }
     QFileDialog d(nullptr);
     d.setObjectName(QStringLiteral("SDUni"));
     d.setAcceptMode(QFileDialog::AcceptSave);
+    QDir().mkpath(lastSaveFolder());
     d.setDirectory(lastSaveFolder());
     if (defaultExt != QLatin1String("-1"))
         d.setDefaultSuffix(defaultExt);
@@ -303,7 +315,7 @@ bool SaveDialog(const QString& defaultExt, const QString& filter, const QString&
     if (filterIndex != -1 && filterIndex >= 1 && filterIndex <= filters.size())
         d.selectNameFilter(filters[filterIndex - 1]);
     d.selectFile(FileNameSafeText(fileName));
-    if (!CanShowWindows() || d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) {
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) {
         fileName.clear();
         return false;
     }

@@ -80,6 +80,10 @@ QString FileNameSafeText(const QString& text);
 // path, or becomes empty on cancel. The folder of the last successful save is offered next time.
 bool SaveDialog(const QString& defaultExt, const QString& filter, const QString& title,
                 QString& fileName, int filterIndex);
+// The folder the save dialog offers next (the session start makes it the documents folder). The
+// dialog creates it when it is missing.
+void SetSaveDialogFolder(const QString& folder);
+QString SaveDialogFolder();
 
 // The text of a message shown as rich text with a "$...$" marked part: HTML with that part in
 // red bold; empty when Text does not hold exactly two "$".

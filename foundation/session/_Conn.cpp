@@ -31,6 +31,7 @@ TConn::TConn(const QString& defaultAlias, QObject* parent) : QObject(parent)
     DB.OnConnectionLost = [this](ora::TOraSession&, ora::ConnLostCause c) {
         return DBConnectionLost(c);
     };
+    DB.OnError = [this](ora::TOraSession&, const ora::EDatabaseError& e) { DBError(e); };
 
     tmRefresh.setInterval(900000);
     connect(&tmRefresh, &QTimer::timeout, this, [this] { tmRefreshTimer(); });
@@ -135,6 +136,12 @@ void TConn::DBAfterConnect()
 }
 
 void TConn::DBAfterDisconnect() { tmRefresh.stop(); }
+
+void TConn::DBError(const ora::EDatabaseError&)
+{
+    // Nothing for this program's identity: WLOG's error rows are written by the identities that
+    // keep them.
+}
 
 ora::RetryMode TConn::DBConnectionLost(ora::ConnLostCause)
 {

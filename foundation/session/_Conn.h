@@ -78,6 +78,10 @@ public:
     void DBAfterConnect();
     void DBAfterDisconnect();
     ora::RetryMode DBConnectionLost(ora::ConnLostCause cause);
+    // Every failure of the session's statements, before it is raised. The family's identities "S"
+    // and "U" record it in WLOG (QErr) under the switch "37419-0"; this program ("K") records
+    // nothing: the error reaches its caller, which reports it.
+    void DBError(const ora::EDatabaseError& error);
     void tmRefreshTimer();
     void TimerVerzeTimer();
     // Lines waiting in the session's DBMS_OUTPUT buffer (Lines is cleared first unless Append).

@@ -181,6 +181,8 @@ bool InitSessionState(const QString& catalogueColumn)
     // The documents folder is only resolved: it is created when a file is first saved into it,
     // and a folder that exists is never removed, whatever it holds.
     DocumentsDir = ResolveDocumentsDir(DocumentsDir, UserDocumentsFolder);
+    // The save dialogs start in it.
+    SetSaveDialogFolder(DocumentsDir);
 
     if (AppKind == u'K' || AppKind == u'O' || AppKind == u'S' || AppKind == u'U')
         LoadFdoparamCaches(query);

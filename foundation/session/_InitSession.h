@@ -27,6 +27,9 @@ namespace lumo {
 inline QString DeveloperLogin;
 // The developers' first workstation name (compared with the computer name in upper case).
 inline QString DeveloperWorkstation;
+// The person id under which the developer (DeveloperMode) keeps the code-list picker's window
+// settings; empty: the user's own.
+inline QString DeveloperPersonId;
 
 // True when LoginUser is the configured developer login; never while no developer login is set.
 bool IsDeveloperLogin();
@@ -102,8 +105,8 @@ bool InitSession();
 // folder, DocumentsDir, and for the identities "K", "O", "S" and "U" the programme-limit cache.
 // True when the working folder exists or could be created; a folder that cannot be created is
 // reported as "Nelze vytvořit pracovní adresář " + the folder. DocumentsDir is not created here (it
-// is made when a file is first saved into it) and never removed. An error of the programme-limit
-// read is not caught.
+// is made when a file is first saved into it) and never removed; the save dialogs start in it. An
+// error of the programme-limit read is not caught.
 bool InitSessionState(const QString& catalogueColumn);
 
 }  // namespace lumo

@@ -190,4 +190,42 @@ UserSettings ReadUserSettings(const QStringList& userMemo, const QStringList& ro
 
 QString StoredRoleValue(const QString& value) { return value.isEmpty() ? u"---"_s : value; }
 
+// --- writing a section back ----------------------------------------------------------------------
+
+std::optional<QStringList> WithCountedSection(const QStringList& memo, int section,
+                                              const QStringList& lines)
+{
+    QStringList out;
+    int index = 0;
+    const int size = static_cast<int>(memo.size());
+    for (int s = 0; s < section; ++s) {
+        if (index >= size) {
+            out << u"0"_s;
+            continue;
+        }
+        const int start = index;
+        QStringList skipped;
+        if (!ReadCountedLines(memo, index, skipped))
+            return std::nullopt;
+        out << memo.mid(start, index - start);
+    }
+    if (index < size) {
+        QStringList replaced;
+        if (!ReadCountedLines(memo, index, replaced))
+            index = size;  // the section ran to the end: nothing follows it
+    }
+    out << QString::number(lines.size());
+    out << lines;
+    out << memo.mid(index);
+    return out;
+}
+
+QString MemoText(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + u"\r\n"_s;
+    return text;
+}
+
 }  // namespace lumo

@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace lumo {
 
@@ -138,5 +139,18 @@ UserSettings ReadUserSettings(const QStringList& userMemo, const QStringList& ro
 
 // The role reference and unit as the settings row stores them: "---" for an empty value.
 QString StoredRoleValue(const QString& value);
+
+// --- writing a section back ----------------------------------------------------------------------
+
+// The memo with its section Section (counted from 0) holding Lines: the sections before it kept line
+// for line (an empty section "0" added for each one the memo lacks), the section replaced by its
+// count line and Lines, and everything after it kept as it was, so that the sections other
+// programs of the family keep in the same memo survive. None when a section before it ends early:
+// its announced lines would swallow the new section (the memo is damaged and is left alone).
+std::optional<QStringList> WithCountedSection(const QStringList& memo, int section,
+                                              const QStringList& lines);
+// The memo's text: every line followed by CR LF, so that MemoLines gives the same lines back (an
+// empty last line included).
+QString MemoText(const QStringList& lines);
 
 }  // namespace lumo

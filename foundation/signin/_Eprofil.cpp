@@ -9,6 +9,7 @@
 
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
+#include "platform/registry/Registry.h"
 
 #include <algorithm>
 #include <exception>
@@ -166,6 +167,29 @@ TExeProfil& ExeProfil()
 {
     static TExeProfil profile;
     return profile;
+}
+
+// --- the registry reader ---------------------------------------------------------------------------
+
+QString ReadRegistryText(plat::RegRoot root, const QString& key, const QString& name)
+{
+    plat::TRegistry r(root);
+    if (!r.openKeyReadOnly(key))
+        return {};
+    const QVariant v = r.readValue(name);
+    if (!v.isValid())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return v.toString();
+    default:
+        throw plat::ERegistryException(QString::fromUtf16(kUnsupportedRegistryType));
+    }
 }
 
 }  // namespace lumo

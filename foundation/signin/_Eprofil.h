@@ -17,6 +17,9 @@
 namespace ora {
 class TOraQuery;
 }
+namespace plat {
+enum class RegRoot;
+}
 
 namespace lumo {
 
@@ -73,5 +76,14 @@ private:
 
 // The one profile object of the program, alive from the first use to the end.
 TExeProfil& ExeProfil();
+
+// --- the registry reader ---------------------------------------------------------------------------
+
+inline constexpr char16_t kUnsupportedRegistryType[] = u"Unsupported registry type";
+
+// The value Name of Key under Root as a text: a string value as it is (the store keeps numbers as
+// their decimal text); empty when the key or the value is missing. A value of any other kind
+// (binary data, a list) throws plat::ERegistryException "Unsupported registry type".
+QString ReadRegistryText(plat::RegRoot root, const QString& key, const QString& name);
 
 }  // namespace lumo

@@ -86,6 +86,7 @@ TInstallSettings ReadInstallSettings(plat::TRegistry& registry, QString* problem
         s.developerServer = trimmed(u"DeveloperServer");
         s.developerWorkstation = trimmed(u"DeveloperWorkstation");
         s.developerLogin = trimmed(u"DeveloperLogin");
+        s.developerPersonId = trimmed(u"DeveloperPersonId");
         s.developerFolder = trimmed(u"DeveloperFolder");
         s.alternativeMailDomain = trimmed(u"AlternativeMailDomain");
         s.thesisFileServiceAddress = trimmed(u"ThesisFileServiceAddress");
@@ -114,6 +115,12 @@ QStringList ApplyInstallSettings(const TInstallSettings& settings)
 
     DeveloperWorkstation = settings.developerWorkstation.toUpper();
     DeveloperLogin = NormalizeLogin(settings.developerLogin);
+    // A person id is a whole number; anything else counts as none.
+    bool number = false;
+    settings.developerPersonId.toLongLong(&number);
+    DeveloperPersonId = number ? settings.developerPersonId : QString();
+    if (!number && !settings.developerPersonId.isEmpty())
+        problems << u"DeveloperPersonId není číslo osoby"_s;
 
     QString folder = settings.developerFolder;
     if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))

@@ -16,6 +16,8 @@
 //   DeveloperServer         the host name of the developers' database server
 //   DeveloperWorkstation    the developers' workstation (any letter case)
 //   DeveloperLogin          the developers' login (as typed at sign-in; "@" may stand for "/")
+//   DeveloperPersonId       the person id under which the developer login on the developers'
+//                           workstation keeps the code-list picker's window settings
 //   DeveloperFolder         the folder of the developers' statement dumps
 //   AlternativeMailDomain   the second e-mail domain that the e-mail domain check accepts at the
 //                           institutions 11000, 75900 and 94000 ("uni.example": the domain and its
@@ -30,9 +32,9 @@
 //                           the XML namespace of that service
 //
 // The values are applied to the one place each setting lives: LoginSettings() (password rule,
-// privileged logins, developer server), DeveloperWorkstation and DeveloperLogin (_InitSession.h),
-// DeveloperFolder (_RunQuery.h), AlternativeMailDomain (_ValidateFields.h), the thesis-file
-// service's address and namespace (below).
+// privileged logins, developer server), DeveloperWorkstation, DeveloperLogin and DeveloperPersonId
+// (_InitSession.h), DeveloperFolder (_RunQuery.h), AlternativeMailDomain (_ValidateFields.h), the
+// thesis-file service's address and namespace (below).
 
 #include "foundation/signin/_login.h"
 
@@ -63,6 +65,7 @@ struct TInstallSettings {
     QString developerServer;
     QString developerWorkstation;
     QString developerLogin;
+    QString developerPersonId;
     QString developerFolder;
     QString alternativeMailDomain;
     QString thesisFileServiceAddress;

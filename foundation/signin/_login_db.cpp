@@ -4,8 +4,10 @@
 #include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
+#include "foundation/session/_DirectSql.h"
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_OraQuery.h"
+#include "foundation/session/_RequestTransaction.h"
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/session/_SessionRec.h"
@@ -18,6 +20,7 @@
 
 #include "platform/db/OraSession.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace lumo {
@@ -330,6 +333,90 @@ bool LoadUserSettings()
     RoleMemoId = memoId;
     // The saved filters belong to the role's settings id; this worker ("K") loads none.
     LoadTableFilters();
+    return true;
+}
+
+// --- saving the settings memos --------------------------------------------------------------------
+
+namespace {
+
+// Where one settings memo is kept: its row's table, key and memo column.
+struct MemoRow {
+    const char16_t* table;
+    const char16_t* key;
+    const char16_t* memo;
+    bool insertWhenMissing;
+};
+
+// Rewrites section Section of the memo in its row with Lines. The row is read "for update", so that
+// another program writing the same memo waits and neither loses the other's sections.
+void SaveMemoSection(const MemoRow& row, qint64 id, int section, const QStringList& lines)
+{
+    ora::TOraSession& session = RequireProgramSession();
+    std::optional<TRequestTransaction> own;
+    if (!session.InTransaction())
+        own.emplace(session);
+
+    const QString table = QString::fromUtf16(row.table);
+    const QString key = QString::fromUtf16(row.key);
+    const QString memoColumn = QString::fromUtf16(row.memo);
+    ::TOraQuery q(&session);
+    q.SetSQLText(u"select "_s + memoColumn + u" from "_s + table + u" where "_s + key
+                 + u" = :ID for update"_s);
+    q.ParamByName(u"ID"_s).SetAsInteger(id);
+    RunDirect(q, false);
+    const bool found = !q.Eof();
+    const QString stored = found ? q.Fields(0).AsString() : QString();
+    q.Close();
+    if (!found && !row.insertWhenMissing)
+        throw std::runtime_error(QString::fromUtf16(kNoSettingsRow).toStdString());
+
+    const std::optional<QStringList> memo = WithCountedSection(MemoLines(stored), section, lines);
+    if (!memo)
+        throw std::runtime_error(QString::fromUtf16(kMemoDamaged).toStdString());
+    q.SetSQLText(found ? u"update "_s + table + u" set "_s + memoColumn + u" = :MEMO where "_s + key
+                             + u" = :ID"_s
+                       : u"insert into "_s + table + u" ("_s + key + u", "_s + memoColumn
+                             + u") values (:ID, :MEMO)"_s);
+    q.ParamByName(u"ID"_s).SetAsInteger(id);
+    q.ParamByName(u"MEMO"_s).SetAsString(MemoText(*memo));
+    RunDirect(q, true);
+    if (own)
+        own->Commit();
+}
+
+bool SaveSection(const MemoRow& row, const QString& id, int section, const QStringList& lines,
+                 const char16_t* failText)
+{
+    const std::optional<QString> number = IdText(id);
+    try {
+        if (!number || number->toLongLong() == 0)
+            throw std::runtime_error(QString::fromUtf16(kNoSettingsRow).toStdString());
+        SaveMemoSection(row, number->toLongLong(), section, lines);
+        return true;
+    } catch (const std::exception& e) {
+        ShowMessageBox(QString::fromUtf16(failText) + ErrorMessageOf(e));
+        return false;
+    }
+}
+
+}  // namespace
+
+bool SaveNotepadLines(const QStringList& lines)
+{
+    if (!SaveSection({u"UZMEMO", u"UOIDENT", u"UMEMO", true}, UserOident, 0, lines,
+                     kNotepadSaveFailed))
+        return false;
+    UserSettingsHolder().notepad = lines;
+    return true;
+}
+
+bool SaveBookmarkLines(const QStringList& lines)
+{
+    if (!SaveSection({u"XX", u"IDXX", u"XMEMO", false}, QString::number(RoleMemoId), 1, lines,
+                     kBookmarksSaveFailed))
+        return false;
+    UserSettingsHolder().bookmarks = lines;
     return true;
 }
 

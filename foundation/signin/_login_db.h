@@ -42,13 +42,30 @@ public:
 
 // --- user settings ---------------------------------------------------------------------------------
 
-// What the settings memos give the windows that show them: the notepad window and the record-jump
-// window. This worker has neither; the lines wait here for them.
+// What the settings memos give the windows that show them: the notepad window (its lines) and the
+// record-jump window (its bookmarks). The sign-in fills it; the windows take their lines from it
+// and give it what they save.
 struct TUserSettingsHolder {
     QStringList notepad;
     QStringList bookmarks;
 };
 TUserSettingsHolder& UserSettingsHolder();
+
+inline constexpr char16_t kNotepadSaveFailed[] = u"Nepodařilo se uložit obsah notýsku: ";
+inline constexpr char16_t kBookmarksSaveFailed[] = u"Nepodařilo se uložit obsah záložek: ";
+inline constexpr char16_t kMemoDamaged[] =
+    u"uložené nastavení je poškozené (oddíl před ním nemá ohlášený počet řádků)";
+inline constexpr char16_t kNoSettingsRow[] = u"chybí záznam nastavení";
+
+// Writes the notepad's lines as section 1 of the user's memo (UZMEMO of UserOident, inserted when
+// the user has none) and into the holder. The row is locked while it is read and rewritten, and
+// the memo's other sections, which the family's other programs keep, stay as they were. In a
+// transaction of its own unless the caller has one open. False, reported (kNotepadSaveFailed +
+// why), when nothing was written.
+bool SaveNotepadLines(const QStringList& lines);
+// The same for the record-jump window's bookmarks: section 2 of the chosen role's memo (the XX
+// row RoleMemoId), which must exist.
+bool SaveBookmarkLines(const QStringList& lines);
 
 inline constexpr char16_t kRoleSettingsMissing[] =
     u"Nelze načíst nastavení zvolené role: v tabulce XX chybí její záznam.";

@@ -294,14 +294,7 @@ void AddSearchCondition(const QString& column, const QString& value, QString& jo
     const QString leadIn = joiner.isEmpty() ? u" where "_s : u' ' + joiner + u' ';
     joiner = u" and "_s;
 
-    QString expr;
-    if (exact)
-        expr = column;
-    else if (InstallationCode != u"67900")
-        expr = u"UPPER(CONVERT("_s + column + u", \"US7ASCII\"))"_s;
-    else
-        expr = u"TRANSLATE(UPPER("_s + column + u"), \""_s + QString::fromUtf16(kAccentedLetters)
-               + u"\", \""_s + QString::fromUtf16(kPlainLetters) + u"\")"_s;
+    const QString expr = SearchColumnExpression(column, exact);
 
     // The searched text is the user's: it goes into the literal shielded and escaped, so that it
     // can only be searched for.
@@ -324,6 +317,27 @@ void AddSearchCondition(const QString& column, const QString& value, QString& jo
     default:
         break;
     }
+}
+
+QString SearchColumnExpression(const QString& column, bool exact)
+{
+    if (exact)
+        return column;
+    if (InstallationCode != u"67900")
+        return u"UPPER(CONVERT("_s + column + u", \"US7ASCII\"))"_s;
+    return u"TRANSLATE(UPPER("_s + column + u"), \""_s + QString::fromUtf16(kAccentedLetters)
+           + u"\", \""_s + QString::fromUtf16(kPlainLetters) + u"\")"_s;
+}
+
+QString LikePattern(const QString& value, QChar matchKind, bool exact)
+{
+    QString v;
+    for (const QChar c : NormalizeSearchText(value, exact)) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            v += u'\\';
+        v += c;
+    }
+    return matchKind == u'2' ? u'%' + v + u'%' : v + u'%';
 }
 
 QString NormalizeSearchText(const QString& value, bool exact)

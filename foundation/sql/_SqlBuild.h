@@ -77,6 +77,16 @@ void AddSearchCondition(const QString& column, const QString& value, QString& jo
                         QChar matchKind, bool exact);
 // Trimmed; unless Exact also upper-cased and without diacritics.
 QString NormalizeSearchText(const QString& value, bool exact);
+// The column as a search compares it: bare with Exact, otherwise upper-cased without accents (at
+// installation 67900 by translating the accented letters, elsewhere by the ASCII conversion).
+QString SearchColumnExpression(const QString& column, bool exact);
+// The value of a search as a bound LIKE pattern: NormalizeSearchText(Value, Exact) with every "\",
+// "%" and "_" escaped by "\", followed by "%" (MatchKind "1", starts with) or also preceded by "%"
+// (MatchKind "2", contains). The statement compares it with " LIKE :name escape "\"", so a value
+// matches only itself, whatever it holds.
+QString LikePattern(const QString& value, QChar matchKind, bool exact);
+// The escape clause that goes with LikePattern, as dialect text.
+inline constexpr char16_t kLikeEscape[] = u" escape \"\\\"";
 
 // The accented letters and, at the same positions, their plain letters: the search at installation
 // 67900 translates one into the other.

@@ -4,12 +4,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTextEdit>
+#include <QToolTip>
+#include <QValidator>
 #include <QVariant>
 #include <QWidget>
 
@@ -214,6 +218,84 @@ void MyZoomForm(QWidget& form)
     form.setUpdatesEnabled(false);
     ApplyZoom(form, n);
     form.setUpdatesEnabled(updates);
+}
+
+// --- edits ---------------------------------------------------------------------------------------
+
+namespace {
+
+class TUpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+}  // namespace
+
+void SetUpperCaseEdit(QLineEdit& edit, bool upper)
+{
+    const QValidator* old = edit.validator();
+    const bool isUpper = dynamic_cast<const TUpperCaseValidator*>(old) != nullptr;
+    if (upper == isUpper)
+        return;
+    edit.setValidator(upper ? new TUpperCaseValidator(&edit) : nullptr);
+    if (isUpper)
+        delete old;
+    if (upper)
+        edit.setText(edit.text().toUpper());
+}
+
+// --- hints -----------------------------------------------------------------------------------------
+
+namespace {
+
+// Shows the hints of every widget for the hint pause; the toolkit has no such setting of its own.
+class THintPauseFilter : public QObject {
+public:
+    int pause = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (pause <= 0 || event->type() != QEvent::ToolTip || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const QString hint = widget->toolTip();
+        if (hint.isEmpty())
+            return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint, widget, QRect(),
+                           pause);
+        return true;
+    }
+};
+
+THintPauseFilter* hintFilter()
+{
+    static QPointer<THintPauseFilter> filter;
+    if (!filter && qApp) {
+        filter = new THintPauseFilter;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+    }
+    return filter;
+}
+
+}  // namespace
+
+void SetHintHidePause(int milliseconds)
+{
+    if (THintPauseFilter* f = hintFilter())
+        f->pause = milliseconds;
+}
+
+int HintHidePause()
+{
+    const THintPauseFilter* f = hintFilter();
+    return f ? f->pause : 0;
 }
 
 }  // namespace lumo

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QLineEdit;
 class QMenuBar;
 class QWidget;
 
@@ -83,5 +84,17 @@ int ZoomPixels(int size);
 void ApplyZoom(QWidget& form, int n);
 // ApplyZoom to the user's zoom count with the form's updates held back meanwhile.
 void MyZoomForm(QWidget& form);
+
+// --- edits ---------------------------------------------------------------------------------------
+
+// A plain edit that turns what is typed into upper case (a code edit), or back to normal case.
+void SetUpperCaseEdit(QLineEdit& edit, bool upper);
+
+// --- hints -----------------------------------------------------------------------------------------
+
+// How long a hint stays on the screen, in milliseconds (0: the toolkit's own time). Every widget's
+// hint of the application is shown for that long once it is set.
+void SetHintHidePause(int milliseconds);
+int HintHidePause();
 
 }  // namespace lumo

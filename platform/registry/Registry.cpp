@@ -384,6 +384,21 @@ QString TRegistry::readString(const QString& name) const
     return v;
 }
 
+QVariant TRegistry::readValue(const QString& name) const
+{
+    if (!open_)
+        throw ERegistryException(QStringLiteral("No key is open to read the value ") + name);
+    if (isRunKey()) {
+        const QString v = desktopEntryValue(autostartFile(name), kMarker);
+        return v.isNull() ? QVariant() : QVariant(v);
+    }
+    QSettings& s = store();
+    s.beginGroup(groupPath(path_));
+    const QVariant v = s.value(encodeName(name));
+    s.endGroup();
+    return v;
+}
+
 void TRegistry::requireWritable() const
 {
     if (!open_)

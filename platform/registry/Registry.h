@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <stdexcept>
@@ -61,6 +62,10 @@ public:
     // The value's text; empty when the value does not exist. Throws ERegistryException when no
     // key is open.
     QString readString(const QString& name) const;
+    // The value as the store keeps it: a text for a string value (a number is kept as its decimal
+    // text), another type for data of another kind (binary data, a list); invalid when the value
+    // does not exist. Throws ERegistryException when no key is open.
+    QVariant readValue(const QString& name) const;
     // Throws ERegistryException when no key is open, the key is read-only or the store cannot be
     // written.
     void writeString(const QString& name, const QString& value);

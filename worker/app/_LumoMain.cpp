@@ -1,12 +1,17 @@
 #include "worker/app/_LumoMain.h"
 
+#include "forms/navigation/_notysek_form.h"
+#include "forms/navigation/_okna_form.h"
+#include "forms/navigation/_skok_form.h"
 #include "foundation/catalog/_Num.h"
+#include "foundation/codelist/_Num_form.h"
 #include "foundation/messages/_Message.h"
 #include "foundation/messages/_Zprava.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/session/_SessionRec.h"
 #include "foundation/signin/_Verze.h"
+#include "foundation/util/_PROC_ui.h"
 #include "worker/app/_LumoStart.h"
 #include "worker/app/_Signals.h"
 #include "worker/mail/_Mailovani.h"
@@ -27,6 +32,9 @@
 namespace lumo {
 
 namespace {
+
+// How long the windows' hints stay on the screen.
+constexpr int kHintHidePause = 7000;
 
 // The log's size now, so that a failed start can show what it wrote after it.
 qint64 logSize(const QString& file) { return QFileInfo(file).size(); }
@@ -61,6 +69,21 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     struct ZpravaGuard {
         ~ZpravaGuard() { DestroyZprava(); }
     } zpravaGuard;
+    CreateFSkok();
+    CreateFNotysek();
+    CreateFOkna();
+    struct NavigationGuard {
+        ~NavigationGuard()
+        {
+            DestroyFOkna();
+            DestroyFNotysek();
+            DestroyFSkok();
+        }
+    } navigationGuard;
+    CreateFNum();  // the code-list picker
+    struct PickerGuard {
+        ~PickerGuard() { DestroyFNum(); }
+    } pickerGuard;
     auto maily = std::make_unique<TMaily>(&conn->DB);  // the e-mail data module comes last
 
     if (!IsStartKeyword(args)) {
@@ -106,9 +129,8 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     }
 
     LastParamsLoad = QDateTime::currentDateTime();
-    // The end of the session when the window closes: its logout record (the code-list service
-    // keeps no caches in this program yet).
-    // Signs the session record off and closes the code-list service's session.
+    // The end of the session when the window closes: the session record signed off and the
+    // code-list service's session closed (its caches, the bindings, the picker's column lists).
     mainWindow->OnCloseSession = [] { CloseSession(); };
     WriteLogLine(LogFileName, QStringLiteral("Připojeno k databázi ") + Param(args, 2));
     mainWindow->LDatabase->setText(DatabaseLabelText(args));
@@ -116,6 +138,7 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
     mainWindow->LKontrola->setText(CheckModeLabelText(CheckMode));
     mainWindow->LCesta->setText(LogPathLabelText(LogDir));
     mainWindow->LCesta->setToolTip(LogDir);
+    SetHintHidePause(kHintHidePause);
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, mainWindow.get(),
@@ -127,6 +150,8 @@ int LumoMain(QApplication& app, const QStringList& args, const LumoStartOptions&
         plat::HourglassCursor busy;
         mainWindow->Gauge->setValue(20);
         QApplication::processEvents();
+        FOkna()->AddWindow(QStringLiteral("Skok"), FSkok());
+        FOkna()->AddWindow(QStringLiteral("Notýsek"), FNotysek());
         mainWindow->Gauge->setValue(100);
     }
     mainWindow->Gauge->hide();

@@ -12,12 +12,14 @@
 #include "foundation/session/_RunQuery.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "foundation/sql/_SqlBuildDb.h"
+#include "worker/merge/_eKodKod_form.h"
 #include "worker/queue/_QueuePass.h"
 
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
 #include "platform/db/OraStoredProc.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -98,8 +100,13 @@ bool IsCodeJobListName(const QString& list)
 
 ReplaceFormFactory& MergeReplaceFormFactory()
 {
-    static ReplaceFormFactory factory = [](TMergeJobsWindow& window) {
-        return std::unique_ptr<TReplaceForm>(std::make_unique<THiddenReplaceForm>(window));
+    // The code-replacement window, never shown; without a window system (a tool without one) its
+    // routines alone.
+    static ReplaceFormFactory factory =
+        [](TMergeJobsWindow& window) -> std::unique_ptr<TReplaceForm> {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return std::make_unique<TFKodKod>(&window);
+        return std::make_unique<THiddenReplaceForm>(window);
     };
     return factory;
 }

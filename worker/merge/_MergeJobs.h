@@ -91,8 +91,8 @@ public:
     // Clears the old-code and the new-code edits.
     virtual void clearCodeEdits() = 0;
 };
-// Makes the form for a run. It starts as the routines without a window; the window's unit installs
-// a maker of the hidden window.
+// Makes the form for a run: the code-replacement window (TFKodKod), hidden, or where no window can
+// be made the routines alone. Tests may put a maker of their own in its place.
 using ReplaceFormFactory = std::function<std::unique_ptr<TReplaceForm>(TMergeJobsWindow&)>;
 ReplaceFormFactory& MergeReplaceFormFactory();
 

@@ -479,6 +479,34 @@ qint64 TKodKod::collisions(const QString& table, const QString& column, const QS
     return q->IsEmpty() ? 0 : q->Fields(0).AsLargeInt();
 }
 
+bool TKodKod::UniqueKeys(const QString& table, const QString& column, const QString& keyFlag,
+                         const std::function<bool(const QStringList&)>& each)
+{
+    // The unique keys the column belongs to: the primary key first, then each unique index.
+    QStringList indexes;
+    if (keyFlag == u"T"_s)
+        indexes << QString();
+    auto qUI = newQuery();
+    setText(*qUI, {u"select INDJMENO from TABSINDE"_s,
+                   u" where TABULKA = :TABULKA and INDPOLE = :SLOUPEC and UNIKATNI = 'A'"_s});
+    bindText(*qUI, u"TABULKA"_s, table);
+    bindText(*qUI, u"SLOUPEC"_s, column);
+    if (const auto failure = tryRun(*qUI, false)) {
+        report(*failure);
+        return false;
+    }
+    for (qUI->First(); !qUI->Eof(); qUI->Next())
+        indexes << qUI->Fields(0).AsString().trimmed();
+    for (const QString& index : indexes) {
+        QStringList other;
+        if (!keyColumns(table, column, index, other))
+            return false;
+        if (!each(other))
+            break;
+    }
+    return true;
+}
+
 bool TKodKod::ReplaceInColumn(const QString& workLine, const QString& oldCode,
                               const QString& newCode)
 {
@@ -505,33 +533,13 @@ bool TKodKod::ReplaceInColumn(const QString& workLine, const QString& oldCode,
 
     QString action = u"U"_s;
     if (flag == u"T"_s || flag == u"t"_s) {
-        // The unique keys the column belongs to: the primary key first, then each unique index.
-        QStringList indexes;
-        if (flag == u"T"_s)
-            indexes << QString();
-        auto qUI = newQuery();
-        setText(*qUI, {u"select INDJMENO from TABSINDE"_s,
-                       u" where TABULKA = :TABULKA and INDPOLE = :SLOUPEC and UNIKATNI = 'A'"_s});
-        bindText(*qUI, u"TABULKA"_s, table);
-        bindText(*qUI, u"SLOUPEC"_s, column);
-        if (const auto failure = tryRun(*qUI, false)) {
-            report(*failure);
-            return false;
-        }
-        for (qUI->First(); !qUI->Eof(); qUI->Next())
-            indexes << qUI->Fields(0).AsString().trimmed();
-
         qint64 count = 0;
-        for (const QString& index : indexes) {
-            QStringList keys;
-            if (!keyColumns(table, column, index, keys))
-                return false;
-            count = collisions(table, column, where, keys, oldValue, newValue);
-            if (count < 0)
-                return false;
-            if (count > 0)
-                break;
-        }
+        const bool counted = UniqueKeys(table, column, flag, [&](const QStringList& other) {
+            count = collisions(table, column, where, other, oldValue, newValue);
+            return count == 0;
+        });
+        if (!counted || count < 0)
+            return false;
         if (count > 0) {
             if (ReplaceQuietMode || table == u"XXWEB"_s || table == u"XX"_s
                 || (view_ && view_->SuppressQuestions())) {

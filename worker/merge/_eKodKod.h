@@ -208,6 +208,11 @@ public:
     // One work line: the collision count over the line's unique keys, then the procedure with "U",
     // or "D" when rows would collide (quiet mode, XX and XXWEB, "Potlačit hlášení", or a "yes").
     bool ReplaceInColumn(const QString& workLine, const QString& oldCode, const QString& newCode);
+    // Each's turn for the other key columns of each unique key the column belongs to, in order:
+    // for the key flag "T" the primary key first, then (for "T" and "t") each unique index of
+    // TABSINDE holding the column; Each returns false to stop. False after a failure (reported).
+    bool UniqueKeys(const QString& table, const QString& column, const QString& keyFlag,
+                    const std::function<bool(const QStringList& otherKeys)>& each);
     // Runs the procedure; a failure is reported as ErrorPrefix + the database's message.
     bool ExecReplaceProc(const QString& table, const QString& column, const QString& oldCode,
                          const QString& errorPrefix, const QString& where, const QString& action,

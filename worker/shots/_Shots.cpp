@@ -1,17 +1,28 @@
 #include "worker/shots/_Shots.h"
 
 #include "forms/feetypes/_PopTypOmez_form.h"
+#include "forms/navigation/_notysek_form.h"
+#include "forms/navigation/_okna_form.h"
+#include "forms/navigation/_skok_form.h"
+#include "foundation/codelist/_Num_form.h"
 #include "foundation/listwin/_VyberUR_form.h"
 #include "foundation/messages/_Zprava.h"
 #include "foundation/messages/_ZpravaObr.h"
 #include "foundation/params/_params.h"
+#include "foundation/session/_Conn.h"
+#include "foundation/session/_OraQuery.h"
 #include "foundation/signin/_Prava.h"
 #include "foundation/signin/_login_form.h"
+#include "worker/merge/_eKodKod_form.h"
 #include "worker/window/_Lumo.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +49,96 @@ TShotWindow pictureMessage(const QString& name, const QString& text, int kind)
                 w.show();
                 shoot(w);
             }};
+}
+
+// The record-jump window on the students of the database, with a bookmark of the first one and a
+// surname typed; the list is unbound again before the query goes.
+void shootSkok(const TShotWindow::Shoot& shoot)
+{
+    TFSkok* f = FSkok();
+    if (!f)
+        return;
+    ::TOraQuery students(ProgramSession());
+    students.SetSQLText(u"select SIDENT, SPRIJMENI, SJMENO, SSTAV, SSKR, SOBOR, SROC from STUDIUM "
+                        u"order by SPRIJMENI, SJMENO"_s);
+    try {
+        students.Open();
+    } catch (const std::exception&) {
+        // Without the students the window is drawn unbound.
+    }
+    const bool wasVisible = f->isVisible();
+    f->NapojNaData(students.Active() ? &students : nullptr);
+    // shown first: showing takes up the bookmarks the sign-in read
+    f->show();
+    const QStringList before = f->bookmarkLines();
+    if (students.Active() && !students.IsEmpty()) {
+        TBookmarkSource row{students.FieldByName(u"SPRIJMENI"_s).AsString(),
+                            students.FieldByName(u"SJMENO"_s).AsString(),
+                            students.FieldByName(u"SSTAV"_s).AsString(),
+                            students.FieldByName(u"SSKR"_s).AsString(),
+                            students.FieldByName(u"SOBOR"_s).AsString(),
+                            students.FieldByName(u"SROC"_s).AsString(),
+                            QString(),
+                            students.FieldByName(u"SIDENT"_s).AsString()};
+        f->setBookmarkLines(before + QStringList{BookmarkLine(true, row, QString())});
+        f->setSelectedBookmark(static_cast<int>(before.size()));
+    }
+    f->setSurnameText(u"Nov"_s);
+    shoot(*f);
+    f->setSurnameText(QString());
+    f->setBookmarkLines(before);
+    if (!wasVisible)
+        f->hide();
+    f->NapojNaData(nullptr);
+}
+
+// The window list over the record-jump window and the notepad, the notepad's line selected.
+void shootOkna(const TShotWindow::Shoot& shoot)
+{
+    TFOkna* list = FOkna();
+    TFSkok* skok = FSkok();
+    TFNotysek* notes = FNotysek();
+    if (!list || !skok || !notes)
+        return;
+    const bool skokShown = skok->isVisible();
+    const bool notesShown = notes->isVisible();
+    skok->show();
+    notes->show();
+    list->Ukaz(notes);
+    shoot(*list);
+    list->hide();
+    if (!notesShown)
+        notes->hide();
+    if (!skokShown)
+        skok->hide();
+}
+
+// The code-replacement window with the references of a room code counted, and with the merge
+// script's panel an opener may offer.
+void shootKodKod(const TShotWindow::Shoot& shoot, bool script)
+{
+    TFKodKod w;
+    TKodKod& k = w.routines();
+    k.ReplaceListName = u"RN_MISTNOST"_s;
+    k.LBAno = {WithCount(ReferenceDisplayLine(u"ROZVRH"_s, u"MISTNOST"_s), 42, false),
+               WithCount(ReferenceDisplayLine(u"ZKTERMIN"_s, u"ZTMISTNOST"_s), 7, false),
+               ReferenceDisplayLine(u"AKCE_TERMIN"_s, u"MISTNOST"_s)};
+    k.LBNe = {WithCount(ReferenceDisplayLine(u"RN_GL"_s, u"MISTNOST"_s), 3, false)};
+    w.showReferences();
+    w.EStary->setText(u"A101"_s);
+    w.E_Stary->setText(u"Posluchárna A101"_s);
+    w.ENovy->setText(u"A102"_s);
+    w.E_Novy->setText(u"Posluchárna A102"_s);
+    w.setUsageText(u"Počty pro: A101  Posluchárna A101"_s);
+    if (script) {
+        w.OfferMergeScript();
+        w.setActionIndex(4);
+        w.eDSlouceni->setText(u"01.09.2025"_s);
+        w.eAkr->setText(u"2025"_s);
+        w.rgSemZimni->setChecked(true);
+    }
+    w.show();
+    shoot(w);
 }
 
 }  // namespace
@@ -117,6 +218,20 @@ std::vector<TShotWindow> ShotWindows(TFMainLumo& mainWindow)
                                showKept(w, shoot);
                            }});
     }
+    // the code-list picker over the study states, the expired state shown and "S" the chosen code
+    windows.push_back({u"FNum"_s, [](const TShotWindow::Shoot& shoot) {
+                           TFNum& f = CreateFNum();
+                           TOpenPickerArgs args;
+                           args.list = u"STAV"_s;
+                           args.code = u"S"_s;
+                           f.setCaption(QString::fromUtf16(kPickerCaption) + u' '
+                                        + CodeListCaption(args.list));
+                           f.controller().PreparePicker(args);
+                           f.ChBNeplatne->setChecked(true);
+                           f.controller().FilterPicker(true, args.code);
+                           showKept(f, shoot);
+                           f.controller().FinishPicker(args, false);
+                       }});
     // the fee-type restriction editor over the demo's restrictions of "DELSI": as the demo role sees
     // them (it holds no code-list right), and a row being edited by a role that holds it
     for (const bool editing : {false, true}) {
@@ -137,6 +252,17 @@ std::vector<TShotWindow> ShotWindows(TFMainLumo& mainWindow)
                  w.controller().Closing();
              }});
     }
+    // the navigation windows of the library, as the program keeps them
+    windows.push_back({u"FSkok"_s, shootSkok});
+    windows.push_back({u"FNotysek"_s, [](const TShotWindow::Shoot& shoot) {
+                           if (TFNotysek* f = FNotysek())
+                               showKept(*f, shoot);
+                       }});
+    windows.push_back({u"FOkna"_s, shootOkna});
+    windows.push_back(
+        {u"FKodKod"_s, [](const TShotWindow::Shoot& shoot) { shootKodKod(shoot, false); }});
+    windows.push_back(
+        {u"FKodKod_skript"_s, [](const TShotWindow::Shoot& shoot) { shootKodKod(shoot, true); }});
     return windows;
 }
 

@@ -1,6 +1,7 @@
 // The data module on the real server: the character-set protocol after connecting, the keep-alive
 // timer, the refused reconnect, and a lost connection logged once.
 
+#include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_SessionGlobals.h"
 
@@ -21,6 +22,8 @@
 
 using namespace lumo;
 using namespace lumo::test;
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -182,6 +185,24 @@ TEST_F(ConnDb, ALostConnectionIsLoggedOnceAndTheStatementFails)
     const QStringList lines = logLines(LogFileName);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith("\tZTRATA SPOJENI S DB!")) << lines[0].toStdString();
+}
+
+TEST_F(ConnDb, AFailedStatementReachesItsCallerAndTheErrorHandlerWritesNothing)
+{
+    // the switch under which the family's other identities record the error does not matter here
+    FeatureSwitches = {u"37419-0=A"_s};
+    ASSERT_TRUE(static_cast<bool>(conn->DB.OnError));
+    conn->DB.Connect();
+    ora::TOraQuery q(&conn->DB);
+    q.SetSQLText("select 1 from tabulka_ktera_neni");
+    EXPECT_THROW(q.Open(), ora::EDatabaseError);
+    EXPECT_TRUE(conn->DB.Connected());
+    EXPECT_TRUE(logLines(LogFileName).isEmpty());
+    // no row anywhere, and the session goes on
+    q.SetSQLText("select count(*) from information_schema.tables where table_name = 'wlog'");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 0);
+    FeatureSwitches.clear();
 }
 
 TEST_F(ConnDb, DbmsOutputOfAClosedSessionIsEmpty)

@@ -4,6 +4,7 @@
 // programme parameters, which reaches the sign-in.
 
 #include "foundation/catalog/_Num.h"
+#include "foundation/messages/_Message.h"
 #include "foundation/params/_params.h"
 #include "foundation/session/_Conn.h"
 #include "foundation/session/_InitSession.h"
@@ -79,6 +80,8 @@ TEST_F(InitSessionDb, TheDemoSessionIsPrepared)
     EXPECT_EQ(WorkDir, tmp.path() + u"/prace/"_s);
     EXPECT_TRUE(QDir(WorkDir).exists());
     EXPECT_FALSE(QDir(DocumentsDir).exists());
+    // the save dialogs start in it
+    EXPECT_EQ(SaveDialogFolder(), DocumentsDir);
 
     // No developer settings: no developer flag.
     EXPECT_FALSE(DeveloperMode);

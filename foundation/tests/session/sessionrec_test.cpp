@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <stdexcept>
 
 using namespace lumo;
@@ -333,6 +335,71 @@ TEST(UserSettingsMemos, StoredRoleValue)
 {
     EXPECT_EQ(StoredRoleValue(QString()), u"---"_s);
     EXPECT_EQ(StoredRoleValue(u"R1"_s), u"R1"_s);
+}
+
+// --- writing a section back ------------------------------------------------------------------------
+
+TEST(UserSettingsMemos, ASectionIsRewrittenAndTheOthersKeptLineForLine)
+{
+    using L = QStringList;
+    struct Case {
+        const char* what;
+        L memo;
+        int section;
+        L lines;
+        std::optional<L> result;
+    };
+    for (const Case& c : {
+             Case{"the first section, the rest kept",
+                  {u"1"_s, u"stara"_s, u"2"_s, u"b1"_s, u"b2"_s, u"x"_s},
+                  0,
+                  {u"nova"_s, u""_s},
+                  L{u"2"_s, u"nova"_s, u""_s, u"2"_s, u"b1"_s, u"b2"_s, u"x"_s}},
+             Case{"the second section after a first one",
+                  {u"1"_s, u"prvni"_s, u"1"_s, u"zalozka"_s, u"1"_s, u"cizi"_s},
+                  1,
+                  {u"z1"_s, u"z2"_s},
+                  L{u"1"_s, u"prvni"_s, u"2"_s, u"z1"_s, u"z2"_s, u"1"_s, u"cizi"_s}},
+             Case{"a count that is no number stays as it was before the section",
+                  {u"abc"_s, u"1"_s, u"z"_s},
+                  1,
+                  {u"n"_s},
+                  L{u"abc"_s, u"1"_s, u"n"_s}},
+             Case{"the missing sections before it added empty",
+                  {},
+                  1,
+                  {u"z"_s},
+                  L{u"0"_s, u"1"_s, u"z"_s}},
+             Case{"no lines", {u"2"_s, u"a"_s, u"b"_s, u"0"_s}, 0, {}, L{u"0"_s, u"0"_s}},
+             Case{"the section itself ran past the end: nothing follows it",
+                  {u"5"_s, u"a"_s},
+                  0,
+                  {u"n"_s},
+                  L{u"1"_s, u"n"_s}},
+             Case{"a section before it that runs past the end: left alone",
+                  {u"3"_s, u"a"_s},
+                  1,
+                  {u"n"_s},
+                  std::nullopt},
+         }) {
+        EXPECT_EQ(WithCountedSection(c.memo, c.section, c.lines), c.result) << c.what;
+    }
+}
+
+TEST(UserSettingsMemos, AWrittenMemoReadsBackTheSameSections)
+{
+    const QStringList notepad{u"první"_s, QString(), u"poslední prázdný:"_s, QString()};
+    const std::optional<QStringList> user =
+        WithCountedSection(MemoLines(u"0\n2\nblok 1\nblok 2\n0\n0\n2\nv1\nv2"_s), 0, notepad);
+    ASSERT_TRUE(user);
+    const QString text = MemoText(*user);
+    EXPECT_TRUE(text.endsWith(u"v2\r\n"_s));
+    const UserSettings s = ReadUserSettings(MemoLines(text), {});
+    EXPECT_EQ(s.notepad, notepad);
+    EXPECT_EQ(s.sqlBlocks, (QStringList{u"blok 1"_s, u"blok 2"_s}));
+    EXPECT_EQ(s.vaultSetting2, u"v2"_s);
+    EXPECT_TRUE(s.messages.isEmpty());
+    EXPECT_EQ(MemoText({}), QString());
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ protected:
         LoginSettings() = {};
         DeveloperLogin.clear();
         DeveloperWorkstation.clear();
+        DeveloperPersonId.clear();
         DeveloperFolder.clear();
         AlternativeMailDomain.clear();
         ThesisFileServiceAddress.clear();
@@ -124,6 +125,7 @@ TEST_F(InstallSettingsTest, EveryValueIsReadFromTheLocalMachine)
                                         {u"DeveloperServer"_s, u" dbvyvoj.example "_s},
                                         {u"DeveloperWorkstation"_s, u"PC-VYVOJ"_s},
                                         {u"DeveloperLogin"_s, u"VYVOJAR"_s},
+                                        {u"DeveloperPersonId"_s, u" 4711 "_s},
                                         {u"DeveloperFolder"_s, u"/srv/ladeni/"_s},
                                         {u"AlternativeMailDomain"_s, u" Uni.Example "_s},
                                         {u"ThesisFileServiceAddress"_s, u" https://dp.example "_s},
@@ -141,6 +143,7 @@ TEST_F(InstallSettingsTest, EveryValueIsReadFromTheLocalMachine)
     EXPECT_EQ(s.developerServer, u"dbvyvoj.example"_s);
     EXPECT_EQ(s.developerWorkstation, u"PC-VYVOJ"_s);
     EXPECT_EQ(s.developerLogin, u"VYVOJAR"_s);
+    EXPECT_EQ(s.developerPersonId, u"4711"_s);
     EXPECT_EQ(s.developerFolder, u"/srv/ladeni/"_s);
     EXPECT_EQ(s.alternativeMailDomain, u"Uni.Example"_s);
     EXPECT_EQ(s.thesisFileServiceAddress, u"https://dp.example"_s);
@@ -166,6 +169,7 @@ TEST_F(InstallSettingsTest, EachSettingLandsWhereTheProgramReadsIt)
     s.developerServer = u"dbvyvoj.example"_s;
     s.developerWorkstation = plat::computerName().toLower();
     s.developerLogin = u"vyvoj@fel"_s;
+    s.developerPersonId = u"4711"_s;
     s.developerFolder = u"/srv/ladeni"_s;
     s.alternativeMailDomain = u"Uni.Example"_s;
     s.thesisFileServiceAddress = u"https://dp.example:8443/"_s;
@@ -182,6 +186,7 @@ TEST_F(InstallSettingsTest, EachSettingLandsWhereTheProgramReadsIt)
                                  DeveloperWorkstation));
     EXPECT_TRUE(AboutText(u"17.00.0.1"_s, plat::computerName(), DeveloperWorkstation, u"DB"_s)
                     .endsWith(u"\nDB"_s));
+    EXPECT_EQ(DeveloperPersonId, u"4711"_s);
     // Dumps go into the folder, not next to it.
     EXPECT_EQ(DeveloperFolder, u"/srv/ladeni/"_s);
     // Domains are compared in lower case.
@@ -196,10 +201,17 @@ TEST_F(InstallSettingsTest, EachSettingLandsWhereTheProgramReadsIt)
     EXPECT_EQ(LoginSettings().developerServer, QString());
     EXPECT_EQ(DeveloperLogin, QString());
     EXPECT_EQ(DeveloperWorkstation, QString());
+    EXPECT_EQ(DeveloperPersonId, QString());
     EXPECT_EQ(DeveloperFolder, QString());
     EXPECT_EQ(AlternativeMailDomain, QString());
     EXPECT_EQ(ThesisFileServiceAddress, QString());
     EXPECT_EQ(ThesisFileServiceNamespace, QString());
+
+    // A person id that is no number counts as none, and says so.
+    TInstallSettings wrong;
+    wrong.developerPersonId = u"12a"_s;
+    EXPECT_EQ(ApplyInstallSettings(wrong), QStringList{u"DeveloperPersonId není číslo osoby"_s});
+    EXPECT_EQ(DeveloperPersonId, QString());
 }
 
 TEST(ServiceAddress, HttpOrHttpsWithAServerAndNothingSecretInIt)

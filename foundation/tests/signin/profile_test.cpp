@@ -1,14 +1,17 @@
 // The user profile in memory: names under a prefix, the removal of a prefix's values, and the
-// calls that need no database.
+// calls that need no database; the registry reader over the settings store.
 
 #include "foundation/signin/_Eprofil.h"
 
 #include "platform/db/OraQuery.h"
+#include "platform/registry/Registry.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 
 using namespace lumo;
 using namespace Qt::StringLiterals;
@@ -107,5 +110,52 @@ TEST(Profile, SavingNeedsAModuleAndAQuery)
 }
 
 TEST(Profile, OneObjectForTheProgram) { EXPECT_EQ(&ExeProfil(), &ExeProfil()); }
+
+TEST(RegistryText, StringsAsTheyAreNothingWhenMissingOtherKindsRefused)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray home = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray dirs = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_HOME", (tmp.path() + u"/home"_s).toUtf8());
+    qputenv("XDG_CONFIG_DIRS", (tmp.path() + u"/etc"_s).toUtf8());
+    const QString key = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"_s;
+    {
+        plat::TRegistry r(plat::RegRoot::LocalMachine);
+        ASSERT_TRUE(r.openKey(key, true));
+        r.writeString(u"ProductName"_s, u"Windows 8.1 Pro"_s);
+        r.writeString(u"Prazdna"_s, QString());
+    }
+    {
+        // what another writer of the store may leave: a number, binary data, a list
+        QSettings s(plat::TRegistry::storageFile(plat::RegRoot::LocalMachine),
+                    QSettings::IniFormat);
+        s.beginGroup(u"SOFTWARE/Microsoft/Windows%20NT/CurrentVersion"_s);
+        s.setValue(u"CurrentBuildNumber"_s, 9600);
+        s.setValue(u"DigitalProductId"_s, QByteArray("\x01\x02", 2));
+        s.setValue(u"Seznam"_s, QStringList{u"a"_s, u"b"_s});
+        s.endGroup();
+    }
+    const auto read = [&](const QString& name) {
+        return ReadRegistryText(plat::RegRoot::LocalMachine, key, name);
+    };
+    EXPECT_EQ(read(u"ProductName"_s), u"Windows 8.1 Pro"_s);
+    EXPECT_EQ(read(u"Prazdna"_s), QString());
+    EXPECT_EQ(read(u"CurrentBuildNumber"_s), u"9600"_s);
+    EXPECT_EQ(read(u"Chybi"_s), QString());
+    EXPECT_EQ(ReadRegistryText(plat::RegRoot::LocalMachine, u"SOFTWARE\\Nic"_s, u"X"_s), QString());
+    // the current user's root is another store
+    EXPECT_EQ(ReadRegistryText(plat::RegRoot::CurrentUser, key, u"ProductName"_s), QString());
+    for (const QString& name : {u"DigitalProductId"_s, u"Seznam"_s}) {
+        try {
+            read(name);
+            ADD_FAILURE() << name.toStdString() << " was read";
+        } catch (const plat::ERegistryException& e) {
+            EXPECT_STREQ(e.what(), "Unsupported registry type");
+        }
+    }
+    qputenv("XDG_CONFIG_HOME", home);
+    qputenv("XDG_CONFIG_DIRS", dirs);
+}
 
 }  // namespace

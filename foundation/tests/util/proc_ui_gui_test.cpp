@@ -7,11 +7,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -128,4 +130,35 @@ TEST_F(WindowHelpers, KeepFormOnDesktopMovesAFormBackOntoItsScreen)
     EXPECT_TRUE(desktop.contains(placed.topLeft())) << placed.x() << "," << placed.y();
     EXPECT_LE(placed.x() + placed.width(), desktop.x() + desktop.width());
     EXPECT_LE(placed.y() + placed.height(), desktop.y() + desktop.height());
+}
+
+TEST_F(WindowHelpers, HintsAreShownForTheHintPause)
+{
+    QWidget w;
+    auto* label = new QLabel(QStringLiteral("L"), &w);
+    label->setToolTip(QStringLiteral("Cesta k logu"));
+    w.show();
+    SetHintHidePause(7000);
+    EXPECT_EQ(HintHidePause(), 7000);
+    QHelpEvent hint(QEvent::ToolTip, QPoint(1, 1), label->mapToGlobal(QPoint(1, 1)));
+    EXPECT_TRUE(QApplication::sendEvent(label, &hint));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Cesta k logu"));
+    QToolTip::hideText();
+    SetHintHidePause(0);  // the toolkit's own time again
+    EXPECT_EQ(HintHidePause(), 0);
+}
+
+TEST_F(WindowHelpers, AnUpperCaseEditTurnsWhatIsTypedIntoCapitals)
+{
+    QLineEdit e;
+    e.setText(QStringLiteral("ab"));
+    SetUpperCaseEdit(e, true);
+    EXPECT_EQ(e.text(), QStringLiteral("AB"));
+    e.insert(QStringLiteral("čx"));
+    EXPECT_EQ(e.text(), QStringLiteral("ABČX"));
+    SetUpperCaseEdit(e, false);
+    EXPECT_EQ(e.validator(), nullptr);
+    e.insert(QStringLiteral("y"));
+    EXPECT_EQ(e.text(), QStringLiteral("ABČXy"));
 }

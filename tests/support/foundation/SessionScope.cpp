@@ -22,7 +22,8 @@ SessionScope::SessionScope()
          AttribEnrolmentLimits, SessionInitialized, StudyStateVExpired, EnrolmentYearDefault,
          MaxRepeatEnrolments, RepeatEnrolmentRestricted, DisplayLanguage);
     // The installation settings and the switches read at the session start.
-    keep(DeveloperLogin, DeveloperWorkstation, DeveloperFolder, NameCheckSwitch, CreditCountCap5);
+    keep(DeveloperLogin, DeveloperWorkstation, DeveloperPersonId, DeveloperFolder, NameCheckSwitch,
+         CreditCountCap5);
     // The database session.
     keep(DbSession, AllowConnect, ConnectionLost, UnicodeFlag, ConnectAbortMessage);
 }

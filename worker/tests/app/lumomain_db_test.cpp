@@ -5,7 +5,12 @@
 #include "tests/support/foundation/DbTest.h"
 #include "worker/tests/PassTestSupport.h"
 
+#include "forms/navigation/_notysek_form.h"
+#include "forms/navigation/_okna_form.h"
+#include "forms/navigation/_skok_form.h"
+#include "foundation/codelist/_Num_form.h"
 #include "foundation/params/_params_load.h"
+#include "foundation/util/_PROC_ui.h"
 #include "worker/app/_LumoMain.h"
 #include "worker/mail/_Mailovani.h"
 #include "worker/window/_Lumo.h"
@@ -19,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -69,6 +75,11 @@ protected:
             if (Maily) {
                 EXPECT_EQ(Maily->osMaily.Session(), DbSession);
             }
+            // the code-list picker is made at start-up, for the bindings' lookups, and not shown
+            EXPECT_NE(FNum(), nullptr);
+            if (FNum()) {
+                EXPECT_FALSE(FNum()->isVisible());
+            }
             clock.start();
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 const QStringList lines = LogTexts(LogFileName);
@@ -82,6 +93,7 @@ protected:
         const int status = LumoMain(
             *app, {tmp.path() + "/lumo", "LUMO", alias(), logDir(), "", "", "", "1", "T", mode}, o);
         EXPECT_EQ(Maily, nullptr);
+        EXPECT_EQ(FNum(), nullptr);
         return status;
     }
 };
@@ -157,6 +169,35 @@ TEST_F(LumoProgram, RunsTheDemoQueueInBothModesUntilSigterm)
               "vysledek_kontrol 2004 3004");
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"), "0");
     EXPECT_EQ(lines.last(), "Program ukončen");
+}
+
+TEST_F(LumoProgram, TheLibrarysWindowsLiveForTheRunAndTheWindowListOffersTwo)
+{
+    LumoStartOptions o;
+    o.runLogin = SignInAsDemoWorker;
+    bool checked = false;
+    o.beforeEventLoop = [&](TFMainLumo& w) {
+        checked = true;
+        EXPECT_NE(FSkok(), nullptr);
+        EXPECT_NE(FNotysek(), nullptr);
+        ASSERT_NE(FOkna(), nullptr);
+        QStringList entries;
+        for (int i = 0; i < FOkna()->LBMoznosti->count(); ++i)
+            entries << FOkna()->LBMoznosti->item(i)->text();
+        EXPECT_EQ(entries, (QStringList{"Skok", "Notýsek"}));
+        EXPECT_FALSE(FSkok()->isVisible());
+        EXPECT_FALSE(FNotysek()->isVisible());
+        EXPECT_EQ(HintHidePause(), 7000);
+        QTimer::singleShot(0, &w, [&w] { w.close(); });
+    };
+    EXPECT_EQ(
+        LumoMain(*app, {tmp.path() + "/lumo", "LUMO", alias(), logDir(), "", "", "", "3", "F"}, o),
+        ExitNormal);
+    EXPECT_TRUE(checked);
+    // gone with the program
+    EXPECT_EQ(FSkok(), nullptr);
+    EXPECT_EQ(FNotysek(), nullptr);
+    EXPECT_EQ(FOkna(), nullptr);
 }
 
 }  // namespace

@@ -86,6 +86,9 @@ TEST_F(Shots, EveryWindowOfTheBuildIsRenderedTheMainWindowFirst)
     EXPECT_TRUE(written.contains(folder + "/FLogin.png"));
     EXPECT_TRUE(written.contains(folder + "/Zprava.png"));
     EXPECT_TRUE(written.contains(folder + "/ZpravaObr_chyba.png"));
+    EXPECT_TRUE(written.contains(folder + "/FNum.png"));
+    for (const char* window : {"FSkok", "FNotysek", "FOkna", "FKodKod", "FKodKod_skript"})
+        EXPECT_TRUE(written.contains(folder + "/" + window + ".png")) << window;
     EXPECT_EQ(LogTexts(LogFileName).last(), "Program ukončen");
     // nothing of the queue was touched: the loop never ran
     EXPECT_EQ(StateOf(*db, 103), "Z");
