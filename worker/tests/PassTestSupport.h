@@ -67,9 +67,15 @@ public:
     bool panel = false;
     QStringList disconnects;
     std::function<void()> onProcessEvents;
+    std::function<void()> onCount;  // each request written back, after the count
 
     bool running() override { return isRunning; }
-    void countRequest() override { ++counted; }
+    void countRequest() override
+    {
+        ++counted;
+        if (onCount)
+            onCount();
+    }
     void showError(const QString& message) override { errors << message; }
     void showErrorPanel() override { panel = true; }
     bool errorPanelVisible() override { return panel; }
