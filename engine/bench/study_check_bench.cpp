@@ -18,9 +18,10 @@
 #include "tests/support/TestDb.h"
 #include "tests/support/foundation/DbTest.h"
 
+#include "tests/support/BenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -342,11 +343,4 @@ BENCHMARK(BM_StudyCheck)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return lumo::test::RunBenchmarksInQtApplication(argc, argv); }

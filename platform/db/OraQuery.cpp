@@ -296,6 +296,7 @@ void TOraQuery::run(bool open, int iters, int offset)
     }
 
     Binds b = bindParams(params_, rw.sql, rw.binds, rw.kind != RewrittenSql::Kind::Other);
+    b.statement.savepoint = statementSavepoint_;
     if (b.statement.prepare) {
         // the same text with the same types keeps its key
         if (cache.statement.key.isEmpty() || cache.statement.types != b.statement.types) {

@@ -83,6 +83,16 @@ public:
     void SetKeyFields(const QString& k) { keyFields_ = k; }
     const QString& UpdatingTable() const { return updatingTable_; }
     void SetUpdatingTable(const QString& t) { updatingTable_ = t; }
+    // Inside a transaction each statement runs under a savepoint of its own, so that a failing one
+    // undoes only itself (on by default, see TOraSession). Off: the statement runs without it, and
+    // once it has failed the transaction takes nothing but a rollback (every other statement
+    // fails until then, a commit included). For a statement whose failure ends its transaction
+    // anyway. It spares the server a subtransaction, and a row that the transaction locks and
+    // then updates, both without a savepoint, keeps the transaction's own id as its locker:
+    // under savepoints the update would need a multixact of the two subtransactions, which every
+    // session working on the table then contends for.
+    bool StatementSavepoint() const { return statementSavepoint_; }
+    void SetStatementSavepoint(bool on) { statementSavepoint_ = on; }
 
     // Checks the text with the rewriter; the server prepares it with its first execution.
     void Prepare();
@@ -193,6 +203,7 @@ private:
     TOraParams params_;
     bool fetchAll_ = true;
     bool readOnly_ = false;
+    bool statementSavepoint_ = true;
     QString keyFields_;
     QString updatingTable_;
     bool prepared_ = false;

@@ -35,6 +35,19 @@ QString resultField(const PGresult* r, int field)
 
 bool connectionBroken(PGconn* c) { return !c || PQstatus(c) == CONNECTION_BAD; }
 
+// Tells the session's observer what went to the server (nothing is copied without one).
+void reportSent(TOraSession& owner, const QByteArray& sql, const std::vector<Oid>& types = {},
+                const std::vector<pg::Row>& rows = {})
+{
+    if (!owner.OnStatementSent)
+        return;
+    SentStatement sent;
+    sent.sql = sql;
+    sent.types.assign(types.begin(), types.end());
+    sent.rows = rows;
+    owner.OnStatementSent(sent);
+}
+
 }  // namespace
 
 namespace detail {
@@ -436,8 +449,9 @@ Attempt SessionImpl::executeOnce(const Statement& st, const QString& key,
 
     const PreparedName name = preparedName(st, key);
     const QByteArray sql = name.needPrepare || !st.prepare ? st.sql.toUtf8() : QByteArray();
-    // Inside a transaction a failing statement must undo only itself.
-    const bool savepoint = inTxn;
+    // Inside a transaction a failing statement must undo only itself, unless its caller ends the
+    // transaction when it fails.
+    const bool savepoint = inTxn && st.savepoint;
 
     traffic.statements += static_cast<qint64>(rows.size());
     if (owner.OnStatement) {
@@ -462,11 +476,15 @@ Attempt SessionImpl::executeOnce(const Statement& st, const QString& key,
     if (savepoint)
         pipe.command("RELEASE SAVEPOINT ora_stmt", StatementPipeline::Item::Release);
     const bool finished = pipe.finish();
-    if (pipe.beginOk())
+    if (pipe.beginOk()) {
         beginPending = false;
+        reportSent(owner, "BEGIN");
+    }
     Attempt attempt = pipe.result();
     if (!finished)
         return attempt;
+    if (attempt.kind == Attempt::Kind::Done && owner.OnStatementSent)
+        reportSent(owner, st.sql.toUtf8(), types, rows);
 
     notePrepared(key, name, types, pipe.prepareOk());
     if (attempt.kind == Attempt::Kind::Failed) {
@@ -508,6 +526,10 @@ Outcome SessionImpl::execute(const Statement& st, const std::vector<pg::Row>& ro
             raise(lostError(attempt.lostDetail));
         }
         const std::optional<EDatabaseError>& error = attempt.error;
+        // Without its savepoint the failure left the transaction aborted: nothing can be tried
+        // again in it.
+        if (wasInTxn && !st.savepoint)
+            raise(*error);
         // A bind whose type nothing in the statement decides (":X is null", a bare select list
         // item): give it the type of its value and prepare again.
         if (error->sqlState() == QLatin1String("42P18")) {
@@ -564,8 +586,10 @@ void SessionImpl::command(const QByteArray& sql, ConnLostCause cause)
     ++traffic.roundTrips;
     pg::Result r(PQexec(conn.get(), sql.constData()));
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+        reportSent(owner, sql);
         return;
+    }
     if (connectionBroken(conn.get())) {
         const QString detail = r ? errorOf(r.get()).message()
                                  : QString::fromUtf8(PQerrorMessage(conn.get())).trimmed();
@@ -584,6 +608,7 @@ void SessionImpl::commitInner()
         ensureConnected();
         ++traffic.roundTrips;
         pg::Result r(PQexec(conn.get(), "COMMIT"));
+        reportSent(owner, "COMMIT");
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK) {
             if (connectionBroken(conn.get())) {
@@ -801,6 +826,7 @@ void TOraSession::Commit()
     }
     ++d.traffic.roundTrips;
     pg::Result r(PQexec(d.conn.get(), "COMMIT"));
+    reportSent(*this, "COMMIT");
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK) {
         if (connectionBroken(d.conn.get())) {
@@ -831,6 +857,7 @@ void TOraSession::Rollback()
     }
     ++d.traffic.roundTrips;
     pg::Result r(PQexec(d.conn.get(), "ROLLBACK"));
+    reportSent(*this, "ROLLBACK");
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     d.inTxn = d.implicitTxn = d.beginPending = false;
     if (st != PGRES_COMMAND_OK) {

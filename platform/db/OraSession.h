@@ -6,7 +6,7 @@
 //   StartTransaction opens a transaction; nothing is committed before Commit.
 // - Inside a transaction every statement is atomic on its own: a failing statement undoes only its
 //   own work and the transaction stays usable (a savepoint around each statement, sent in the same
-//   round trip as the statement).
+//   round trip as the statement), unless its query runs it without (SetStatementSavepoint).
 // - A broken connection makes the failing call raise EDatabaseError with connectionLost() set
 //   and "ORA-03135" in its text, fires OnConnectionLost once, and leaves the session
 //   disconnected. A later statement connects again on its own, as opening a dataset on a closed
@@ -15,17 +15,28 @@
 
 #include "platform/db/OraTypes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace ora {
 
 namespace detail {
 class SessionImpl;
 }
+
+// One statement as the session sent it to the server.
+struct SentStatement {
+    QByteArray sql;               // the server's text, with $1..$n for the values
+    std::vector<unsigned> types;  // each value's type oid; 0 lets the server decide
+    // The values of each execution (an array execution has several); nullopt is NULL.
+    std::vector<std::vector<std::optional<QByteArray>>> rows;
+};
 
 // What the session was doing when it found the connection lost.
 enum class ConnLostCause { Unknown, Execute, Open, TransStart, Commit, Rollback };
@@ -120,6 +131,12 @@ public:
     std::function<void(TOraSession&, const EDatabaseError&)> OnError;
     // A lost connection, once per loss; without a handler the answer is Raise.
     std::function<RetryMode(TOraSession&, ConnLostCause)> OnConnectionLost;
+    // Each statement the server ran, in order, and "BEGIN", "COMMIT" and "ROLLBACK" when they were
+    // sent; the savepoint the session puts around each statement of a transaction is left out. For
+    // diagnostics and for measuring the layer against the same statements sent without it; it adds
+    // no round trip.
+    std::function<void(const SentStatement&)> OnStatementSent;
+
     // Every statement before it is sent: the text the server gets and the values of one row (a
     // null value as a null QString). For measurements and diagnostics; it must not use the session.
     std::function<void(const QString& sql, const QStringList& values)> OnStatement;

@@ -10,6 +10,7 @@
 #include "foundation/params/_params_load.h"
 #include "foundation/session/_SessionGlobals.h"
 #include "worker/app/_LumoStart.h"
+#include "worker/checks/_PassStep.h"
 
 #include "platform/db/OraQuery.h"
 #include "platform/db/OraSession.h"
@@ -32,25 +33,6 @@ bool MarksWorkList(QChar type) { return IsWorkListFillType(type) || type == u'Y'
 bool MailsResult(QChar type) { return type == u'Z' || type == u'z'; }
 
 QString charText(QChar c) { return c.isNull() ? QString() : QString(c); }
-
-// One statement on the work list. A failure is logged (Text, the message as suffix) and stops the
-// pass, so that the request is rolled back and stays waiting; the check goes on to its end. A lost
-// connection is no failure of the statement: it reaches the pass as it is.
-bool WorkListStep(const QString& text, RoutineOutcome& out, DispatchContext& ctx,
-                  const std::function<void()>& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const ora::EDatabaseError& e) {
-        if (e.connectionLost())
-            throw;
-        WriteLogLine(LogFileName, text, e.message());
-        out.error = e.message();
-        ctx.passContinues = false;
-        return false;
-    }
-}
 
 void ExecuteOnWorkList(ora::TOraSession& session, const QStringList& sql, int studyId, int year,
                        const std::function<void(ora::TOraQuery&)>& bind = {})
@@ -279,15 +261,15 @@ RoutineOutcome CheckEnrolment(ora::TOraSession& session, const CheckRequest& r,
     QStringList subjects, conditions;
     ora::TOraQuery q(&session);
     if (IsWorkListFillType(type)) {
-        WorkListStep(u"Chyba merge PZAPISKONTR W"_s, out, ctx, [&] {
+        PassStoppingStep(u"Chyba merge PZAPISKONTR W"_s, out, ctx, [&] {
             FillEnrolmentCheckRows(session, r.PKSIDENT, r.SFAK, year, semester, r.SDRUH == u'D');
         });
         engine::ListPreEnrolmentSubjects(q, subjects, &conditions, year, r.SFAK, r.PKSIDENT);
     } else {
         engine::ListPreEnrolmentSubjects(q, subjects, nullptr, year, r.SFAK, r.PKSIDENT);
         if (type == u'Y') {
-            WorkListStep(u"Chyba updatu PZAPISKONTR X"_s + idText, out, ctx,
-                         [&] { ReopenWorkList(session, r.PKSIDENT, year); });
+            PassStoppingStep(u"Chyba updatu PZAPISKONTR X"_s + idText, out, ctx,
+                             [&] { ReopenWorkList(session, r.PKSIDENT, year); });
             engine::ListPreEnrolmentSubjects(q, subjects, nullptr, year, r.SFAK, r.PKSIDENT);
         }
     }
@@ -349,10 +331,10 @@ RoutineOutcome CheckEnrolment(ora::TOraSession& session, const CheckRequest& r,
 
     if (MarksWorkList(type)) {
         if (!catalogue.isEmpty())
-            WorkListStep(u"Chyba updatu PZAPISKONTR A"_s + idText, out, ctx,
-                         [&] { MarkAdmissible(session, r.PKSIDENT, year, catalogue); });
-        WorkListStep(u"Chyba updatu PZAPISKONTR N"_s + idText, out, ctx,
-                     [&] { MarkNotAdmissible(session, r.PKSIDENT, year); });
+            PassStoppingStep(u"Chyba updatu PZAPISKONTR A"_s + idText, out, ctx,
+                             [&] { MarkAdmissible(session, r.PKSIDENT, year, catalogue); });
+        PassStoppingStep(u"Chyba updatu PZAPISKONTR N"_s + idText, out, ctx,
+                         [&] { MarkNotAdmissible(session, r.PKSIDENT, year); });
     }
 
     if (czech.isEmpty()) {

@@ -11,6 +11,8 @@
 #include "worker/checks/_ScholarshipAverageCheck.h"
 #include "worker/checks/_StateExamConditions.h"
 #include "worker/checks/_StudyFeesCheck.h"
+#include "worker/checks/_StudyProgress.h"
+#include "worker/checks/_TermRequisites.h"
 #include "worker/mail/_Mailovani.h"
 
 #include "engine/averages/Averages.h"
@@ -280,8 +282,14 @@ CheckRoutines BuiltCheckRoutines()
     routines.CheckLastExamTerm = [](const CheckRequest& request, DispatchContext& context) {
         return CheckLastExamTerm(RequireProgramSession(), request, context);
     };
+    routines.CheckStudyProgress = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckStudyProgress(RequireProgramSession(), request, context);
+    };
     routines.EnrolSubjectOnRequest = [](const CheckRequest& request, DispatchContext& context) {
         return EnrolSubjectOnRequest(RequireProgramSession(), request, context);
+    };
+    routines.CheckRequisitesForTerm = [](const CheckRequest& request, DispatchContext& context) {
+        return CheckRequisitesForTerm(RequireProgramSession(), request, context, Maily);
     };
     routines.CheckEnrolment = [](const CheckRequest& request, DispatchContext& context) {
         return CheckEnrolment(RequireProgramSession(), request, context, Maily);

@@ -17,6 +17,7 @@
 #include "platform/db/OraParam.h"
 #include "platform/db/OraSession.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -44,6 +45,25 @@ QStringList prepared(const QString& dialect)
     PrepareSql(lines);
     return lines;
 }
+
+// The pass's own statements (the lock, the read and the write-back) run without the savepoint
+// that would let the transaction go on after one of them failed: a failure of any of them rolls
+// the request back. Under the transaction's own id the row that the lock took and the write-back
+// updates needs no multixact of two subtransactions, which every instance would contend for.
+class WithoutSavepoint {
+public:
+    explicit WithoutSavepoint(ora::TOraQuery& q) : q_(q), was_(q.StatementSavepoint())
+    {
+        q_.SetStatementSavepoint(false);
+    }
+    ~WithoutSavepoint() { q_.SetStatementSavepoint(was_); }
+    WithoutSavepoint(const WithoutSavepoint&) = delete;
+    WithoutSavepoint& operator=(const WithoutSavepoint&) = delete;
+
+private:
+    ora::TOraQuery& q_;
+    bool was_;
+};
 
 // The same text again keeps the query's prepared statement.
 void setLines(ora::TOraQuery& q, const QStringList& lines)
@@ -83,6 +103,19 @@ QString RequestLockSql()
 {
     return QStringLiteral(
         "select PKIDZADOSTI from PZAPISK where PKIDZADOSTI = :ID and PKSTAV = \"Z\" for update skip locked");
+}
+
+QString RequestLockNextSql()
+{
+    QStringList binds;
+    for (int k = 1; k <= kLockWindow; ++k)
+        binds << QStringLiteral(":ID%1").arg(k);
+    // Nvl keeps the state test off the queue index, whose statistics may lag behind a queue
+    // that has just filled up: the ids pick the rows by the key.
+    return QStringLiteral("select PKIDZADOSTI from PZAPISK where PKIDZADOSTI in (")
+           + binds.join(", ")
+           + QStringLiteral(") and Nvl(PKSTAV, \" \") = \"Z\"\n"
+                            " order by PKIDZADOSTI fetch first 1 rows only for update skip locked");
 }
 
 QString RequestReadSql(bool multiFaculty)
@@ -264,20 +297,23 @@ void TRequestQueuePass::Run()
 
         if (selected) {
             lockSql_ = prepared(RequestLockSql());
+            lockNextSql_ = prepared(RequestLockNextSql());
             readSql_ = prepared(RequestReadSql(MultiFaculty));
-            outcome_.selected = QK_.RecordCount();
+            std::vector<qint64> ids;
+            ids.reserve(static_cast<size_t>(QK_.RecordCount()));
+            for (QK_.First(); !QK_.Eof(); QK_.Next())
+                ids.push_back(QK_.Fields(0).AsLargeInt());
+            outcome_.selected = static_cast<int>(ids.size());
             CheckRequest r;
             r.params = FacultyParams(InstallationCode);
-            for (QK_.First(); !QK_.Eof() && ctx.passContinues;) {
-                const QString id = QString::number(QK_.Fields(0).AsLargeInt());
-                const Step step = processRequest(id, r, ctx);
+            for (size_t next = 0; next < ids.size() && ctx.passContinues;) {
+                const Step step = processRequest(ids, next, r, ctx);
                 ctx.deferredLog.clear();
                 if (step == Step::EndPass)
                     break;
                 window_.processEvents();
                 if (!ctx.passContinues || !window_.running())
                     break;
-                QK_.Next();
             }
         }
     } catch (const std::exception& e) {
@@ -306,13 +342,14 @@ void TRequestQueuePass::Run()
     }
 }
 
-TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, CheckRequest& r,
+TRequestQueuePass::Step TRequestQueuePass::processRequest(const std::vector<qint64>& ids,
+                                                          size_t& next, CheckRequest& r,
                                                           DispatchContext& ctx)
 {
     r.PKTYP = QChar();
     r.noStudy = false;
-    r.requestId = id;
-    r.idText = RequestIdText(id);
+    r.requestId.clear();
+    r.idText.clear();
     resultLine_.clear();
     clearReports();
 
@@ -328,30 +365,41 @@ TRequestQueuePass::Step TRequestQueuePass::processRequest(const QString& id, Che
     TRequestTransaction transaction;
     InTransactionFlag inTransaction(r.inTransaction);
 
-    bool skip = false;
+    std::optional<size_t> taken;
     try {
-        skip = !lockRequest(id);
+        taken = lockNextRequest(ids, next);
     } catch (const std::exception& e) {
         failStatement(QString::fromUtf16(kLogLockFailed), ErrorMessageOf(e), QZamek_, ctx);
         ctx.passContinues = false;
         return Step::EndPass;
     }
+    if (!taken) {
+        // Every request left is gone, finished or held by another instance.
+        next = ids.size();
+        inTransaction.clear();
+        transaction.Rollback();
+        return Step::Continue;
+    }
+    next = *taken + 1;
+    const QString id = QString::number(ids[*taken]);
+    r.requestId = id;
+    r.idText = RequestIdText(id);
 
-    if (!skip) {
-        try {
-            Q_.Close();
-            setLines(Q_, readSql_);
-            Q_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
-            RunDirect(Q_, false);
-            skip = !FillCheckRequest(r, Q_);
-            if (!skip && !r.noStudy)
-                LoadRepeatLimits(r.SFID);
-        } catch (const std::exception& e) {
-            failStatement(ReadFailedLine(id), ErrorMessageOf(e), Q_, ctx);
-            Q_.Close();
-            ctx.passContinues = false;
-            return Step::EndPass;
-        }
+    bool skip = false;
+    try {
+        Q_.Close();
+        setLines(Q_, readSql_);
+        Q_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
+        const WithoutSavepoint direct(Q_);
+        RunDirect(Q_, false);
+        skip = !FillCheckRequest(r, Q_);
+        if (!skip && !r.noStudy)
+            LoadRepeatLimits(r.SFID);
+    } catch (const std::exception& e) {
+        failStatement(ReadFailedLine(id), ErrorMessageOf(e), Q_, ctx);
+        Q_.Close();
+        ctx.passContinues = false;
+        return Step::EndPass;
     }
     Q_.Close();
 
@@ -413,12 +461,52 @@ void TRequestQueuePass::clearReports()
             list->clear();
 }
 
+std::optional<size_t> TRequestQueuePass::lockNextRequest(const std::vector<qint64>& ids,
+                                                         size_t next)
+{
+    static const QStringList binds = [] {
+        QStringList names;
+        for (int k = 1; k <= kLockWindow; ++k)
+            names << QStringLiteral("ID%1").arg(k);
+        return names;
+    }();
+    // Each window that holds nothing free moves on to the next, inside the same transaction.
+    for (size_t from = next; from < ids.size(); from += kLockWindow) {
+        const size_t end = std::min(ids.size(), from + kLockWindow);
+        QZamek_.Close();
+        setLines(QZamek_, lockNextSql_);
+        // A window past the end of the selection repeats its last id.
+        for (int k = 0; k < kLockWindow; ++k)
+            QZamek_.ParamByName(binds[k]).SetAsInteger(
+                ids[std::min(from + static_cast<size_t>(k), end - 1)]);
+        {
+            const WithoutSavepoint direct(QZamek_);
+            RunDirect(QZamek_, false);
+        }
+        const bool found = !QZamek_.Eof();
+        const qint64 locked = found ? QZamek_.Fields(0).AsLargeInt() : 0;
+        QZamek_.Close();
+        if (!found)
+            continue;
+        for (size_t i = from; i < end; ++i)
+            if (ids[i] == locked)
+                return i;
+        throw ora::EDatabaseError(
+            QStringLiteral("the lock returned request %1, which is not one of those asked for")
+                .arg(locked));
+    }
+    return std::nullopt;
+}
+
 bool TRequestQueuePass::lockRequest(const QString& id)
 {
     QZamek_.Close();
     setLines(QZamek_, lockSql_);
     QZamek_.ParamByName(QStringLiteral("ID")).SetAsInteger(id.toLongLong());
-    RunDirect(QZamek_, false);
+    {
+        const WithoutSavepoint direct(QZamek_);
+        RunDirect(QZamek_, false);
+    }
     // No row: gone, no longer waiting, or locked by another instance.
     const bool ours = !QZamek_.Eof() && QString::number(QZamek_.Fields(0).AsLargeInt()) == id;
     QZamek_.Close();
@@ -439,6 +527,7 @@ std::optional<QString> TRequestQueuePass::writeBack(QChar state, const QString& 
         if (!session.Connected() || !session.InTransaction())
             throw ora::EDatabaseError::LostConnection(QString::fromUtf16(ora::kLostConnectionText));
         ::TOraQuery q(&session);
+        q.SetStatementSavepoint(false);
         SetDialectSql(q, sql);
         lastWriteBack_ = q.SQL().join(u'\n');
         ora::TOraParam& memo = q.ParamByName(QStringLiteral("memo"));

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace lumo {
 
@@ -54,6 +55,15 @@ public:
 // The statements of one request, in the SQL dialect (for PrepareSql). The request id is the bind
 // ID, so that each text is prepared once per session.
 QString RequestLockSql();
+
+// How many selected ids one lock statement looks at.
+inline constexpr int kLockWindow = 16;
+// The lock of the next request of the selection: of the ids bound as ID1 to ID<kLockWindow>, in
+// the order of the selection, the first whose row still waits and is not held by another
+// instance, locked "for update skip locked". Several instances walk the same selection in the
+// same order; one statement passes over the rows the others hold or have finished, where a lock
+// and a rollback for each of them would cost two round trips.
+QString RequestLockNextSql();
 // MultiFaculty adds the join of the parameters on the study's faculty; without it every PARAMS
 // row joins and the first row returned is used.
 QString RequestReadSql(bool multiFaculty);
@@ -109,9 +119,15 @@ public:
 private:
     enum class Step { Continue, EndPass };
 
-    // One request in a transaction of its own (TRequestTransaction).
-    Step processRequest(const QString& id, CheckRequest& r, DispatchContext& ctx);
+    // The next request of the selection from Next on, in a transaction of its own
+    // (TRequestTransaction); Next moves past the request taken, to the end when none is left.
+    Step processRequest(const std::vector<qint64>& ids, size_t& next, CheckRequest& r,
+                        DispatchContext& ctx);
     void clearReports();
+    // Locks the first of the ids from Next on whose row still waits and is not held by another
+    // instance, for the open transaction: its position, or nothing when none is left. A failing
+    // statement throws.
+    std::optional<size_t> lockNextRequest(const std::vector<qint64>& ids, size_t next);
     // Locks the request's row for the open transaction; false when it is gone, no longer waiting
     // or held by another instance. A failing statement throws.
     bool lockRequest(const QString& id);
@@ -141,9 +157,9 @@ private:
     ora::TOraQuery& Q_;
     TQueuePassWindow& window_;
     Outcome outcome_;
-    QString lastWriteBack_;          // the write-back statement last built, for the log
-    QString resultLine_;             // the current request's result line, logged after the commit
-    QStringList lockSql_, readSql_;  // prepared once per pass
+    QString lastWriteBack_;  // the write-back statement last built, for the log
+    QString resultLine_;     // the current request's result line, logged after the commit
+    QStringList lockSql_, lockNextSql_, readSql_;  // prepared once per pass
 };
 
 }  // namespace lumo

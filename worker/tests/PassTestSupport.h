@@ -11,6 +11,7 @@
 #include "foundation/session/_SessionGlobals.h"
 #include "worker/app/_LumoStart.h"
 #include "worker/dispatch/_Dispatch.h"
+#include "worker/mail/_Mailovani.h"
 #include "worker/queue/_RequestQueue.h"
 
 #include "tests/support/LumoTestEnv.h"
@@ -66,9 +67,15 @@ public:
     bool panel = false;
     QStringList disconnects;
     std::function<void()> onProcessEvents;
+    std::function<void()> onCount;  // each request written back, after the count
 
     bool running() override { return isRunning; }
-    void countRequest() override { ++counted; }
+    void countRequest() override
+    {
+        ++counted;
+        if (onCount)
+            onCount();
+    }
     void showError(const QString& message) override { errors << message; }
     void showErrorPanel() override { panel = true; }
     bool errorPanelVisible() override { return panel; }
@@ -220,8 +227,8 @@ inline bool SignInAsDemoWorker()
 }
 
 // One pass in check mode "0" over the demo database's queue as the demo's worker, with the
-// faculties' parameters loaded and the routines this build carries. False when the parameters did
-// not load (nothing ran).
+// faculties' parameters loaded, the routines this build carries and the program's mail module.
+// False when the parameters did not load (nothing ran).
 inline bool RunDemoQueuePass(const TestDb& db)
 {
     CheckMode = QStringLiteral("0");
@@ -230,6 +237,7 @@ inline bool RunDemoQueuePass(const TestDb& db)
     InstallationCode = QStringLiteral("55000");
     MultiFaculty = true;
     PassRig rig(db, "lumo_demo", "lumo-demo-heslo");
+    TMaily maily(&rig.conn->DB);
     if (!LoadFacultyParams())
         return false;
     rig.pass->routines = BuiltCheckRoutines();

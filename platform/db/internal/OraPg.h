@@ -49,6 +49,8 @@ struct Statement {
     std::vector<Oid> fallback;  // the type to use when the server cannot decide one (0: text)
     bool prepare = true;  // keep it prepared in the session (off for one-off utility statements)
     QString key;          // the session's cache key; computed when empty
+    // Inside a transaction, under a savepoint of its own (TOraQuery::SetStatementSavepoint).
+    bool savepoint = true;
 };
 
 struct ExecOptions {

@@ -34,6 +34,13 @@ protected:
         return admin("SELECT string_agg(id::text, ',' ORDER BY id) FROM stdowner.ora_txn");
     }
 
+    // The versions of rows of ORA_TXN that have a multixact as their locker (HEAP_XMAX_IS_MULTI).
+    static std::string multixactRows()
+    {
+        return admin("SELECT count(*) FROM heap_page_items(get_raw_page('stdowner.ora_txn', 0))"
+                     " WHERE (t_infomask & 4096) <> 0");
+    }
+
     static void insert(TOraSession& s, int id)
     {
         auto q = query(s, "insert into ora_txn (id, note) values (:ID, 'x')");
@@ -697,6 +704,99 @@ TEST_F(OraSession, ForUpdateSkipLockedPassesOverRowsAnotherSessionHolds)
     lockB->Open();
     EXPECT_EQ(lockB->RecordCount(), 1);  // released by a's commit
     b->Rollback();
+}
+
+TEST_F(OraSession, ARowLockedAndUpdatedWithoutSavepointsNeedsNoMultixact)
+{
+    admin("CREATE EXTENSION IF NOT EXISTS pageinspect");
+    for (int id : {1, 2})
+        insert(*connect(), id);
+    auto s = connect();
+    const auto lockAndUpdate = [&](int id, bool savepoints) {
+        s->StartTransaction();
+        auto lock = query(*s, "select id from ora_txn where id = :ID for update skip locked");
+        auto update = query(*s, "update ora_txn set note = 'hotovo' where id = :ID");
+        for (TOraQuery* q : {lock.get(), update.get()}) {
+            q->SetStatementSavepoint(savepoints);
+            q->ParamByName("ID").SetAsInteger(id);
+        }
+        lock->Open();
+        ASSERT_EQ(lock->RecordCount(), 1);
+        update->Execute();
+        s->Commit();
+    };
+
+    lockAndUpdate(1, false);
+    EXPECT_EQ(multixactRows(), "0");
+    EXPECT_EQ(admin("SELECT note FROM stdowner.ora_txn WHERE id = 1"), "hotovo");
+    // Under savepoints the lock and the update are two subtransactions: the lock must outlive an
+    // update that could still be undone, and the server keeps both in a multixact.
+    lockAndUpdate(2, true);
+    EXPECT_EQ(multixactRows(), "1");
+}
+
+TEST_F(OraSession, AFailedStatementWithoutItsSavepointLeavesTheTransactionToARollback)
+{
+    auto s = connect();
+    s->StartTransaction();
+    insert(*s, 1);
+    auto duplicate = query(*s, "insert into ora_txn (id, note) values (1, 'znovu')");
+    duplicate->SetStatementSavepoint(false);
+    EXPECT_THROW(duplicate->Execute(), EDatabaseError);
+    // The transaction takes nothing more: neither a statement nor a commit.
+    EXPECT_THROW(insert(*s, 2), EDatabaseError);
+    EXPECT_THROW(s->Commit(), EDatabaseError);
+    EXPECT_EQ(count(), "0");
+    EXPECT_FALSE(s->InTransaction());
+    insert(*s, 3);
+    EXPECT_EQ(ids(), "3");
+
+    // A rollback ends it too.
+    s->StartTransaction();
+    duplicate->SetSQLText(QStringLiteral("insert into ora_txn (id, note) values (3, 'znovu')"));
+    EXPECT_THROW(duplicate->Execute(), EDatabaseError);
+    EXPECT_THROW(insert(*s, 4), EDatabaseError);
+    s->Rollback();
+    insert(*s, 4);
+    EXPECT_EQ(ids(), "3,4");
+}
+
+TEST_F(OraSession, TheObserverSeesEachStatementAsSentWithItsValuesAndTheTransactionEnds)
+{
+    auto s = connect();
+    std::vector<std::string> seen;
+    s->OnStatementSent = [&](const SentStatement& st) {
+        std::string line = st.sql.toStdString();
+        for (const auto& row : st.rows)
+            for (const auto& v : row)
+                line += " [" + (v ? v->toStdString() : std::string("NULL")) + "]";
+        seen.push_back(line);
+    };
+    s->StartTransaction();
+    insert(*s, 1);
+    auto duplicate = query(*s, "insert into ora_txn (id, note) values (:ID, NULL)");
+    duplicate->ParamByName("ID").SetAsInteger(1);
+    EXPECT_THROW(duplicate->Execute(), EDatabaseError);  // refused: not what the server ran
+    s->Commit();
+    s->StartTransaction();  // nothing sent: nothing to end
+    s->Rollback();
+    s->StartTransaction();
+    duplicate->ParamByName("ID").SetAsInteger(2);
+    duplicate->Execute();
+    s->Rollback();
+    auto read = query(*s, "select note from ora_txn where id = :ID");
+    read->ParamByName("ID").SetAsInteger(1);
+    read->Open();
+
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "BEGIN",
+                        "insert into ora_txn (id, note) values ($1, 'x') [1]",
+                        "COMMIT",
+                        "BEGIN",
+                        "insert into ora_txn (id, note) values ($1, NULL) [2]",
+                        "ROLLBACK",
+                        "select note from ora_txn where id = $1 [1]",
+                    }));
 }
 
 TEST_F(OraSession, ForUpdateWaitsForTheOtherSession)

@@ -167,8 +167,16 @@ TEST_F(LumoProgram, RunsTheDemoQueueInBothModesUntilSigterm)
         db->exec("SELECT pkmemo FROM stdowner.pzapisk WHERE pkidzadosti = 110").find("HIS201"),
         std::string::npos);
     EXPECT_EQ(db->exec("SELECT template || ' ' || array_to_string(recipient_oident, ',') || ' '"
-                       " || array_to_string(recipient_sident, ',') FROM stdowner.mail_sent"),
+                       " || array_to_string(recipient_sident, ',') FROM stdowner.mail_sent"
+                       " WHERE template LIKE 'vysledek%'"),
               "vysledek_kontrol 2004 3004");
+    // The exam-term requests: 3001 taken off the term and told with the teacher, 3002 moved on.
+    EXPECT_EQ(StateOf(*db, 120), "E");
+    EXPECT_EQ(StateOf(*db, 121), "K");
+    EXPECT_EQ(StateOf(*db, 122), "E");
+    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.mail_sent"
+                       " WHERE template NOT LIKE 'vysledek%'"),
+              "3");
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"), "0");
     EXPECT_EQ(lines.last(), "Program ukončen");
 }

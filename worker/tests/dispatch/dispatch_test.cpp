@@ -341,7 +341,7 @@ TEST(Dispatch, EmptyTypeGivesNoStateAndLogsNothing)
 TEST(Dispatch, TypesWithoutABuiltRoutineStayWaitingWithOneLineNamingTheType)
 {
     const CheckRoutines built = BuiltCheckRoutines();
-    EXPECT_EQ(ProcessedRequestTypes(built), "ABCFKLSUWXYZwz");
+    EXPECT_EQ(ProcessedRequestTypes(built), "ABCFKLNOPRTrtSUWXYZwz");
     for (const char16_t* t = kRequestTypes; *t; ++t) {
         const QChar type(*t);
         if (IsBuilt(built, RoutineKindOf(type)))

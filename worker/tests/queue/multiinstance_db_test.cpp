@@ -1,6 +1,7 @@
 // Several worker instances on one queue: each runs the queue pass in a process of its own with its
-// own session. Every request is written back exactly once (a trigger counts the write-backs), none
-// stays waiting, and an instance killed in the middle of a request leaves that request to another.
+// own session. Every request is checked and written back exactly once (a trigger counts the
+// write-backs), each pass of each instance takes its requests in id order, none stays waiting, and
+// an instance killed in the middle of a request leaves that request to another.
 
 #include "tests/support/foundation/DbTest.h"
 #include "worker/tests/PassTestSupport.h"
@@ -36,6 +37,7 @@ struct InstanceOptions {
     QString logFile;
     int msPerRequest = 2;  // the check's own time
     QString hangMarker;    // non-empty: the first request hangs, its id and backend written here
+    QString orderFile;     // non-empty: the ids each pass checked, a line per pass
     int timeLimitMs = 60000;
 };
 
@@ -51,7 +53,12 @@ struct InstanceOptions {
         TRequestQueuePass& pass = *rig.pass;
         ::TOraQuery count(&conn->DB);
         bool hung = false;
+        QStringList checked;  // by the current pass
+        QFile order(o.orderFile);
+        if (!o.orderFile.isEmpty() && !order.open(QIODevice::WriteOnly))
+            std::_Exit(6);
         pass.routines = AllRoutines([&](const CheckRequest& r, DispatchContext& ctx) {
+            checked << r.requestId;
             if (!o.hangMarker.isEmpty() && !hung) {
                 hung = true;
                 QFile f(o.hangMarker + QStringLiteral(".tmp"));
@@ -73,6 +80,9 @@ struct InstanceOptions {
         clock.start();
         for (;;) {
             pass.Run();
+            if (order.isOpen() && !checked.isEmpty())
+                order.write((checked.join(u' ') + u'\n').toUtf8());
+            checked.clear();
             count.Close();
             count.Open();
             if (count.Fields(0).AsInteger() == 0)
@@ -84,6 +94,7 @@ struct InstanceOptions {
             QThread::msleep(20);
         }
         count.Close();
+        order.close();
         if (pass.lastOutcome().unexpectedError)
             status = 4;
         conn->DB.Disconnect();
@@ -120,6 +131,34 @@ protected:
     {
         return children.start([&] { runInstance(*db, o); });
     }
+    // Count requests, each written back exactly once (none left waiting), by Instances backends:
+    // the queue was shared.
+    void expectEachWrittenBackOnce(int count, int instances)
+    {
+        EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"), "0");
+        EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.t_writes"), std::to_string(count));
+        EXPECT_EQ(
+            db->exec(
+                "SELECT count(*) FROM (SELECT id FROM stdowner.t_writes GROUP BY id HAVING count(*) <> 1) x"),
+            "0");
+        EXPECT_EQ(db->exec("SELECT count(DISTINCT backend) FROM stdowner.t_writes"),
+                  std::to_string(instances));
+    }
+    // Count instances, each logging to #lumo_<i>.log and set up further by Configure, run until
+    // they end; each must end normally.
+    void runInstances(int count, const std::function<void(InstanceOptions&, int)>& configure = {})
+    {
+        std::vector<pid_t> pids;
+        for (int i = 0; i < count; ++i) {
+            InstanceOptions o;
+            o.logFile = tmp.filePath(QStringLiteral("#lumo_%1.log").arg(i));
+            if (configure)
+                configure(o, i);
+            pids.push_back(start(o));
+        }
+        for (pid_t p : pids)
+            EXPECT_EQ(wait(p), 0);
+    }
     // The exit status of the instance (-1 when it did not end normally).
     int wait(pid_t pid) { return children.wait(pid); }
     void addRequests(int count)
@@ -150,35 +189,49 @@ protected:
 TEST_F(MultiInstance, ThreeInstancesWriteEveryRequestBackExactlyOnce)
 {
     addRequests(300);
-    std::vector<pid_t> pids;
-    for (int i = 0; i < 3; ++i) {
-        InstanceOptions o;
-        o.logFile = tmp.filePath(QStringLiteral("#lumo_%1.log").arg(i));
-        pids.push_back(start(o));
-    }
-    for (pid_t p : pids)
-        EXPECT_EQ(wait(p), 0);
+    runInstances(3);
 
-    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"), "0");
-    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.t_writes"), "300");
-    EXPECT_EQ(
-        db->exec(
-            "SELECT count(*) FROM (SELECT id FROM stdowner.t_writes GROUP BY id HAVING count(*) <> 1) x"),
-        "0");
+    expectEachWrittenBackOnce(300, 3);
     EXPECT_EQ(db->exec("SELECT count(DISTINCT id) FROM stdowner.t_writes WHERE stav = 'K'"), "300");
     // Each report is its own request's.
     EXPECT_EQ(
         db->exec(
             "SELECT count(*) FROM stdowner.pzapisk WHERE pkmemo = 'zkontrolováno ' || pkidzadosti || E'\\r\\n'"),
         "300");
-    // The queue was shared: every instance wrote some of it.
-    EXPECT_EQ(db->exec("SELECT count(DISTINCT backend) FROM stdowner.t_writes"), "3");
     // The log lines of each request went to the log of the instance that wrote it back: 300 in all.
     int results = 0;
     for (int i = 0; i < 3; ++i)
         for (const QString& line : LogTexts(tmp.filePath(QStringLiteral("#lumo_%1.log").arg(i))))
             results += line.startsWith(QStringLiteral("Výsledek kontroly A (ID žádosti ")) ? 1 : 0;
     EXPECT_EQ(results, 300);
+}
+
+TEST_F(MultiInstance, FourInstancesCheckEachRequestOnceAndEachPassInTheOrderOfItsSelection)
+{
+    addRequests(400);
+    runInstances(4, [&](InstanceOptions& o, int i) {
+        o.orderFile = tmp.filePath(QStringLiteral("order_%1").arg(i));
+    });
+
+    std::map<int, int> checks;  // id -> how many times a check ran for it
+    for (int i = 0; i < 4; ++i) {
+        QFile f(tmp.filePath(QStringLiteral("order_%1").arg(i)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            int previous = 0;
+            for (const QByteArray& id : line.split(' ')) {
+                EXPECT_GT(id.toInt(), previous) << "instance " << i << ": " << line.toStdString();
+                previous = id.toInt();
+                ++checks[id.toInt()];
+            }
+        }
+    }
+    EXPECT_EQ(checks.size(), 400u);
+    for (const auto& [id, n] : checks)
+        EXPECT_EQ(n, 1) << id;
+    expectEachWrittenBackOnce(400, 4);
 }
 
 TEST_F(MultiInstance, AnInstanceKilledInTheMiddleOfARequestLeavesItToAnother)

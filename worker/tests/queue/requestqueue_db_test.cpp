@@ -4,9 +4,11 @@
 
 #include "tests/support/foundation/DbTest.h"
 #include "worker/tests/PassTestSupport.h"
+#include "worker/tests/checks/CheckTestSupport.h"
 
 #include "foundation/session/_InitSession.h"
 #include "foundation/session/_RunQuery.h"
+#include "platform/db/OraSession.h"
 
 #include "tests/support/QtPrinters.h"
 
@@ -15,7 +17,11 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using namespace lumo;
@@ -168,6 +174,81 @@ TEST_F(RequestQueue, ARowLockedByAnotherInstanceIsSkippedAndStaysWaiting)
     rig->pass->Run();
     EXPECT_EQ(calls, QStringList{"3"});
     EXPECT_EQ(column(2, "pkmemo"), "jinde");
+}
+
+TEST_F(RequestQueue, HeldRowsArePassedOverInTheOrderOfTheSelectionAndTakenByTheNextPass)
+{
+    AddStudy(*db, 1, "55110", "S");
+    // Sixty requests put into the queue out of their id order; 33 and 34 no longer wait.
+    std::vector<int> order(60);
+    std::iota(order.begin(), order.end(), 1);
+    std::shuffle(order.begin(), order.end(), std::mt19937(27));
+    for (int id : order)
+        AddRequest(*db, id, 1, "A", id == 33 || id == 34 ? "K" : "Z");
+    // Another instance holds a run of rows longer than one lock looks at, and one more further on.
+    const int heldTo = 5 + kLockWindow + 3;
+    const auto held = [&](int id) { return (id >= 5 && id <= heldTo) || id == 40; };
+    OtherSession other(*db);
+    other.hold("SELECT 1 FROM stdowner.pzapisk WHERE pkidzadosti BETWEEN 5 AND "
+               + std::to_string(heldTo) + " OR pkidzadosti = 40 FOR UPDATE");
+    // During the pass a request comes in and 33 waits again: the selection is a snapshot, so both
+    // wait for the next pass.
+    bool changed = false;
+    rig->window.onProcessEvents = [&] {
+        if (std::exchange(changed, true))
+            return;
+        AddRequest(*db, 61, 1, "A");
+        db->exec("UPDATE stdowner.pzapisk SET pkstav = 'Z' WHERE pkidzadosti = 33");
+    };
+    int locks = 0;
+    rig->conn->DB.OnStatementSent = [&](const ora::SentStatement& sent) {
+        locks += sent.sql.contains("SKIP LOCKED") ? 1 : 0;
+    };
+    QStringList calls;
+    rig->pass->routines = AllRoutines(DoneRoutine(&calls));
+
+    rig->pass->Run();
+    QStringList expected;
+    for (int id = 1; id <= 60; ++id)
+        if (!held(id) && id != 33 && id != 34)
+            expected << QString::number(id);
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(rig->window.counted, expected.size());
+    // One lock statement per request taken, and one more for the lock that found only held rows:
+    // the run costs no round trip per row.
+    EXPECT_EQ(locks, expected.size() + 1);
+    for (int id = 1; id <= 61; ++id)
+        EXPECT_EQ(StateOf(*db, id), held(id) || id == 33 || id == 61 ? "Z" : "K") << id;
+
+    // Once they are let go, the next pass takes every waiting request, in id order.
+    other.release();
+    calls.clear();
+    rig->pass->Run();
+    expected.clear();
+    for (int id = 1; id <= 61; ++id)
+        if (held(id) || id == 33 || id == 61)
+            expected << QString::number(id);
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"), "0");
+}
+
+TEST_F(RequestQueue, TheRowsOfTheRequestsWrittenBackCarryNoMultixact)
+{
+    db->exec("CREATE EXTENSION IF NOT EXISTS pageinspect");
+    AddStudy(*db, 1, "55110", "S");
+    for (int id = 1; id <= 20; ++id)
+        AddRequest(*db, id, 1, "A");
+    rig->pass->routines = AllRoutines(DoneRoutine());
+    rig->pass->Run();
+    ASSERT_EQ(rig->window.counted, 20);
+    // Locked and written back under the transaction's own id: a lock and an update by two
+    // subtransactions would leave a multixact on each row, which instances contend for.
+    EXPECT_EQ(
+        db->exec("SELECT count(*) FROM generate_series(0, pg_relation_size('stdowner.pzapisk')"
+                 " / current_setting('block_size')::int - 1) AS b,"
+                 " heap_page_items(get_raw_page('stdowner.pzapisk', b::int))"
+                 " WHERE (t_infomask & 4096) <> 0"),
+        "0");
 }
 
 // --- the read and the outcomes without a routine -----------------------------------------------------
