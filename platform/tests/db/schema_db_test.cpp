@@ -193,7 +193,8 @@ TEST_F(DemoDb, WaitingRequestsCoverTheRoadsOfTheDispatcher)
     const std::vector<std::string> expected = {
         "101|W|t", "102|W|t", "103|A|t", "104|C|t", "105|L|f", "106|a|t", "108|L|t",
         "110|Z|t", "113|U|t", "120|T|t", "121|T|t", "122|r|t", "124|N|t", "125|O|t",
-        "126|P|t", "191|B|t", "192|F|t", "221|K|t", "222|S|t",
+        "126|P|t", "130|R|t", "131|t|t", "132|X|t", "133|Y|t", "134|w|t", "135|z|t",
+        "191|B|t", "192|F|t", "221|K|t", "222|S|t",
     };
     EXPECT_EQ(rows(db->admin(), "select pkidzadosti, pktyp, sident is not null from pzapisk "
                                 "left join studium on pksident = sident "

@@ -12,6 +12,7 @@
 #include "foundation/params/_params_load.h"
 #include "foundation/util/_PROC_ui.h"
 #include "worker/app/_LumoMain.h"
+#include "worker/dispatch/_Dispatch.h"
 #include "worker/mail/_Mailovani.h"
 #include "worker/window/_Lumo.h"
 
@@ -177,6 +178,18 @@ TEST_F(LumoProgram, RunsTheDemoQueueInBothModesUntilSigterm)
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.mail_sent"
                        " WHERE template NOT LIKE 'vysledek%'"),
               "3");
+    // One request of every other type: the requisites met for a term (R, t), Modern History
+    // alone on 3004's open work list (X), 3002's list judged strictly (Y), 3004's list merged
+    // and checked (w), an unmarked pre-enrolment check (z).
+    for (const auto& [id, state] : std::vector<std::pair<int, std::string>>{
+             {130, "K"}, {131, "K"}, {132, "E"}, {133, "K"}, {134, "E"}, {135, "K"}})
+        EXPECT_EQ(StateOf(*db, id), state) << id;
+    // The demo queue holds every type the queue knows, and no request of it stays waiting.
+    for (const char16_t* t = kRequestTypes; *t; ++t)
+        EXPECT_EQ(db->exec("SELECT count(*) > 0 FROM stdowner.pzapisk WHERE pktyp = '"
+                           + QString(QChar(*t)).toStdString() + "'"),
+                  "t")
+            << QString(QChar(*t)).toStdString();
     EXPECT_EQ(db->exec("SELECT count(*) FROM stdowner.pzapisk WHERE pkstav = 'Z'"), "0");
     EXPECT_EQ(lines.last(), "Program ukončen");
 }
