@@ -64,7 +64,7 @@ double loadAverage()
 enum class Queue { Mix, Simple };
 constexpr long kMixFirst = 1;
 constexpr long kSimpleFirst = 1000001;
-constexpr MixKind kSimple{"Simple", u'A', 100, MixStudy::Missing};
+constexpr MixKind kSimple{"Simple", u'A', 100, MixStudy::Missing, 'D'};
 
 struct Bench {
     Bench() : db("instances_bench")

@@ -257,6 +257,7 @@ struct MixBench {
     struct Trace {
         std::vector<ora::SentStatement> statements;
         std::string outcome;
+        std::string mismatch;  // empty when the batch ended as its kinds should
     };
     const Trace& trace(const MixGroup& g)
     {
@@ -276,6 +277,11 @@ struct MixBench {
             " count(*) n FROM stdowner.pzapisk WHERE pkidzadosti BETWEEN "
             + std::to_string(g.first) + " AND " + std::to_string(g.first + g.count - 1)
             + " GROUP BY pkstav) x");
+        // A kind ending in another state (a fixture that lacks what the check needs) would
+        // measure a shorter path than the kind's own.
+        const std::string expected = lumo::bench::ExpectedOutcome(g.count, g.kind);
+        if (t.outcome != expected)
+            t.mismatch = "the batch ended " + t.outcome + ", not " + expected;
         return traces.emplace(g.name, std::move(t)).first->second;
     }
 
@@ -302,7 +308,12 @@ std::string label(const MixGroup& g, const MixBench::Trace& t)
 void runMixPass(benchmark::State& state, const MixGroup& g)
 {
     MixBench& b = mixBench();
-    state.SetLabel(label(g, b.trace(g)));
+    const MixBench::Trace& trace = b.trace(g);
+    state.SetLabel(label(g, trace));
+    if (!trace.mismatch.empty()) {
+        state.SkipWithError(trace.mismatch.c_str());
+        return;
+    }
     b.activate();
     lumo::TRequestQueuePass& pass = *b.worker->rig->pass;
     for (auto _ : state) {
@@ -323,6 +334,10 @@ void runMixLibpq(benchmark::State& state, const MixGroup& g)
     MixBench& b = mixBench();
     const MixBench::Trace& trace = b.trace(g);
     state.SetLabel(label(g, trace));
+    if (!trace.mismatch.empty()) {
+        state.SkipWithError(trace.mismatch.c_str());
+        return;
+    }
     lumo::test::PgConn c(PQconnectdb(b.db.conninfo(kMixLogin, kMixPassword).c_str()));
     if (PQstatus(c.get()) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(c.get()));
